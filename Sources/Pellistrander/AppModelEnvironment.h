@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace CleanCore {
+class FileManager;
+}
+
+namespace Pellistrander {
+
+class SystemSettingsOpener;
+
+// What the model works with. Every member left empty takes the real one, so AppModel() runs the program
+// and tests replace only what they isolate: a fake home, their own settings file, a failing file manager.
+struct AppModelEnvironment {
+    // The user's home folder; empty: the current user's.
+    QString homeDirectory;
+    // The settings store; null: the user's settings file.
+    std::shared_ptr<QSettings> settings;
+    // The file manager of the scanners, the folder check and the cleanup service; null: the platform's.
+    std::shared_ptr<CleanCore::FileManager> fileManager;
+    // The application folders; none: those that exist (the scan looks each time, the service once).
+    std::optional<QStringList> applicationRoots;
+    // The clock; empty: the current time in UTC.
+    std::function<QDateTime()> now;
+    // Opens System Settings addresses; null: the desktop's URL handlers.
+    std::shared_ptr<SystemSettingsOpener> settingsOpener;
+    // The file whose opening proves Full Disk Access; empty: the privacy database under the home folder.
+    QString fullDiskAccessProbePath;
+    // Whether the newer System Settings address is tried before the older one.
+    bool triesPrivacySecurityExtension = true;
+};
+
+} // namespace Pellistrander

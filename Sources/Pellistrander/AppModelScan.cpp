@@ -1,0 +1,66 @@
+#include "AppModel.h"
+
+#include <AppScanner.h>
+#include <ResidueScanner.h>
+
+#include <thread>
+
+namespace Pellistrander {
+
+using namespace CleanCore;
+
+void AppModel::scanInstalled()
+{
+    if (m_isScanningInstalled || m_isTrashing || m_isScanningDuplicates)
+        return;
+
+    setIsScanningInstalled(true);
+    setInstalledScanStage(QStringLiteral("Сканирую приложения…"));
+    setAppWarnings({});
+    setResidueWarnings({});
+    setSelectedAppPaths({});
+    setSelectedResiduePaths({});
+
+    // The previous lists stay on screen until each new result arrives; applications always come first.
+    std::thread([guard = QPointer<AppModel>(this), fileManager = m_fileManager, home = m_home,
+                 roots = m_applicationRoots] {
+        const InstalledAppsResult apps = AppScanner(fileManager, home).scan(roots);
+        handBack(guard, [apps](AppModel &model) {
+            model.setApps(apps.apps());
+            model.setAppsScannedAt(apps.scannedAt());
+            model.setAppWarnings(apps.warnings());
+            model.setInstalledScanStage(QStringLiteral("Проверяю остатки…"));
+        });
+
+        const ResiduesResult residues = ResidueScanner(fileManager, home).scan(apps.apps());
+        handBack(guard, [residues](AppModel &model) {
+            model.setResidues(residues.items());
+            model.setResiduesScannedAt(residues.scannedAt());
+            model.setResidueWarnings(residues.warnings());
+            model.setIsScanningInstalled(false);
+            model.setInstalledScanStage(QString());
+
+            if (std::optional<QString> journalError = std::exchange(model.m_didLoadJournalError, std::nullopt))
+                model.setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"), *journalError));
+        });
+    }).detach();
+}
+
+qint64 AppModel::appsTotalSize() const
+{
+    qint64 total = 0;
+    for (const InstalledApp &app : m_apps)
+        total += app.sizeBytes();
+    return total;
+}
+
+QString AppModel::oldThresholdTitle() const
+{
+    for (const AgeOption &option : m_ageOptions) {
+        if (option.days == m_oldThresholdDays)
+            return option.title;
+    }
+    return QString::number(m_oldThresholdDays) + QStringLiteral(" дн.");
+}
+
+} // namespace Pellistrander
