@@ -1,0 +1,217 @@
+#include <AppModelFixture.h>
+
+#include <PathSafety.h>
+
+#include <QSignalSpy>
+
+using namespace ModelTesting;
+using namespace Pellistrander;
+
+namespace {
+
+struct SettingReading {
+    const char *name;
+    QVariant stored; // invalid: nothing stored
+    int expected;
+};
+
+void PrintTo(const SettingReading &reading, std::ostream *os) { *os << reading.name; }
+
+class ThresholdReading : public AppModelTest, public ::testing::WithParamInterface<SettingReading> { };
+class MinSizeReading : public AppModelTest, public ::testing::WithParamInterface<SettingReading> { };
+
+} // namespace
+
+TEST_P(ThresholdReading, UsesOnlyAStoredIntegerAmongTheOptions)
+{
+    if (GetParam().stored.isValid())
+        writeSetting(QStringLiteral("oldThresholdDays"), GetParam().stored);
+    AppModel &model = makeModel();
+    EXPECT_EQ(model.oldThresholdDays(), GetParam().expected);
+    // Reading never writes back.
+    EXPECT_EQ(readSetting(QStringLiteral("oldThresholdDays")), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ThresholdReading,
+    ::testing::Values(SettingReading { "absent", QVariant(), 365 }, SettingReading { "120", QVariant(120), 365 },
+                      SettingReading { "text180", QVariant(QStringLiteral("180")), 365 },
+                      SettingReading { "730", QVariant(730), 730 }, SettingReading { "90", QVariant(90), 90 },
+                      SettingReading { "fraction", QVariant(180.5), 365 },
+                      SettingReading { "boolean", QVariant(true), 365 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(MinSizeReading, FallsBackToOneMegabyte)
+{
+    if (GetParam().stored.isValid())
+        writeSetting(QStringLiteral("duplicateMinSizeMB"), GetParam().stored);
+    AppModel &model = makeModel();
+    EXPECT_EQ(model.duplicateMinSizeMB(), GetParam().expected);
+    EXPECT_EQ(model.currentDuplicateSettings().minSizeBytes, qint64(GetParam().expected) * 1048576);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, MinSizeReading,
+    ::testing::Values(SettingReading { "absent", QVariant(), 1 }, SettingReading { "0", QVariant(0), 1 },
+                      SettingReading { "2", QVariant(2), 1 }, SettingReading { "1000", QVariant(1000), 1 },
+                      SettingReading { "50", QVariant(50), 50 }, SettingReading { "100", QVariant(100), 100 },
+                      SettingReading { "text50", QVariant(QStringLiteral("50")), 50 }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+using AppModelSettings = AppModelTest;
+
+TEST_F(AppModelSettings, NothingStoredGivesTheDefaultsAndTheExistingDefaultFolders)
+{
+    makeFolder(QStringLiteral("Music"));
+    makeFolder(QStringLiteral("Downloads"));
+    writeFile(QStringLiteral("Desktop"), "not a folder");
+
+    AppModel &model = makeModel();
+    EXPECT_FALSE(model.hasCompletedOnboarding());
+    EXPECT_EQ(model.oldThresholdDays(), 365);
+    EXPECT_EQ(model.duplicateMinSizeMB(), 1);
+    EXPECT_FALSE(model.duplicateIncludeHidden());
+    EXPECT_EQ(model.duplicateFolders(),
+              (QStringList { CleanCore::PathSafety::canonical(homePath(QStringLiteral("Downloads"))),
+                             CleanCore::PathSafety::canonical(homePath(QStringLiteral("Music"))) }));
+    EXPECT_EQ(model.section(), AppSection::overview);
+    EXPECT_FALSE(model.alert());
+    EXPECT_FALSE(hasSetting(QStringLiteral("duplicateFolders")));
+}
+
+TEST_F(AppModelSettings, BooleansAreRead)
+{
+    writeSetting(QStringLiteral("hasCompletedOnboarding"), true);
+    writeSetting(QStringLiteral("duplicateIncludeHidden"), true);
+    AppModel &model = makeModel();
+    EXPECT_TRUE(model.hasCompletedOnboarding());
+    EXPECT_TRUE(model.duplicateIncludeHidden());
+}
+
+TEST_F(AppModelSettings, StoredEmptyFolderListMeansNoFolders)
+{
+    makeFolder(QStringLiteral("Downloads"));
+    writeSetting(QStringLiteral("duplicateFolders"), QStringList {});
+    EXPECT_TRUE(makeModel().duplicateFolders().isEmpty());
+}
+
+TEST_F(AppModelSettings, StoredFoldersKeepTheirSpellingAndDropRepeatsAndMissingFolders)
+{
+    const QString photos = makeFolder(QStringLiteral("Photos"));
+    QFile::link(photos, homePath(QStringLiteral("PhotosLink")));
+    const QString work = makeFolder(QStringLiteral("Work"));
+    writeSetting(QStringLiteral("duplicateFolders"),
+                 QStringList { homePath(QStringLiteral("PhotosLink")), homePath(QStringLiteral("Gone")), photos,
+                               work + QStringLiteral("/") });
+
+    AppModel &model = makeModel();
+    EXPECT_EQ(model.duplicateFolders(), (QStringList { homePath(QStringLiteral("PhotosLink")), work }));
+    // The stored list keeps the missing folder until the next write.
+    EXPECT_EQ(readSetting(QStringLiteral("duplicateFolders")).toStringList().size(), 4);
+}
+
+TEST_F(AppModelSettings, FolderListThatIsNotTextsGivesTheDefaults)
+{
+    const QString downloads = CleanCore::PathSafety::canonical(makeFolder(QStringLiteral("Downloads")));
+    for (const QVariant &stored : { QVariant(QStringLiteral("/tmp")), QVariant(QVariantList { 1, 2 }),
+                                    QVariant(QVariantList { QStringLiteral("/tmp"), 3 }) }) {
+        writeSetting(QStringLiteral("duplicateFolders"), stored);
+        EXPECT_EQ(makeModel().duplicateFolders(), QStringList { downloads }) << stored.toString().toStdString();
+    }
+}
+
+TEST_F(AppModelSettings, SameThresholdNotifiesButWritesNothingAndKeepsTheSelection)
+{
+    AppModel &model = makeModel();
+    model.setSelectedAppPaths(PathSet { QStringLiteral("/a.app") });
+    QSignalSpy thresholdSpy(&model, &AppModel::oldThresholdDaysChanged);
+    QSignalSpy selectionSpy(&model, &AppModel::selectedAppPathsChanged);
+
+    model.setOldThresholdDays(365);
+    EXPECT_EQ(thresholdSpy.count(), 1);
+    EXPECT_EQ(selectionSpy.count(), 0);
+    EXPECT_TRUE(model.selectedAppPaths().contains(QStringLiteral("/a.app")));
+    EXPECT_FALSE(hasSetting(QStringLiteral("oldThresholdDays")));
+
+    model.setOldThresholdDays(90);
+    EXPECT_EQ(thresholdSpy.count(), 2);
+    EXPECT_TRUE(model.selectedAppPaths().isEmpty());
+    EXPECT_EQ(readSetting(QStringLiteral("oldThresholdDays")).toInt(), 90);
+}
+
+TEST_F(AppModelSettings, ThresholdOutsideTheOptionsIsKeptAndStoredButNotReadBack)
+{
+    AppModel &model = makeModel();
+    model.setOldThresholdDays(45);
+    EXPECT_EQ(model.oldThresholdDays(), 45);
+    EXPECT_EQ(model.oldThresholdTitle(), QStringLiteral("45 дн."));
+    EXPECT_EQ(readSetting(QStringLiteral("oldThresholdDays")).toInt(), 45);
+    EXPECT_EQ(makeModel().oldThresholdDays(), 365);
+}
+
+TEST_F(AppModelSettings, DuplicateSettingsAreWrittenOnlyWhenTheyChange)
+{
+    AppModel &model = makeModel();
+    QSignalSpy sizeSpy(&model, &AppModel::duplicateMinSizeMBChanged);
+    QSignalSpy hiddenSpy(&model, &AppModel::duplicateIncludeHiddenChanged);
+
+    model.setDuplicateMinSizeMB(1);
+    model.setDuplicateIncludeHidden(false);
+    EXPECT_EQ(sizeSpy.count(), 1);
+    EXPECT_EQ(hiddenSpy.count(), 1);
+    EXPECT_FALSE(hasSetting(QStringLiteral("duplicateMinSizeMB")));
+    EXPECT_FALSE(hasSetting(QStringLiteral("duplicateIncludeHidden")));
+
+    model.setDuplicateMinSizeMB(50);
+    model.setDuplicateIncludeHidden(true);
+    EXPECT_EQ(readSetting(QStringLiteral("duplicateMinSizeMB")).toInt(), 50);
+    EXPECT_EQ(readSetting(QStringLiteral("duplicateIncludeHidden")), QVariant(true));
+
+    AppModel &again = makeModel();
+    EXPECT_EQ(again.duplicateMinSizeMB(), 50);
+    EXPECT_TRUE(again.duplicateIncludeHidden());
+}
+
+TEST_F(AppModelSettings, EveryAssignmentNotifiesAlsoWhenTheValueIsEqual)
+{
+    AppModel &model = makeModel();
+    QSignalSpy changed(&model, &AppModel::changed);
+    QSignalSpy trashing(&model, &AppModel::isTrashingChanged);
+    QSignalSpy section(&model, &AppModel::sectionChanged);
+    model.setIsTrashing(false);
+    model.setSection(AppSection::overview);
+    model.setSelectedDuplicatePaths({});
+    EXPECT_EQ(trashing.count(), 1);
+    EXPECT_EQ(section.count(), 1);
+    EXPECT_EQ(changed.count(), 3);
+}
+
+TEST_F(AppModelSettings, DamagedSettingsFileGivesTheDefaults)
+{
+    QFile file(m_settingsPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ \"oldThresholdDays\": 730, ");
+    file.close();
+    EXPECT_EQ(makeModel().oldThresholdDays(), 365);
+}
+
+TEST(AppSectionText, OrderAndParsing)
+{
+    QStringList texts;
+    for (AppSection section : allAppSections())
+        texts.append(toText(section));
+    EXPECT_EQ(texts, (QStringList { "overview", "applications", "residue", "duplicates", "journal" }));
+    EXPECT_EQ(appSectionFromText(QStringLiteral("duplicates")), AppSection::duplicates);
+    EXPECT_FALSE(appSectionFromText(QStringLiteral("Overview")));
+    EXPECT_FALSE(appSectionFromText(QString()));
+}
+
+TEST_F(AppModelSettings, FixedOptions)
+{
+    AppModel &model = makeModel();
+    ASSERT_EQ(model.ageOptions().size(), 4u);
+    EXPECT_EQ(model.ageOptions()[0], (AgeOption { 90, QStringLiteral("3 месяца") }));
+    EXPECT_EQ(model.ageOptions()[3], (AgeOption { 730, QStringLiteral("2 года") }));
+    EXPECT_EQ(model.duplicateSizeOptions(), (std::vector<int> { 1, 5, 10, 50, 100 }));
+    EXPECT_EQ(model.oldThresholdTitle(), QStringLiteral("1 год"));
+}
