@@ -9,6 +9,7 @@
 #include <SystemSettingsOpener.h>
 
 #include <Platform/FileManager.h>
+#include <QtPrinters.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
