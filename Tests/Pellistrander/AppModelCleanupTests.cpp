@@ -1,0 +1,215 @@
+#include <AppModelFixture.h>
+
+#include <QSignalSpy>
+
+using namespace ModelTesting;
+using namespace Pellistrander;
+using CleanCore::ResidueConfidence;
+using CleanCore::ResidueItem;
+using CleanCore::ResidueKind;
+
+namespace {
+
+class AppModelCleanup : public AppModelTest {
+protected:
+    // A leftover folder of an installed application in ~/Library/Caches.
+    ResidueItem cacheResidue(const QString &name)
+    {
+        writeFile(QStringLiteral("Library/Caches/") + name + QStringLiteral("/data.bin"), QByteArray(4096, 'r'));
+        return ResidueItem(name, ResidueKind::caches, homePath(QStringLiteral("Library/Caches/") + name), 4096,
+                           std::nullopt, ResidueConfidence::bundleIdentifier, name, name, QStringLiteral("Owner"));
+    }
+
+    CleanCore::InstalledApp installedApp(const QString &name)
+    {
+        const QString path = makeApp(name, QStringLiteral("com.example.") + name.toLower());
+        return CleanCore::InstalledApp(name, QStringLiteral("com.example.") + name.toLower(), QStringLiteral("1.0"),
+                                       path, 4096, std::nullopt, std::nullopt, std::nullopt, false);
+    }
+
+    // Three copies of one content in ~/Dups, searched; returns the model with the finished search.
+    AppModel &modelWithDuplicates()
+    {
+        const QString folder = makeFolder(QStringLiteral("Dups"));
+        for (const char *name : { "one", "two", "three" })
+            writeFile(QStringLiteral("Dups/") + name, QByteArray(1048576, 'd'));
+        writeSetting(QStringLiteral("duplicateFolders"), QStringList { folder });
+        AppModel &model = makeModel();
+        model.scanDuplicates();
+        EXPECT_TRUE(waitFor([&] { return !model.isScanningDuplicates(); }));
+        return model;
+    }
+};
+
+} // namespace
+
+TEST_F(AppModelCleanup, MovedLeftoversLeaveTheListAndComeBackByUndo)
+{
+    AppModel &model = makeModel();
+    const ResidueItem first = cacheResidue(QStringLiteral("com.example.first"));
+    const ResidueItem second = cacheResidue(QStringLiteral("com.example.second"));
+    model.setResidues({ first, second });
+    model.setSelectedResiduePaths(PathSet { first.id(), QStringLiteral("/not/listed") });
+
+    model.trashSelectedResidues();
+    EXPECT_TRUE(model.isTrashing());
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+
+    ASSERT_EQ(model.residues().size(), 1u);
+    EXPECT_EQ(model.residues()[0].id(), second.id());
+    EXPECT_EQ(model.selectedResiduePaths(), PathSet { QStringLiteral("/not/listed") });
+    EXPECT_FALSE(QFileInfo::exists(first.path()));
+    ASSERT_EQ(model.journalEntries().size(), 1u);
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Остатки перемещены в Корзину"));
+    EXPECT_TRUE(model.alert()->message.startsWith(QStringLiteral("В Корзину перемещено: 1 объект на ")));
+
+    const CleanCore::JournalEntry entry = model.journalEntries()[0];
+    model.undoEntry(entry);
+    EXPECT_TRUE(model.isTrashing());
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Возвращено: 1 объект"));
+    EXPECT_TRUE(QFileInfo::exists(first.path()));
+    // Undo does not put the item back into the list.
+    EXPECT_EQ(model.residues().size(), 1u);
+    ASSERT_EQ(model.journalEntries().size(), 1u);
+    EXPECT_TRUE(model.journalEntries()[0].isFullyRestored());
+
+    model.undoEntry(entry);
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Всё уже возвращено"));
+}
+
+TEST_F(AppModelCleanup, FailedItemsStayListedAndTicked)
+{
+    AppModel &model = makeModel();
+    const ResidueItem moved = cacheResidue(QStringLiteral("com.example.moved"));
+    const ResidueItem stuck = cacheResidue(QStringLiteral("com.example.stuck"));
+    m_fileManager->failTrash(stuck.path());
+    model.setResidues({ moved, stuck });
+    model.setSelectedResiduePaths(PathSet { moved.id(), stuck.id() });
+
+    model.trashSelectedResidues();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    ASSERT_EQ(model.residues().size(), 1u);
+    EXPECT_EQ(model.residues()[0].id(), stuck.id());
+    EXPECT_EQ(model.selectedResiduePaths(), PathSet { stuck.id() });
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Готово частично"));
+    EXPECT_TRUE(model.alert()->message.contains(QStringLiteral("Не удалось обработать: 1. Эти объекты остались на месте.\n• com.example.stuck: ")));
+}
+
+TEST_F(AppModelCleanup, MovedApplicationsLeaveTheList)
+{
+    AppModel &model = makeModel();
+    const CleanCore::InstalledApp alpha = installedApp(QStringLiteral("Alpha"));
+    const CleanCore::InstalledApp beta = installedApp(QStringLiteral("Beta"));
+    model.setApps({ alpha, beta });
+    model.setSelectedAppPaths(PathSet { alpha.id() });
+
+    model.trashSelectedApps();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Приложения перемещены в Корзину")) << model.alert()->message.toStdString();
+    ASSERT_EQ(model.apps().size(), 1u);
+    EXPECT_EQ(model.apps()[0].id(), beta.id());
+    EXPECT_TRUE(model.selectedAppPaths().isEmpty());
+    ASSERT_EQ(model.journalEntries().size(), 1u);
+    EXPECT_EQ(model.journalEntries()[0].kind(), CleanCore::CleanupKind::applications);
+}
+
+TEST_F(AppModelCleanup, GroupsKeepTheirUnmovedFilesAndVanishBelowTwo)
+{
+    AppModel &model = modelWithDuplicates();
+    ASSERT_EQ(model.duplicateGroups().size(), 1u);
+    const CleanCore::DuplicateGroup group = model.duplicateGroups()[0];
+    const QString keep = model.keepPath(group);
+    const QString hash = group.hash();
+    QStringList extras;
+    for (const auto &file : group.files()) {
+        if (file.id() != keep)
+            extras.append(file.id());
+    }
+    ASSERT_EQ(extras.size(), 2);
+    const auto settings = model.lastDuplicateSettings();
+    const auto summary = model.duplicateRunSummary();
+
+    // One copy moves: the group stays with two files and its keep choice.
+    model.setSelectedDuplicatePaths(PathSet { extras[0], QStringLiteral("/no/group") });
+    model.trashSelectedDuplicates();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Лишние копии перемещены в Корзину"));
+    ASSERT_EQ(model.duplicateGroups().size(), 1u);
+    EXPECT_EQ(model.duplicateGroups()[0].files().size(), 2u);
+    EXPECT_EQ(model.duplicateKeepPaths().value(hash), keep);
+    EXPECT_EQ(model.selectedDuplicatePaths(), PathSet { QStringLiteral("/no/group") });
+
+    // The last extra copy moves: the group and its keep choice are gone.
+    model.toggleDuplicateFile(model.duplicateGroups()[0].files()[0].id() == keep ? model.duplicateGroups()[0].files()[1]
+                                                                                  : model.duplicateGroups()[0].files()[0],
+                              model.duplicateGroups()[0]);
+    model.trashSelectedDuplicates();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    EXPECT_TRUE(model.duplicateGroups().empty());
+    EXPECT_TRUE(model.duplicateKeepPaths().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(keep));
+    EXPECT_EQ(model.lastDuplicateSettings(), settings);
+    EXPECT_EQ(model.duplicateRunSummary(), summary);
+    EXPECT_EQ(model.journalEntries().size(), 2u);
+}
+
+TEST_F(AppModelCleanup, DamagedJournalIsNeverOverwrittenByAMove)
+{
+    const QString journal = writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "{ broken");
+    const QByteArray damaged = readBytes(journal);
+    AppModel &model = makeModel();
+    const ResidueItem item = cacheResidue(QStringLiteral("com.example.item"));
+    model.setResidues({ item });
+    model.setSelectedResiduePaths(PathSet { item.id() });
+
+    model.trashSelectedResidues();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    ASSERT_TRUE(model.alert());
+    // The outcome replaces the journal alert of the reload.
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Остатки перемещены в Корзину"));
+    EXPECT_TRUE(model.journalEntries().empty());
+    EXPECT_EQ(readBytes(journal), damaged);
+}
+
+TEST_F(AppModelCleanup, UnreadableJournalOnReloadKeepsTheListAndAlerts)
+{
+    AppModel &model = makeModel();
+    const ResidueItem item = cacheResidue(QStringLiteral("com.example.item"));
+    model.setResidues({ item });
+    model.setSelectedResiduePaths(PathSet { item.id() });
+    model.trashSelectedResidues();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    ASSERT_EQ(model.journalEntries().size(), 1u);
+
+    writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "");
+    model.setAlert(std::nullopt);
+    model.reloadJournal();
+    EXPECT_EQ(model.journalEntries().size(), 1u);
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Журнал недоступен"));
+    EXPECT_TRUE(model.alert()->message.startsWith(QStringLiteral("Не удалось прочитать журнал: ")));
+}
+
+TEST_F(AppModelCleanup, ClosingDuringAMoveWaitsForTheBatchAndItsJournalEntry)
+{
+    AppModel &model = makeModel();
+    const ResidueItem item = cacheResidue(QStringLiteral("com.example.item"));
+    model.setResidues({ item });
+    model.setSelectedResiduePaths(PathSet { item.id() });
+    m_fileManager->hold(item.path());
+    model.trashSelectedResidues();
+    ASSERT_TRUE(waitFor([&] { return m_fileManager->isHolding(); }));
+
+    std::thread releaser([this] { m_fileManager->release(); });
+    destroyLastModel();
+    releaser.join();
+    EXPECT_FALSE(QFileInfo::exists(item.path()));
+    AppModel &again = makeModel();
+    EXPECT_EQ(again.journalEntries().size(), 1u);
+}
