@@ -1,0 +1,195 @@
+#include "Hashing.h"
+
+#include "FileError.h"
+
+#include <QFile>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace CleanCore {
+
+namespace {
+
+// Read-ahead asked for the next file: enough for its first few chunks without flooding the cache.
+constexpr off_t kReadAheadBytes = 8 * FileHasher::chunkSize;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    { }
+    ~FileDescriptor() { close(); }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    // An error of close itself is ignored: the content has been read or the read already failed.
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+// O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
+// regular files.
+int openForReading(const QByteArray &nativePath)
+{
+    int fd = -1;
+    do {
+        fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Fills the buffer up to its size; returns the bytes read, 0 at the end of the file, -1 on error.
+ssize_t readChunk(int fd, unsigned char *buffer, size_t size)
+{
+    size_t filled = 0;
+    while (filled < size) {
+        const ssize_t n = ::read(fd, buffer + filled, size - filled);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(filled);
+}
+
+QString hexDigest(const unsigned char *digest, unsigned int length)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    QString text(static_cast<qsizetype>(length) * 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (unsigned int i = 0; i < length; ++i) {
+        *out++ = QLatin1Char(kDigits[digest[i] >> 4]);
+        *out++ = QLatin1Char(kDigits[digest[i] & 0x0f]);
+    }
+    return text;
+}
+
+[[noreturn]] void throwDigestFailure()
+{
+    throw std::runtime_error("SHA-256 computation failed");
+}
+
+} // namespace
+
+struct FileHasher::State {
+    State()
+        : buffer(static_cast<unsigned char *>(std::aligned_alloc(4096, chunkSize)))
+        , context(EVP_MD_CTX_new())
+        , digest(EVP_MD_fetch(nullptr, "SHA256", nullptr))
+    {
+        if (!buffer || !context || !digest) {
+            release();
+            throw std::bad_alloc();
+        }
+    }
+    ~State() { release(); }
+    void release()
+    {
+        std::free(buffer);
+        EVP_MD_CTX_free(context);
+        EVP_MD_free(digest);
+        buffer = nullptr;
+        context = nullptr;
+        digest = nullptr;
+    }
+
+    unsigned char *buffer;
+    EVP_MD_CTX *context;
+    EVP_MD *digest;
+};
+
+FileHasher::FileHasher()
+    : m_state(std::make_unique<State>())
+{ }
+FileHasher::~FileHasher() = default;
+FileHasher::FileHasher(FileHasher &&) noexcept = default;
+FileHasher &FileHasher::operator=(FileHasher &&) noexcept = default;
+
+void FileHasher::setChunkObserver(std::function<void(qint64)> observer)
+{
+    m_chunkObserver = std::move(observer);
+}
+
+QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
+{
+    FileDescriptor file(openForReading(QFile::encodeName(path)));
+    if (file.get() < 0)
+        throw FileError(errno, path);
+
+    struct stat info { };
+    if (::fstat(file.get(), &info) != 0)
+        throw FileError(errno, path);
+    // A device or pipe has no fixed content to compare. A folder is let through: its read fails
+    // with EISDIR like any unreadable file.
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        throw FileError(EINVAL, path);
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    State &state = *m_state;
+    if (EVP_DigestInit_ex2(state.context, state.digest, nullptr) != 1)
+        throwDigestFailure();
+
+    token.checkCancellation();
+    qint64 hashed = 0;
+    for (;;) {
+        const ssize_t n = readChunk(file.get(), state.buffer, chunkSize);
+        if (n < 0)
+            throw FileError(errno, path); // the descriptor closes as the error leaves
+        if (n == 0)
+            break;
+        if (EVP_DigestUpdate(state.context, state.buffer, static_cast<size_t>(n)) != 1)
+            throwDigestFailure();
+        hashed += n;
+        if (m_chunkObserver)
+            m_chunkObserver(hashed);
+        token.checkCancellation();
+    }
+    file.close();
+
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(state.context, digest, &length) != 1)
+        throwDigestFailure();
+    return hexDigest(digest, length);
+}
+
+void FileHasher::startReadAhead(const QString &path)
+{
+    FileDescriptor file(openForReading(QFile::encodeName(path)));
+    if (file.get() < 0)
+        return;
+    struct stat info { };
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    // The kernel reads asynchronously; the pages stay cached after the descriptor is closed.
+    ::posix_fadvise(file.get(), 0, std::min<off_t>(info.st_size, kReadAheadBytes), POSIX_FADV_WILLNEED);
+}
+
+namespace FileHashing {
+
+QString sha256Hex(const QString &path, const StopToken &token)
+{
+    FileHasher hasher;
+    return hasher.sha256Hex(path, token);
+}
+
+} // namespace FileHashing
+
+} // namespace CleanCore

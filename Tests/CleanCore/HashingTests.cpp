@@ -1,0 +1,236 @@
+#include "FileError.h"
+#include "Hashing.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <random>
+#include <sys/stat.h>
+
+using namespace CleanCore;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+class HashingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString write(const QString &name, const QByteArray &content)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_EQ(f.write(content), content.size());
+        return path;
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QByteArray randomBytes(qint64 size, unsigned seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    std::mt19937 generator(seed);
+    for (char &c : bytes)
+        c = static_cast<char>(generator());
+    return bytes;
+}
+
+QString oneShotSha256(const QByteArray &content)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EXPECT_EQ(EVP_Digest(content.constData(), static_cast<size_t>(content.size()), digest, &length,
+                  EVP_sha256(), nullptr),
+        1);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), length).toHex());
+}
+
+// Open descriptors of this process, to see that a failed or stopped hash closed its file.
+qsizetype openDescriptorCount()
+{
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+        .size();
+}
+
+StopToken cancelledToken()
+{
+    StopSource source;
+    source.requestStop();
+    return source.token();
+}
+
+} // namespace
+
+TEST_F(HashingTest, KnownDigestsAndChunking)
+{
+    struct Case {
+        const char *what;
+        QByteArray content;
+        QString expected; // empty: compare with OpenSSL's one-shot digest
+        int chunks;
+    };
+    const Case cases[] = {
+        { "empty file", QByteArray(),
+            QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"), 0 },
+        { "abc", QByteArrayLiteral("abc"),
+            QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"), 1 },
+        { "exactly 1 MiB", randomBytes(kMiB, 1), QString(), 1 },
+        { "1 MiB + 1", randomBytes(kMiB + 1, 2), QString(), 2 },
+        { "1 MiB − 1", randomBytes(kMiB - 1, 3), QString(), 1 },
+        { "several MiB, ragged end", randomBytes(5 * kMiB + 12345, 4), QString(), 6 },
+    };
+    FileHasher hasher;
+    int chunks = 0;
+    std::vector<qint64> progress;
+    hasher.setChunkObserver([&](qint64 hashed) {
+        ++chunks;
+        progress.push_back(hashed);
+    });
+    const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    for (const Case &c : cases) {
+        chunks = 0;
+        progress.clear();
+        const QString file = write(QString::fromUtf8(c.what), c.content);
+        const QString digest = hasher.sha256Hex(file);
+        EXPECT_EQ(digest, c.expected.isEmpty() ? oneShotSha256(c.content) : c.expected) << c.what;
+        EXPECT_TRUE(hex.match(digest).hasMatch()) << c.what;
+        EXPECT_EQ(chunks, c.chunks) << c.what;
+        if (!progress.empty()) {
+            EXPECT_EQ(progress.back(), c.content.size()) << c.what;
+        }
+        // The one-off form gives the same text.
+        EXPECT_EQ(FileHashing::sha256Hex(file), digest) << c.what;
+    }
+}
+
+TEST_F(HashingTest, SameContentSameDigestWhateverNameOrLayout)
+{
+    const QByteArray content = randomBytes(2 * kMiB + 7, 9);
+    const QString plain = write(QStringLiteral("a.bin"), content);
+    const QString renamed = write(QStringLiteral("Копия (2).bin"), content);
+    // A sparse file with the same bytes takes less disk space but hashes the same.
+    const QString sparse = path(QStringLiteral("sparse.bin"));
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(4 * kMiB));
+    }
+    const QString zeros = write(QStringLiteral("zeros.bin"), QByteArray(4 * kMiB, '\0'));
+
+    FileHasher hasher;
+    EXPECT_EQ(hasher.sha256Hex(plain), hasher.sha256Hex(renamed));
+    EXPECT_EQ(hasher.sha256Hex(sparse), hasher.sha256Hex(zeros));
+    EXPECT_NE(hasher.sha256Hex(plain), hasher.sha256Hex(zeros));
+}
+
+TEST_F(HashingTest, OpenErrorsCarryErrnoAndPath)
+{
+    FileHasher hasher;
+    const QString missing = path(QStringLiteral("нет такого"));
+    const qsizetype before = openDescriptorCount();
+    try {
+        hasher.sha256Hex(missing);
+        FAIL() << "a missing file must raise";
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.errorCode(), ENOENT);
+        EXPECT_EQ(error.path(), missing);
+    }
+    // The open comes first: a missing file reports the open error even in a stopped task.
+    EXPECT_THROW(hasher.sha256Hex(missing, cancelledToken()), FileError);
+
+    // A pipe has no content to compare and must not stall the open waiting for a writer.
+    const QString fifo = path(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    try {
+        hasher.sha256Hex(fifo);
+        FAIL() << "a pipe must raise";
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.errorCode(), EINVAL);
+        EXPECT_EQ(error.path(), fifo);
+    }
+    EXPECT_EQ(openDescriptorCount(), before);
+
+    // The hasher is fine after failures.
+    EXPECT_EQ(hasher.sha256Hex(write(QStringLiteral("abc"), "abc")),
+        QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+TEST_F(HashingTest, ReadErrorIsRaisedAfterTheFileIsClosed)
+{
+    // A folder opens for reading but every read fails (EISDIR): the read error, not a digest of nothing.
+    const QString folder = path(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FileHasher hasher;
+    const qsizetype before = openDescriptorCount();
+    try {
+        hasher.sha256Hex(folder);
+        FAIL() << "reading a folder must raise";
+    } catch (const FileError &error) {
+        EXPECT_EQ(error.errorCode(), EISDIR);
+        EXPECT_EQ(error.path(), folder);
+        EXPECT_EQ(openDescriptorCount(), before) << "descriptor still open while the error is raised";
+    }
+}
+
+TEST_F(HashingTest, CancellationBeforeAndBetweenReads)
+{
+    const QString empty = write(QStringLiteral("empty"), QByteArray());
+    const QString oneMiB = write(QStringLiteral("one"), randomBytes(kMiB, 5));
+    const QString threeMiB = write(QStringLiteral("three"), randomBytes(3 * kMiB, 6));
+    const qsizetype before = openDescriptorCount();
+
+    // Already stopped: nothing is read, also for an empty file.
+    for (const QString &file : { empty, threeMiB }) {
+        FileHasher hasher;
+        int chunks = 0;
+        hasher.setChunkObserver([&](qint64) { ++chunks; });
+        EXPECT_THROW(hasher.sha256Hex(file, cancelledToken()), CancellationError) << file.toStdString();
+        EXPECT_EQ(chunks, 0);
+    }
+
+    struct Case {
+        QString file;
+        int cancelAfterChunk;
+    };
+    // Stopped after a chunk: the next read never happens. For exactly 1 MiB the stop after the only full
+    // chunk still wins over the empty read that would have ended the loop.
+    for (const Case &c : { Case { threeMiB, 1 }, Case { threeMiB, 2 }, Case { oneMiB, 1 } }) {
+        StopSource source;
+        FileHasher hasher;
+        int chunks = 0;
+        hasher.setChunkObserver([&](qint64) {
+            if (++chunks == c.cancelAfterChunk)
+                source.requestStop();
+        });
+        EXPECT_THROW(hasher.sha256Hex(c.file, source.token()), CancellationError);
+        EXPECT_EQ(chunks, c.cancelAfterChunk);
+        // A stopped hash leaves the hasher ready for the next file.
+        hasher.setChunkObserver({});
+        EXPECT_EQ(hasher.sha256Hex(oneMiB), FileHashing::sha256Hex(oneMiB));
+    }
+    EXPECT_EQ(openDescriptorCount(), before);
+}
+
+TEST_F(HashingTest, ReadAheadIsBestEffort)
+{
+    const QString file = write(QStringLiteral("next"), randomBytes(kMiB, 8));
+    FileHasher::startReadAhead(file);
+    FileHasher::startReadAhead(path(QStringLiteral("missing")));
+    FileHasher::startReadAhead(path(QString()));
+    FileHasher hasher;
+    EXPECT_EQ(hasher.sha256Hex(file), FileHashing::sha256Hex(file));
+}
