@@ -1,5 +1,5 @@
 #include "Platform/ErrorText.h"
-#include "Platform/FileError.h"
+#include "FileError.h"
 
 #include <QRegularExpression>
 
@@ -57,7 +57,7 @@ TEST(ErrorText, OnlyAccessErrorsArePermissionErrors)
         EXPECT_FALSE(ErrorText::isPermissionError(code)) << code;
 
     const FileError error(EACCES, QStringLiteral("/tmp/x"));
-    EXPECT_EQ(error.code(), EACCES);
+    EXPECT_EQ(error.errorCode(), EACCES);
     EXPECT_EQ(error.path(), QStringLiteral("/tmp/x"));
     EXPECT_EQ(error.localizedDescription(), ErrorText::description(EACCES));
     EXPECT_TRUE(error.isPermissionError());

@@ -233,7 +233,7 @@ TEST(FileManagerListing, FailsWithTheSystemErrorAndPath)
         SCOPED_TRACE(c.path.toStdString());
         const auto listing = manager.contentsOfDirectory(c.path, {});
         ASSERT_FALSE(listing.ok());
-        EXPECT_EQ(listing.error().code(), c.code);
+        EXPECT_EQ(listing.error().errorCode(), c.code);
         EXPECT_EQ(listing.error().path(), c.path);
         EXPECT_FALSE(listing.error().localizedDescription().isEmpty());
     }
@@ -482,7 +482,7 @@ TEST_F(WalkTree, AFolderThatCannotBeOpenedGoesToTheHandler)
             }
         }
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].code(), ENOENT);
+        EXPECT_EQ(errors[0].errorCode(), ENOENT);
         EXPECT_EQ(errors[0].path(), root + "/gone");
         EXPECT_FALSE(contains(seen, "inner"));
         if (goOn) {
@@ -528,7 +528,7 @@ TEST(FileManagerMove, NeverReplacesAnExistingItem)
         SCOPED_TRACE(c.to.toStdString());
         const auto result = manager.moveItem(c.from, c.to);
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().code(), EEXIST);
+        EXPECT_EQ(result.error().errorCode(), EEXIST);
         EXPECT_EQ(result.error().path(), c.to);
     }
     EXPECT_EQ(readFile(root + "/a"), "first");
@@ -559,10 +559,10 @@ TEST(FileManagerMove, MovesFilesFoldersAndLinksThemselves)
 
     const auto missingParent = manager.moveItem(root + "/target", root + "/nowhere/target");
     ASSERT_FALSE(missingParent.ok());
-    EXPECT_EQ(missingParent.error().code(), ENOENT);
+    EXPECT_EQ(missingParent.error().errorCode(), ENOENT);
     const auto missingSource = manager.moveItem(root + "/absent", root + "/dest/absent");
     ASSERT_FALSE(missingSource.ok());
-    EXPECT_EQ(missingSource.error().code(), ENOENT);
+    EXPECT_EQ(missingSource.error().errorCode(), ENOENT);
     EXPECT_EQ(missingSource.error().path(), root + "/absent");
 }
 
@@ -577,7 +577,7 @@ TEST(FileManagerMove, AcrossFileSystemsIsRefusedNeverCopied)
     LinuxFileManager manager;
     const auto result = manager.moveItem(volume.path() + "/file", dir.path() + "/file");
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().code(), EXDEV);
+    EXPECT_EQ(result.error().errorCode(), EXDEV);
     EXPECT_EQ(readFile(volume.path() + "/file"), "on tmpfs");
     EXPECT_FALSE(existsNoFollow(dir.path() + "/file"));
 }
@@ -614,7 +614,7 @@ TEST(FileManagerCreateDirectory, WithAndWithoutIntermediates)
             EXPECT_TRUE(QFileInfo(c.path).isDir());
         } else {
             ASSERT_FALSE(result.ok());
-            EXPECT_EQ(result.error().code(), c.code);
+            EXPECT_EQ(result.error().errorCode(), c.code);
             EXPECT_EQ(result.error().path(), c.path);
         }
     }
@@ -650,7 +650,7 @@ TEST(FakeFileManager, FailsWhereTheTestSays)
 
     const auto locked = fake.contentsOfDirectory(root + "/locked", {});
     ASSERT_FALSE(locked.ok());
-    EXPECT_EQ(locked.error().code(), EACCES);
+    EXPECT_EQ(locked.error().errorCode(), EACCES);
     EXPECT_EQ(fake.enumerator(root + "/locked", {}, {}), nullptr);
 
     const auto listing = fake.contentsOfDirectory(root, {});
@@ -663,7 +663,7 @@ TEST(FakeFileManager, FailsWhereTheTestSays)
     std::vector<QString> order;
     auto enumerator = fake.enumerator(root, {}, [&](const FileError &error) {
         order.push_back(QStringLiteral("error:") + error.path().mid(root.size() + 1) + QStringLiteral(":")
-            + QString::number(error.code()));
+            + QString::number(error.errorCode()));
         return true;
     });
     ASSERT_TRUE(enumerator);
@@ -690,10 +690,10 @@ TEST(FakeFileManager, FailsWhereTheTestSays)
 
     const auto trashed = fake.trashItem(root + "/open/file");
     ASSERT_FALSE(trashed.ok());
-    EXPECT_EQ(trashed.error().code(), EROFS);
+    EXPECT_EQ(trashed.error().errorCode(), EROFS);
     const auto moved = fake.moveItem(root + "/open/file", root + "/moved");
     ASSERT_FALSE(moved.ok());
-    EXPECT_EQ(moved.error().code(), EBUSY);
+    EXPECT_EQ(moved.error().errorCode(), EBUSY);
     EXPECT_TRUE(QFile::exists(root + "/open/file"));
     EXPECT_EQ(fake.trashRequests(), QStringList { root + "/open/file" });
     ASSERT_EQ(fake.moveRequests().size(), 1);

@@ -188,7 +188,7 @@ TEST_F(TrashTest, PuttingBackNeverOverwrites)
 
     const auto back = manager.moveItem(trashed.value(), original);
     ASSERT_FALSE(back.ok());
-    EXPECT_EQ(back.error().code(), EEXIST);
+    EXPECT_EQ(back.error().errorCode(), EEXIST);
     EXPECT_EQ(readFile(original), "new");
     EXPECT_EQ(readFile(trashed.value()), "old");
     EXPECT_TRUE(existsNoFollow(info() + "/notes.txt.trashinfo"));
@@ -204,7 +204,7 @@ TEST_F(TrashTest, ReservationIsUndoneWhenTheMoveFails)
 
     const auto trashed = manager.trashItem(container);
     ASSERT_FALSE(trashed.ok());
-    EXPECT_EQ(trashed.error().code(), EINVAL);
+    EXPECT_EQ(trashed.error().errorCode(), EINVAL);
     EXPECT_EQ(trashed.error().path(), container);
     EXPECT_EQ(readFile(container + "/keep"), "keep");
     EXPECT_TRUE(namesIn(container + "/data/Trash/info").isEmpty());
@@ -233,7 +233,7 @@ TEST_F(TrashTest, RefusesWhatCannotBeTrashed)
         SCOPED_TRACE(c.path.toStdString());
         const auto result = manager.trashItem(c.path);
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().code(), c.code);
+        EXPECT_EQ(result.error().errorCode(), c.code);
     }
     EXPECT_TRUE(existsNoFollow(trashed.value()));
     EXPECT_EQ(namesIn(info()), QStringList { "file.trashinfo" });

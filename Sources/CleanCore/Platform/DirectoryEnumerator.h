@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/FileEntry.h"
-#include "Platform/FileError.h"
+#include "FileError.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/FileError.h"
+#include "FileError.h"
 
 #include <cassert>
 #include <optional>
