@@ -6,8 +6,8 @@
 #include <CleanupService.h>
 #include <JournalStore.h>
 #include <PathSafety.h>
-#include <TextRules.h>
 #include <Platform/FileManager.h>
+#include <TextRules.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,8 +110,8 @@ std::optional<QStringList> storedTextList(const QVariant &value)
 
 bool containsText(const QStringList &texts, const QString &text)
 {
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](const QString &member) { return TextRules::equals(member, text); });
+    return std::any_of(
+        texts.begin(), texts.end(), [&](const QString &member) { return TextRules::equals(member, text); });
 }
 
 bool isOneOf(qint64 value, std::initializer_list<qint64> allowed)
@@ -121,9 +121,12 @@ bool isOneOf(qint64 value, std::initializer_list<qint64> allowed)
 
 } // namespace
 
-AppModel::AppModel(QObject *parent) : AppModel(AppModelEnvironment {}, parent) { }
+AppModel::AppModel(QObject *parent)
+    : AppModel(AppModelEnvironment {}, parent)
+{ }
 
-AppModel::AppModel(AppModelEnvironment environment, QObject *parent) : QObject(parent)
+AppModel::AppModel(AppModelEnvironment environment, QObject *parent)
+    : QObject(parent)
 {
     // 1. Fixed initial values and the collaborators; nothing is notified while the model is made.
     m_home = environment.homeDirectory.isEmpty() ? PathSafety::homeDirectory() : environment.homeDirectory;
@@ -138,10 +141,8 @@ AppModel::AppModel(AppModelEnvironment environment, QObject *parent) : QObject(p
         : environment.fullDiskAccessProbePath;
     m_triesPrivacySecurityExtension = environment.triesPrivacySecurityExtension;
 
-    m_ageOptions = { { 90, QStringLiteral("3 месяца") },
-                     { 180, QStringLiteral("6 месяцев") },
-                     { 365, QStringLiteral("1 год") },
-                     { 730, QStringLiteral("2 года") } };
+    m_ageOptions = { { 90, QStringLiteral("3 месяца") }, { 180, QStringLiteral("6 месяцев") },
+        { 365, QStringLiteral("1 год") }, { 730, QStringLiteral("2 года") } };
     m_duplicateSizeOptions = { 1, 5, 10, 50, 100 };
     m_duplicateRunID = QUuid::createUuid();
 
@@ -150,8 +151,8 @@ AppModel::AppModel(AppModelEnvironment environment, QObject *parent) : QObject(p
 
     // 3, 4. The journal store and the cleanup service that shares it.
     m_journalStore = JournalStore::defaultStore(m_home);
-    m_cleanupService = std::make_shared<CleanupService>(m_fileManager, m_home, m_journalStore,
-                                                        m_applicationRoots, m_now);
+    m_cleanupService
+        = std::make_shared<CleanupService>(m_fileManager, m_home, m_journalStore, m_applicationRoots, m_now);
 
     // 5. The duplicate-search folders.
     m_duplicateFolders = restoreDuplicateFolders();
@@ -160,10 +161,11 @@ AppModel::AppModel(AppModelEnvironment environment, QObject *parent) : QObject(p
     try {
         m_journalEntries = m_journalStore->load();
     } catch (const JournalError &error) {
-        m_didLoadJournalError = QStringLiteral("Не удалось прочитать журнал операций: ") + error.description();
+        m_didLoadJournalError
+            = QStringLiteral("Не удалось прочитать журнал операций: ") + error.description();
     } catch (const std::exception &error) {
-        m_didLoadJournalError = QStringLiteral("Не удалось прочитать журнал операций: ")
-            + QString::fromUtf8(error.what());
+        m_didLoadJournalError
+            = QStringLiteral("Не удалось прочитать журнал операций: ") + QString::fromUtf8(error.what());
     }
 
     // 7. The folder-access rows.
@@ -232,11 +234,11 @@ QStringList AppModel::defaultDuplicateFolders() const
 std::vector<FolderAccessRow> AppModel::makeFolderAccessRows() const
 {
     return { { QStringLiteral("downloads"), QStringLiteral("Загрузки"), m_home + QStringLiteral("/Downloads"),
-               FolderAccessState::unknown },
-             { QStringLiteral("documents"), QStringLiteral("Документы"), m_home + QStringLiteral("/Documents"),
-               FolderAccessState::unknown },
-             { QStringLiteral("desktop"), QStringLiteral("Рабочий стол"), m_home + QStringLiteral("/Desktop"),
-               FolderAccessState::unknown } };
+                 FolderAccessState::unknown },
+        { QStringLiteral("documents"), QStringLiteral("Документы"), m_home + QStringLiteral("/Documents"),
+            FolderAccessState::unknown },
+        { QStringLiteral("desktop"), QStringLiteral("Рабочий стол"), m_home + QStringLiteral("/Desktop"),
+            FolderAccessState::unknown } };
 }
 
 QDateTime AppModel::now() const

@@ -132,11 +132,17 @@ public:
     void setDuplicatesScannedAt(std::optional<QDateTime> value);
     bool isScanningDuplicates() const { return m_isScanningDuplicates; }
     void setIsScanningDuplicates(bool value);
-    const std::optional<CleanCore::DuplicateScanProgress> &duplicateProgress() const { return m_duplicateProgress; }
+    const std::optional<CleanCore::DuplicateScanProgress> &duplicateProgress() const
+    {
+        return m_duplicateProgress;
+    }
     void setDuplicateProgress(std::optional<CleanCore::DuplicateScanProgress> progress);
     const QStringList &lastDuplicateRoots() const { return m_lastDuplicateRoots; }
     void setLastDuplicateRoots(QStringList roots);
-    const std::optional<DuplicateScanSettings> &lastDuplicateSettings() const { return m_lastDuplicateSettings; }
+    const std::optional<DuplicateScanSettings> &lastDuplicateSettings() const
+    {
+        return m_lastDuplicateSettings;
+    }
     void setLastDuplicateSettings(std::optional<DuplicateScanSettings> settings);
     const std::optional<DuplicateRunSummary> &duplicateRunSummary() const { return m_duplicateRunSummary; }
     void setDuplicateRunSummary(std::optional<DuplicateRunSummary> summary);
@@ -278,9 +284,11 @@ private:
     // Runs a move or an undo on the cleanup thread, one at a time.
     void runCleanup(std::function<void()> work);
 
+    // The end of the scan of applications and leftovers: flags cleared, the start-up journal error shown.
+    void endInstalledScan();
     void persistDuplicateFolders();
-    void finishDuplicateScan(const CleanCore::DuplicateScanResult &result, const DuplicateScanSettings &settings,
-                             const QUuid &runID);
+    void finishDuplicateScan(const CleanCore::DuplicateScanResult &result,
+        const DuplicateScanSettings &settings, const QUuid &runID);
     void finishCancelledDuplicateScan(const QUuid &runID);
     void failDuplicateScan(const QString &errorDescription, const QUuid &runID);
     void applyDuplicateProgress(const CleanCore::DuplicateScanProgress &progress, const QUuid &runID);

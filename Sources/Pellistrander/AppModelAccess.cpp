@@ -49,8 +49,12 @@ void AppModel::startFolderAccessCheck()
     std::vector<FolderAccessRow> rows = m_folderAccessRows;
     std::thread([guard = QPointer<AppModel>(this), rows = std::move(rows), fileManager = m_fileManager] {
         QHash<QString, FolderAccessState> outcomes;
-        for (const FolderAccessRow &row : rows)
-            outcomes.insert(row.id, checkFolder(*fileManager, row.path));
+        for (const FolderAccessRow &row : rows) {
+            // A file manager that throws leaves the row as it was rather than ending the program.
+            try {
+                outcomes.insert(row.id, checkFolder(*fileManager, row.path));
+            } catch (...) { }
+        }
         handBack(guard, [outcomes](AppModel &model) {
             std::vector<FolderAccessRow> updated = model.m_folderAccessRows;
             for (FolderAccessRow &row : updated) {
@@ -69,13 +73,13 @@ void AppModel::startFolderAccessCheck()
 int AppModel::grantedFolderCount() const
 {
     return int(std::count_if(m_folderAccessRows.begin(), m_folderAccessRows.end(),
-                             [](const FolderAccessRow &row) { return row.state == FolderAccessState::granted; }));
+        [](const FolderAccessRow &row) { return row.state == FolderAccessState::granted; }));
 }
 
 bool AppModel::hasDeniedFolder() const
 {
     return std::any_of(m_folderAccessRows.begin(), m_folderAccessRows.end(),
-                       [](const FolderAccessRow &row) { return row.state == FolderAccessState::denied; });
+        [](const FolderAccessRow &row) { return row.state == FolderAccessState::denied; });
 }
 
 void AppModel::finishOnboarding(bool startScan)
@@ -100,8 +104,9 @@ void AppModel::openPrivacyPane(const QString &anchor)
 {
     QStringList candidates;
     if (m_triesPrivacySecurityExtension)
-        candidates.append(QStringLiteral("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?")
-                          + anchor);
+        candidates.append(
+            QStringLiteral("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?")
+            + anchor);
     candidates.append(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?") + anchor);
 
     for (const QString &candidate : candidates) {
@@ -112,8 +117,8 @@ void AppModel::openPrivacyPane(const QString &anchor)
             return;
     }
     setAlert(AppAlert::make(QStringLiteral("Не удалось открыть настройки"),
-                            QStringLiteral("Откройте вручную: «Системные настройки» → «Конфиденциальность и "
-                                           "безопасность» → нужный раздел и включите «Тавио».")));
+        QStringLiteral("Откройте вручную: «Системные настройки» → «Конфиденциальность и "
+                       "безопасность» → нужный раздел и включите «Тавио».")));
 }
 
 } // namespace Pellistrander

@@ -14,6 +14,17 @@ using namespace CleanCore;
 
 namespace {
 
+// The service never throws; should it all the same, the batch ends as one that moved nothing, so the busy
+// flag is cleared and the user is told, instead of the program ending on a worker thread.
+template <typename Work> TrashReport guardedTrash(Work work)
+{
+    try {
+        return work();
+    } catch (...) {
+        return TrashReport({}, {});
+    }
+}
+
 PathSet movedPaths(const TrashReport &report)
 {
     PathSet moved;
@@ -22,8 +33,7 @@ PathSet movedPaths(const TrashReport &report)
     return moved;
 }
 
-template <typename T>
-std::vector<T> withoutMoved(const std::vector<T> &items, const PathSet &moved)
+template <typename T> std::vector<T> withoutMoved(const std::vector<T> &items, const PathSet &moved)
 {
     std::vector<T> kept;
     for (const T &item : items) {
@@ -42,12 +52,12 @@ void AppModel::trashSelectedApps()
     std::vector<InstalledApp> batch = selectedApps();
     if (batch.empty()) {
         setAlert(AppAlert::make(QStringLiteral("Ничего не выбрано"),
-                                QStringLiteral("Отметьте приложения, которые хотите переместить в Корзину.")));
+            QStringLiteral("Отметьте приложения, которые хотите переместить в Корзину.")));
         return;
     }
     setIsTrashing(true);
     runCleanup([guard = QPointer<AppModel>(this), service = m_cleanupService, batch = std::move(batch)] {
-        const TrashReport report = service->trashApplications(batch);
+        const TrashReport report = guardedTrash([&] { return service->trashApplications(batch); });
         handBack(guard, [report](AppModel &model) { model.finishAppCleanup(report); });
     });
 }
@@ -59,12 +69,12 @@ void AppModel::trashSelectedResidues()
     std::vector<ResidueItem> batch = selectedResidues();
     if (batch.empty()) {
         setAlert(AppAlert::make(QStringLiteral("Ничего не выбрано"),
-                                QStringLiteral("Отметьте остатки, которые хотите переместить в Корзину.")));
+            QStringLiteral("Отметьте остатки, которые хотите переместить в Корзину.")));
         return;
     }
     setIsTrashing(true);
     runCleanup([guard = QPointer<AppModel>(this), service = m_cleanupService, batch = std::move(batch)] {
-        const TrashReport report = service->trashResidues(batch);
+        const TrashReport report = guardedTrash([&] { return service->trashResidues(batch); });
         handBack(guard, [report](AppModel &model) { model.finishResidueCleanup(report); });
     });
 }
@@ -75,7 +85,7 @@ void AppModel::trashSelectedDuplicates()
         return;
     if (!m_lastDuplicateSettings || m_lastDuplicateRoots.isEmpty()) {
         setAlert(AppAlert::make(QStringLiteral("Сначала выполните поиск"),
-                                QStringLiteral("Список дубликатов устарел. Запустите поиск ещё раз.")));
+            QStringLiteral("Список дубликатов устарел. Запустите поиск ещё раз.")));
         return;
     }
 
@@ -93,13 +103,13 @@ void AppModel::trashSelectedDuplicates()
     }
     if (batch.empty()) {
         setAlert(AppAlert::make(QStringLiteral("Ничего не выбрано"),
-                                QStringLiteral("Отметьте лишние копии, которые хотите переместить в Корзину.")));
+            QStringLiteral("Отметьте лишние копии, которые хотите переместить в Корзину.")));
         return;
     }
     setIsTrashing(true);
     runCleanup([guard = QPointer<AppModel>(this), service = m_cleanupService, batch = std::move(batch),
-                roots = m_lastDuplicateRoots] {
-        const TrashReport report = service->trashDuplicates(batch, roots);
+                   roots = m_lastDuplicateRoots] {
+        const TrashReport report = guardedTrash([&] { return service->trashDuplicates(batch, roots); });
         handBack(guard, [report](AppModel &model) { model.finishDuplicateCleanup(report); });
     });
 }
@@ -110,7 +120,12 @@ void AppModel::undoEntry(const JournalEntry &entry)
         return;
     setIsTrashing(true);
     runCleanup([guard = QPointer<AppModel>(this), service = m_cleanupService, entryID = entry.id()] {
-        const UndoReport report = service->undo(entryID);
+        UndoReport report({}, {});
+        try {
+            report = service->undo(entryID);
+        } catch (const std::exception &error) {
+            report = UndoReport({}, { TrashFailure(QStringLiteral("/"), QString::fromUtf8(error.what())) });
+        }
         handBack(guard, [report](AppModel &model) { model.finishUndo(report); });
     });
 }
@@ -124,8 +139,8 @@ void AppModel::finishAppCleanup(const TrashReport &report)
     selection.subtract(moved);
     setSelectedAppPaths(std::move(selection));
     reloadJournal();
-    setAlert(ReportAlerts::cleanupAlert(qsizetype(report.moved().size()), report.movedBytes(), report.failures(),
-                                        QStringLiteral("Приложения перемещены в Корзину")));
+    setAlert(ReportAlerts::cleanupAlert(qsizetype(report.moved().size()), report.movedBytes(),
+        report.failures(), QStringLiteral("Приложения перемещены в Корзину")));
 }
 
 void AppModel::finishResidueCleanup(const TrashReport &report)
@@ -137,8 +152,8 @@ void AppModel::finishResidueCleanup(const TrashReport &report)
     selection.subtract(moved);
     setSelectedResiduePaths(std::move(selection));
     reloadJournal();
-    setAlert(ReportAlerts::cleanupAlert(qsizetype(report.moved().size()), report.movedBytes(), report.failures(),
-                                        QStringLiteral("Остатки перемещены в Корзину")));
+    setAlert(ReportAlerts::cleanupAlert(qsizetype(report.moved().size()), report.movedBytes(),
+        report.failures(), QStringLiteral("Остатки перемещены в Корзину")));
 }
 
 void AppModel::finishDuplicateCleanup(const TrashReport &report)
@@ -168,8 +183,8 @@ void AppModel::finishDuplicateCleanup(const TrashReport &report)
     setDuplicateKeepPaths(std::move(keepPaths));
 
     reloadJournal();
-    setAlert(ReportAlerts::cleanupAlert(qsizetype(report.moved().size()), report.movedBytes(), report.failures(),
-                                        QStringLiteral("Лишние копии перемещены в Корзину")));
+    setAlert(ReportAlerts::cleanupAlert(qsizetype(report.moved().size()), report.movedBytes(),
+        report.failures(), QStringLiteral("Лишние копии перемещены в Корзину")));
 }
 
 void AppModel::finishUndo(const UndoReport &report)
@@ -185,10 +200,10 @@ void AppModel::reloadJournal()
         setJournalEntries(m_journalStore->load());
     } catch (const JournalError &error) {
         setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"),
-                                QStringLiteral("Не удалось прочитать журнал: ") + error.description()));
+            QStringLiteral("Не удалось прочитать журнал: ") + error.description()));
     } catch (const std::exception &error) {
         setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"),
-                                QStringLiteral("Не удалось прочитать журнал: ") + QString::fromUtf8(error.what())));
+            QStringLiteral("Не удалось прочитать журнал: ") + QString::fromUtf8(error.what())));
     }
 }
 

@@ -51,7 +51,7 @@ DuplicateScanSettings AppModel::currentDuplicateSettings() const
     for (const QString &folder : m_duplicateFolders) {
         const QString canonical = PathSafety::canonical(folder);
         const bool repeated = std::any_of(settings.roots.begin(), settings.roots.end(),
-                                          [&](const QString &root) { return TextRules::equals(root, canonical); });
+            [&](const QString &root) { return TextRules::equals(root, canonical); });
         if (!repeated)
             settings.roots.append(canonical);
     }
@@ -72,15 +72,15 @@ void AppModel::addDuplicateFolder(const QString &folder)
 
     const QString added = PathSafety::canonical(folder);
     if (!PathSafety::isDirectory(added)) {
-        setAlert(AppAlert::make(QStringLiteral("Папка недоступна"),
-                                QStringLiteral("Не удалось открыть выбранную папку.")));
+        setAlert(AppAlert::make(
+            QStringLiteral("Папка недоступна"), QStringLiteral("Не удалось открыть выбранную папку.")));
         return;
     }
     if (PathSafety::isProtectedSystemLocation(added)) {
         setAlert(AppAlert::make(QStringLiteral("Системная папка защищена"),
-                                QStringLiteral("Выберите папку с пользовательскими файлами: «Загрузки», "
-                                               "«Документы» или другую личную папку. Системные и программные "
-                                               "каталоги не сканируются.")));
+            QStringLiteral("Выберите папку с пользовательскими файлами: «Загрузки», "
+                           "«Документы» или другую личную папку. Системные и программные "
+                           "каталоги не сканируются.")));
         return;
     }
     for (const QString &listed : m_duplicateFolders) {
@@ -89,7 +89,8 @@ void AppModel::addDuplicateFolder(const QString &folder)
             continue;
         const QString message = TextRules::equals(added, listedCanonical)
             ? QStringLiteral("Эта папка уже добавлена.")
-            : QStringLiteral("Папка уже входит в выбранную область: ") + DisplayFormat::abbreviatedPath(listed)
+            : QStringLiteral("Папка уже входит в выбранную область: ")
+                + DisplayFormat::abbreviatedPath(listed)
                 + QStringLiteral(". Вложенную папку добавлять не нужно.");
         setAlert(AppAlert::make(QStringLiteral("Папка уже в поиске"), message));
         return;
@@ -134,20 +135,20 @@ void AppModel::scanDuplicates()
     const DuplicateScanSettings settings = currentDuplicateSettings();
     if (settings.roots.isEmpty()) {
         setAlert(AppAlert::make(QStringLiteral("Нет папок для поиска"),
-                                QStringLiteral("Добавьте хотя бы одну папку, в которой нужно искать дубликаты.")));
+            QStringLiteral("Добавьте хотя бы одну папку, в которой нужно искать дубликаты.")));
         return;
     }
 
     const QUuid runID = QUuid::createUuid();
     m_duplicateRunID = runID;
     setIsScanningDuplicates(true);
-    setDuplicateProgress(DuplicateScanProgress(DuplicateScanPhase::enumerating, QStringLiteral("Готовлю поиск"),
-                                               QStringLiteral("Просматриваю выбранные папки"), std::nullopt));
+    setDuplicateProgress(DuplicateScanProgress(DuplicateScanPhase::enumerating,
+        QStringLiteral("Готовлю поиск"), QStringLiteral("Просматриваю выбранные папки"), std::nullopt));
 
     StopSource stop;
     m_duplicateScanTask = stop;
-    std::thread([guard = QPointer<AppModel>(this), fileManager = m_fileManager, home = m_home, settings, runID,
-                 token = stop.token()] {
+    std::thread([guard = QPointer<AppModel>(this), fileManager = m_fileManager, home = m_home, settings,
+                    runID, token = stop.token()] {
         auto relay = std::make_shared<ProgressRelay>();
         const auto forward = [guard, relay, runID](const DuplicateScanProgress &progress) {
             if (!relay->offer(progress))
@@ -158,9 +159,9 @@ void AppModel::scanDuplicates()
             });
         };
         try {
-            const DuplicateScanResult result = DuplicateScanner(fileManager, home)
-                                                   .scan(settings.roots, settings.minSizeBytes,
-                                                         settings.includeHidden, forward, token);
+            const DuplicateScanResult result
+                = DuplicateScanner(fileManager, home)
+                      .scan(settings.roots, settings.minSizeBytes, settings.includeHidden, forward, token);
             handBack(guard, [result, settings, runID](AppModel &model) {
                 model.finishDuplicateScan(result, settings, runID);
             });
@@ -168,7 +169,8 @@ void AppModel::scanDuplicates()
             handBack(guard, [runID](AppModel &model) { model.finishCancelledDuplicateScan(runID); });
         } catch (const std::exception &error) {
             const QString description = QString::fromUtf8(error.what());
-            handBack(guard, [description, runID](AppModel &model) { model.failDuplicateScan(description, runID); });
+            handBack(guard,
+                [description, runID](AppModel &model) { model.failDuplicateScan(description, runID); });
         }
     }).detach();
 }
@@ -186,8 +188,8 @@ void AppModel::applyDuplicateProgress(const DuplicateScanProgress &progress, con
     setDuplicateProgress(progress);
 }
 
-void AppModel::finishDuplicateScan(const DuplicateScanResult &result, const DuplicateScanSettings &settings,
-                                   const QUuid &runID)
+void AppModel::finishDuplicateScan(
+    const DuplicateScanResult &result, const DuplicateScanSettings &settings, const QUuid &runID)
 {
     if (!m_isScanningDuplicates || m_duplicateRunID != runID)
         return;
@@ -201,8 +203,8 @@ void AppModel::finishDuplicateScan(const DuplicateScanResult &result, const Dupl
     setDuplicateWarnings(result.warnings());
     setLastDuplicateRoots(result.roots());
     setLastDuplicateSettings(settings);
-    setDuplicateRunSummary(DuplicateRunSummary { result.scannedFileCount(), result.hashedFileCount(),
-                                                 result.scannedBytes(), result.duration() });
+    setDuplicateRunSummary(DuplicateRunSummary {
+        result.scannedFileCount(), result.hashedFileCount(), result.scannedBytes(), result.duration() });
 
     // Every group keeps its suggested copy and every other copy is ticked.
     QHash<QString, QString> keepPaths;

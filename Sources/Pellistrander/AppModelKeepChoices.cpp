@@ -13,7 +13,7 @@ namespace {
 bool hasFile(const DuplicateGroup &group, const QString &path)
 {
     return std::any_of(group.files().begin(), group.files().end(),
-                       [&](const DuplicateFile &file) { return TextRules::equals(file.id(), path); });
+        [&](const DuplicateFile &file) { return TextRules::equals(file.id(), path); });
 }
 
 } // namespace

@@ -23,8 +23,16 @@ void AppModel::scanInstalled()
 
     // The previous lists stay on screen until each new result arrives; applications always come first.
     std::thread([guard = QPointer<AppModel>(this), fileManager = m_fileManager, home = m_home,
-                 roots = m_applicationRoots] {
-        const InstalledAppsResult apps = AppScanner(fileManager, home).scan(roots);
+                    roots = m_applicationRoots] {
+        // The scanners never throw; should one all the same, the scan ends with the previous lists.
+        std::optional<InstalledAppsResult> scanned;
+        try {
+            scanned = AppScanner(fileManager, home).scan(roots);
+        } catch (...) {
+            handBack(guard, [](AppModel &model) { model.endInstalledScan(); });
+            return;
+        }
+        const InstalledAppsResult apps = *scanned;
         handBack(guard, [apps](AppModel &model) {
             model.setApps(apps.apps());
             model.setAppsScannedAt(apps.scannedAt());
@@ -32,18 +40,28 @@ void AppModel::scanInstalled()
             model.setInstalledScanStage(QStringLiteral("Проверяю остатки…"));
         });
 
-        const ResiduesResult residues = ResidueScanner(fileManager, home).scan(apps.apps());
+        std::optional<ResiduesResult> residues;
+        try {
+            residues = ResidueScanner(fileManager, home).scan(apps.apps());
+        } catch (...) { }
         handBack(guard, [residues](AppModel &model) {
-            model.setResidues(residues.items());
-            model.setResiduesScannedAt(residues.scannedAt());
-            model.setResidueWarnings(residues.warnings());
-            model.setIsScanningInstalled(false);
-            model.setInstalledScanStage(QString());
-
-            if (std::optional<QString> journalError = std::exchange(model.m_didLoadJournalError, std::nullopt))
-                model.setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"), *journalError));
+            if (residues) {
+                model.setResidues(residues->items());
+                model.setResiduesScannedAt(residues->scannedAt());
+                model.setResidueWarnings(residues->warnings());
+            }
+            model.endInstalledScan();
         });
     }).detach();
+}
+
+void AppModel::endInstalledScan()
+{
+    setIsScanningInstalled(false);
+    setInstalledScanStage(QString());
+    // The journal error of start-up is shown once, when the first scan ends.
+    if (std::optional<QString> journalError = std::exchange(m_didLoadJournalError, std::nullopt))
+        setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"), *journalError));
 }
 
 qint64 AppModel::appsTotalSize() const

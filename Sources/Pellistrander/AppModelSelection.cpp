@@ -6,8 +6,7 @@ using namespace CleanCore;
 
 namespace {
 
-template <typename T, typename Keep>
-std::vector<T> filtered(const std::vector<T> &items, Keep keep)
+template <typename T, typename Keep> std::vector<T> filtered(const std::vector<T> &items, Keep keep)
 {
     std::vector<T> result;
     for (const T &item : items) {
@@ -17,8 +16,7 @@ std::vector<T> filtered(const std::vector<T> &items, Keep keep)
     return result;
 }
 
-template <typename T>
-qint64 totalSize(const std::vector<T> &items)
+template <typename T> qint64 totalSize(const std::vector<T> &items)
 {
     qint64 total = 0;
     for (const T &item : items)
@@ -35,7 +33,8 @@ std::vector<InstalledApp> AppModel::oldApps() const
 
 std::vector<InstalledApp> AppModel::selectedApps() const
 {
-    return filtered(m_apps, [this](const InstalledApp &app) { return m_selectedAppPaths.contains(app.id()); });
+    return filtered(
+        m_apps, [this](const InstalledApp &app) { return m_selectedAppPaths.contains(app.id()); });
 }
 
 std::vector<ResidueItem> AppModel::linkedResidues() const
@@ -45,15 +44,14 @@ std::vector<ResidueItem> AppModel::linkedResidues() const
 
 std::vector<ResidueItem> AppModel::strongResidues() const
 {
-    return filtered(m_residues, [](const ResidueItem &item) {
-        return item.confidence() == ResidueConfidence::bundleIdentifier;
-    });
+    return filtered(m_residues,
+        [](const ResidueItem &item) { return item.confidence() == ResidueConfidence::bundleIdentifier; });
 }
 
 std::vector<ResidueItem> AppModel::nameMatchedResidues() const
 {
     return filtered(m_residues,
-                    [](const ResidueItem &item) { return item.confidence() == ResidueConfidence::nameMatch; });
+        [](const ResidueItem &item) { return item.confidence() == ResidueConfidence::nameMatch; });
 }
 
 std::vector<ResidueItem> AppModel::orphanResidues() const
@@ -63,8 +61,8 @@ std::vector<ResidueItem> AppModel::orphanResidues() const
 
 std::vector<ResidueItem> AppModel::selectedResidues() const
 {
-    return filtered(m_residues,
-                    [this](const ResidueItem &item) { return m_selectedResiduePaths.contains(item.id()); });
+    return filtered(
+        m_residues, [this](const ResidueItem &item) { return m_selectedResiduePaths.contains(item.id()); });
 }
 
 qint64 AppModel::residuesTotalSize() const

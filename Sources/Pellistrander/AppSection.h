@@ -13,8 +13,7 @@ enum class AppSection { overview, applications, residue, duplicates, journal };
 inline const std::array<AppSection, 5> &allAppSections()
 {
     static const std::array<AppSection, 5> sections { AppSection::overview, AppSection::applications,
-                                                      AppSection::residue, AppSection::duplicates,
-                                                      AppSection::journal };
+        AppSection::residue, AppSection::duplicates, AppSection::journal };
     return sections;
 }
 

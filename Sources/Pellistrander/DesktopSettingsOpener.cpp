@@ -15,8 +15,8 @@ bool DesktopSettingsOpener::hasHandler(const QString &scheme)
         return false;
     QProcess query;
     query.setProcessChannelMode(QProcess::SeparateChannels);
-    query.start(xdgMime, { QStringLiteral("query"), QStringLiteral("default"),
-                           QStringLiteral("x-scheme-handler/") + scheme });
+    query.start(xdgMime,
+        { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme });
     if (!query.waitForFinished(3000)) {
         query.kill();
         query.waitForFinished(1000);

@@ -10,8 +10,8 @@ namespace {
 
 QString objectNoun(qint64 count)
 {
-    return DisplayFormat::plural(count, { QStringLiteral("объект"), QStringLiteral("объекта"),
-                                          QStringLiteral("объектов") });
+    return DisplayFormat::plural(
+        count, { QStringLiteral("объект"), QStringLiteral("объекта"), QStringLiteral("объектов") });
 }
 
 // The last component of a failure's path; the root folder stays "/".
@@ -36,36 +36,36 @@ QString ReportAlerts::failureLines(const std::vector<TrashFailure> &failures)
     const size_t shown = std::min<size_t>(failures.size(), 4);
     for (size_t i = 0; i < shown; ++i)
         lines.append(QStringLiteral("• ") + lastComponent(failures[i].path()) + QStringLiteral(": ")
-                     + failures[i].message());
+            + failures[i].message());
     QString text = lines.join(QLatin1Char('\n'));
     if (failures.size() > 4)
         text += QStringLiteral("\n…и ещё ") + QString::number(failures.size() - 4) + QLatin1Char('.');
     return text;
 }
 
-AppAlert ReportAlerts::cleanupAlert(qsizetype movedCount, qint64 movedBytes, const std::vector<TrashFailure> &failures,
-                                    const QString &successTitle)
+AppAlert ReportAlerts::cleanupAlert(qsizetype movedCount, qint64 movedBytes,
+    const std::vector<TrashFailure> &failures, const QString &successTitle)
 {
     if (movedCount > 0) {
         QStringList lines;
         lines.append(QStringLiteral("В Корзину перемещено: ") + QString::number(movedCount) + QLatin1Char(' ')
-                     + objectNoun(movedCount) + QStringLiteral(" на ") + DisplayFormat::bytes(movedBytes)
-                     + QLatin1Char('.'));
+            + objectNoun(movedCount) + QStringLiteral(" на ") + DisplayFormat::bytes(movedBytes)
+            + QLatin1Char('.'));
         if (!failures.empty()) {
             lines.append(QString());
             lines.append(QStringLiteral("Не удалось обработать: ") + QString::number(failures.size())
-                         + QStringLiteral(". Эти объекты остались на месте."));
+                + QStringLiteral(". Эти объекты остались на месте."));
             lines.append(failureLines(failures));
         }
         lines.append(QString());
         lines.append(QStringLiteral("Вернуть перемещённое можно в разделе «Журнал»."));
         return AppAlert::make(failures.empty() ? successTitle : QStringLiteral("Готово частично"),
-                              lines.join(QLatin1Char('\n')));
+            lines.join(QLatin1Char('\n')));
     }
     const QString details = failureLines(failures);
     return AppAlert::make(QStringLiteral("Ничего не перемещено"),
-                          QStringLiteral("Файлы остались на месте.\n\n")
-                              + (details.isEmpty() ? QStringLiteral("Не удалось выполнить операцию.") : details));
+        QStringLiteral("Файлы остались на месте.\n\n")
+            + (details.isEmpty() ? QStringLiteral("Не удалось выполнить операцию.") : details));
 }
 
 AppAlert ReportAlerts::undoAlert(const UndoReport &report)
@@ -74,18 +74,18 @@ AppAlert ReportAlerts::undoAlert(const UndoReport &report)
     const bool failed = !report.failures().empty();
     if (restored > 0 && !failed)
         return AppAlert::make(QStringLiteral("Возвращено: ") + QString::number(restored) + QLatin1Char(' ')
-                                  + objectNoun(restored),
-                              QStringLiteral("Объекты восстановлены из Корзины. Запустите сканирование заново, "
-                                             "чтобы обновить списки."));
+                + objectNoun(restored),
+            QStringLiteral("Объекты восстановлены из Корзины. Запустите сканирование заново, "
+                           "чтобы обновить списки."));
     if (restored > 0)
         return AppAlert::make(QStringLiteral("Возврат выполнен частично"),
-                              QStringLiteral("Восстановлено: ") + QString::number(restored)
-                                  + QStringLiteral(".\n\n") + failureLines(report.failures()));
+            QStringLiteral("Восстановлено: ") + QString::number(restored) + QStringLiteral(".\n\n")
+                + failureLines(report.failures()));
     if (failed)
         return AppAlert::make(QStringLiteral("Возврат не удался"),
-                              QStringLiteral("Не удалось вернуть объекты.\n\n") + failureLines(report.failures()));
-    return AppAlert::make(QStringLiteral("Всё уже возвращено"),
-                          QStringLiteral("Эти объекты уже находятся на прежних местах."));
+            QStringLiteral("Не удалось вернуть объекты.\n\n") + failureLines(report.failures()));
+    return AppAlert::make(
+        QStringLiteral("Всё уже возвращено"), QStringLiteral("Эти объекты уже находятся на прежних местах."));
 }
 
 QString ReportAlerts::warningsMessage(const QStringList &warnings)
@@ -93,8 +93,9 @@ QString ReportAlerts::warningsMessage(const QStringList &warnings)
     QString message = warnings.mid(0, 12).join(QLatin1Char('\n'));
     if (warnings.size() > 12)
         message += QStringLiteral("\n…и ещё ") + QString::number(warnings.size() - 12) + QLatin1Char('.');
-    message += QStringLiteral("\n\nСовет: «Полный доступ к диску» в «Помощнике настройки» может помочь открыть "
-                              "защищённые папки.");
+    message
+        += QStringLiteral("\n\nСовет: «Полный доступ к диску» в «Помощнике настройки» может помочь открыть "
+                          "защищённые папки.");
     return message;
 }
 

@@ -17,7 +17,7 @@ public:
     // The alert after a move to the Trash: successTitle when everything moved, "Готово частично" with
     // failures, "Ничего не перемещено" when nothing moved.
     static AppAlert cleanupAlert(qsizetype movedCount, qint64 movedBytes,
-                                 const std::vector<CleanCore::TrashFailure> &failures, const QString &successTitle);
+        const std::vector<CleanCore::TrashFailure> &failures, const QString &successTitle);
     // The alert after an undo.
     static AppAlert undoAlert(const CleanCore::UndoReport &report);
     // At most four lines "• name: message", then the number of the others; empty for no failures.

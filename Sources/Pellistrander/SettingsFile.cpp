@@ -38,15 +38,15 @@ bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
 
 QSettings::Format SettingsFile::format()
 {
-    static const QSettings::Format registered = QSettings::registerFormat(QStringLiteral("json"), readJson,
-                                                                          writeJson, Qt::CaseSensitive);
+    static const QSettings::Format registered
+        = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson, Qt::CaseSensitive);
     return registered;
 }
 
 std::shared_ptr<QSettings> SettingsFile::openDefault()
 {
-    return std::make_shared<QSettings>(format(), QSettings::UserScope, QStringLiteral("Tavio"),
-                                       QStringLiteral("Tavio"));
+    return std::make_shared<QSettings>(
+        format(), QSettings::UserScope, QStringLiteral("Tavio"), QStringLiteral("Tavio"));
 }
 
 std::shared_ptr<QSettings> SettingsFile::open(const QString &filePath)

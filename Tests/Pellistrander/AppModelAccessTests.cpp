@@ -21,9 +21,9 @@ FolderAccessState stateOf(const AppModel &model, const QString &id)
     return FolderAccessState::unknown;
 }
 
-const QString kManualWay = QStringLiteral(
-    "Откройте вручную: «Системные настройки» → «Конфиденциальность и безопасность» → нужный раздел и включите "
-    "«Тавио».");
+const QString kManualWay = QStringLiteral("Откройте вручную: «Системные настройки» → «Конфиденциальность и "
+                                          "безопасность» → нужный раздел и включите "
+                                          "«Тавио».");
 
 } // namespace
 
@@ -32,9 +32,12 @@ TEST_F(AppModelAccess, RowsStartUnknownInTheirOrder)
     AppModel &model = makeModel();
     const auto &rows = model.folderAccessRows();
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (FolderAccessRow { "downloads", "Загрузки", homePath("Downloads"), FolderAccessState::unknown }));
-    EXPECT_EQ(rows[1], (FolderAccessRow { "documents", "Документы", homePath("Documents"), FolderAccessState::unknown }));
-    EXPECT_EQ(rows[2], (FolderAccessRow { "desktop", "Рабочий стол", homePath("Desktop"), FolderAccessState::unknown }));
+    EXPECT_EQ(rows[0],
+        (FolderAccessRow { "downloads", "Загрузки", homePath("Downloads"), FolderAccessState::unknown }));
+    EXPECT_EQ(rows[1],
+        (FolderAccessRow { "documents", "Документы", homePath("Documents"), FolderAccessState::unknown }));
+    EXPECT_EQ(rows[2],
+        (FolderAccessRow { "desktop", "Рабочий стол", homePath("Desktop"), FolderAccessState::unknown }));
     EXPECT_EQ(model.grantedFolderCount(), 0);
     EXPECT_FALSE(model.hasDeniedFolder());
     EXPECT_FALSE(model.folderAccessCheckedAt());
@@ -170,11 +173,15 @@ struct PaneCase {
     bool expectsAlert;
 };
 
-void PrintTo(const PaneCase &paneCase, std::ostream *os) { *os << paneCase.name; }
+void PrintTo(const PaneCase &paneCase, std::ostream *os)
+{
+    *os << paneCase.name;
+}
 
-const QString kNewAddress
-    = QStringLiteral("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_AllFiles");
-const QString kOldAddress = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles");
+const QString kNewAddress = QStringLiteral(
+    "x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_AllFiles");
+const QString kOldAddress
+    = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles");
 
 class PrivacyPane : public AppModelTest, public ::testing::WithParamInterface<PaneCase> { };
 
@@ -198,13 +205,12 @@ TEST_P(PrivacyPane, TriesTheAddressesInOrderUntilOneOpens)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Access, PrivacyPane,
+INSTANTIATE_TEST_SUITE_P(Access, PrivacyPane,
     ::testing::Values(PaneCase { "FirstOpens", true, { true }, { kNewAddress }, false },
-                      PaneCase { "SecondOpens", true, { false, true }, { kNewAddress, kOldAddress }, false },
-                      PaneCase { "NoneOpens", true, { false, false }, { kNewAddress, kOldAddress }, true },
-                      PaneCase { "OlderSystemOpens", false, { true }, { kOldAddress }, false },
-                      PaneCase { "OlderSystemFails", false, { false }, { kOldAddress }, true }),
+        PaneCase { "SecondOpens", true, { false, true }, { kNewAddress, kOldAddress }, false },
+        PaneCase { "NoneOpens", true, { false, false }, { kNewAddress, kOldAddress }, true },
+        PaneCase { "OlderSystemOpens", false, { true }, { kOldAddress }, false },
+        PaneCase { "OlderSystemFails", false, { false }, { kOldAddress }, true }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AppModelAccess, EachFailedOpeningGivesANewAlert)

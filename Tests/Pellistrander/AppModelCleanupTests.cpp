@@ -15,16 +15,17 @@ protected:
     // A leftover folder of an installed application in ~/Library/Caches.
     ResidueItem cacheResidue(const QString &name)
     {
-        writeFile(QStringLiteral("Library/Caches/") + name + QStringLiteral("/data.bin"), QByteArray(4096, 'r'));
-        return ResidueItem(name, ResidueKind::caches, homePath(QStringLiteral("Library/Caches/") + name), 4096,
-                           std::nullopt, ResidueConfidence::bundleIdentifier, name, name, QStringLiteral("Owner"));
+        writeFile(
+            QStringLiteral("Library/Caches/") + name + QStringLiteral("/data.bin"), QByteArray(4096, 'r'));
+        return ResidueItem(name, ResidueKind::caches, homePath(QStringLiteral("Library/Caches/") + name),
+            4096, std::nullopt, ResidueConfidence::bundleIdentifier, name, name, QStringLiteral("Owner"));
     }
 
     CleanCore::InstalledApp installedApp(const QString &name)
     {
         const QString path = makeApp(name, QStringLiteral("com.example.") + name.toLower());
-        return CleanCore::InstalledApp(name, QStringLiteral("com.example.") + name.toLower(), QStringLiteral("1.0"),
-                                       path, 4096, std::nullopt, std::nullopt, std::nullopt, false);
+        return CleanCore::InstalledApp(name, QStringLiteral("com.example.") + name.toLower(),
+            QStringLiteral("1.0"), path, 4096, std::nullopt, std::nullopt, std::nullopt, false);
     }
 
     // Three copies of one content in ~/Dups, searched; returns the model with the finished search.
@@ -96,7 +97,8 @@ TEST_F(AppModelCleanup, FailedItemsStayListedAndTicked)
     EXPECT_EQ(model.selectedResiduePaths(), PathSet { stuck.id() });
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, QStringLiteral("Готово частично"));
-    EXPECT_TRUE(model.alert()->message.contains(QStringLiteral("Не удалось обработать: 1. Эти объекты остались на месте.\n• com.example.stuck: ")));
+    EXPECT_TRUE(model.alert()->message.contains(
+        QStringLiteral("Не удалось обработать: 1. Эти объекты остались на месте.\n• com.example.stuck: ")));
 }
 
 TEST_F(AppModelCleanup, MovedApplicationsLeaveTheList)
@@ -110,7 +112,8 @@ TEST_F(AppModelCleanup, MovedApplicationsLeaveTheList)
     model.trashSelectedApps();
     ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
     ASSERT_TRUE(model.alert());
-    EXPECT_EQ(model.alert()->title, QStringLiteral("Приложения перемещены в Корзину")) << model.alert()->message.toStdString();
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Приложения перемещены в Корзину"))
+        << model.alert()->message.toStdString();
     ASSERT_EQ(model.apps().size(), 1u);
     EXPECT_EQ(model.apps()[0].id(), beta.id());
     EXPECT_TRUE(model.selectedAppPaths().isEmpty());
@@ -146,9 +149,10 @@ TEST_F(AppModelCleanup, GroupsKeepTheirUnmovedFilesAndVanishBelowTwo)
     EXPECT_EQ(model.selectedDuplicatePaths(), PathSet { QStringLiteral("/no/group") });
 
     // The last extra copy moves: the group and its keep choice are gone.
-    model.toggleDuplicateFile(model.duplicateGroups()[0].files()[0].id() == keep ? model.duplicateGroups()[0].files()[1]
-                                                                                  : model.duplicateGroups()[0].files()[0],
-                              model.duplicateGroups()[0]);
+    model.toggleDuplicateFile(model.duplicateGroups()[0].files()[0].id() == keep
+            ? model.duplicateGroups()[0].files()[1]
+            : model.duplicateGroups()[0].files()[0],
+        model.duplicateGroups()[0]);
     model.trashSelectedDuplicates();
     ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
     EXPECT_TRUE(model.duplicateGroups().empty());
@@ -161,7 +165,8 @@ TEST_F(AppModelCleanup, GroupsKeepTheirUnmovedFilesAndVanishBelowTwo)
 
 TEST_F(AppModelCleanup, DamagedJournalIsNeverOverwrittenByAMove)
 {
-    const QString journal = writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "{ broken");
+    const QString journal
+        = writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "{ broken");
     const QByteArray damaged = readBytes(journal);
     AppModel &model = makeModel();
     const ResidueItem item = cacheResidue(QStringLiteral("com.example.item"));

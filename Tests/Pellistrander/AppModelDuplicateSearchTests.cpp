@@ -12,7 +12,10 @@ namespace {
 
 using AppModelDuplicateSearch = AppModelTest;
 
-QByteArray content(char fill, int extra = 0) { return QByteArray(1048576 + extra, fill); }
+QByteArray content(char fill, int extra = 0)
+{
+    return QByteArray(1048576 + extra, fill);
+}
 
 } // namespace
 
@@ -26,7 +29,10 @@ struct FolderCase {
     QString message;
 };
 
-void PrintTo(const FolderCase &folderCase, std::ostream *os) { *os << folderCase.name; }
+void PrintTo(const FolderCase &folderCase, std::ostream *os)
+{
+    *os << folderCase.name;
+}
 
 class AddFolder : public AppModelTest, public ::testing::WithParamInterface<FolderCase> {
 protected:
@@ -38,10 +44,11 @@ protected:
     }
 };
 
-const QString kNested = QStringLiteral("Папка уже входит в выбранную область: ~. Вложенную папку добавлять не нужно.");
-const QString kProtected = QStringLiteral(
-    "Выберите папку с пользовательскими файлами: «Загрузки», «Документы» или другую личную папку. Системные и "
-    "программные каталоги не сканируются.");
+const QString kNested
+    = QStringLiteral("Папка уже входит в выбранную область: ~. Вложенную папку добавлять не нужно.");
+const QString kProtected = QStringLiteral("Выберите папку с пользовательскими файлами: «Загрузки», "
+                                          "«Документы» или другую личную папку. Системные и "
+                                          "программные каталоги не сканируются.");
 
 } // namespace
 
@@ -66,13 +73,11 @@ TEST_P(AddFolder, RefusalsLeaveTheListAsItWas)
     EXPECT_EQ(readSetting(QStringLiteral("duplicateFolders")).toStringList(), listed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DuplicateSearch, AddFolder,
-    ::testing::Values(
-        FolderCase { "InsideTheHome", { "~" }, "Downloads", "Папка уже в поиске", kNested },
+INSTANTIATE_TEST_SUITE_P(DuplicateSearch, AddFolder,
+    ::testing::Values(FolderCase { "InsideTheHome", { "~" }, "Downloads", "Папка уже в поиске", kNested },
         FolderCase { "SameFolder", { "Music" }, "Music", "Папка уже в поиске", "Эта папка уже добавлена." },
         FolderCase { "LinkToAListedFolder", { "Music" }, "MusicLink", "Папка уже в поиске",
-                     "Эта папка уже добавлена." },
+            "Эта папка уже добавлена." },
         FolderCase { "SystemFolder", {}, "/usr/share", "Системная папка защищена", kProtected },
         FolderCase { "AFile", {}, "notes.txt", "Папка недоступна", "Не удалось открыть выбранную папку." },
         FolderCase { "Missing", {}, "Nowhere", "Папка недоступна", "Не удалось открыть выбранную папку." }),
@@ -119,7 +124,7 @@ TEST_F(AppModelDuplicateSearch, SettingsCanonicaliseFoldersAndDropRepeats)
     model.setDuplicateMinSizeMB(5);
     model.setDuplicateIncludeHidden(true);
     EXPECT_EQ(model.currentDuplicateSettings(),
-              (DuplicateScanSettings { { canonical(music), canonical(photos) }, 5 * 1048576, true }));
+        (DuplicateScanSettings { { canonical(music), canonical(photos) }, 5 * 1048576, true }));
 }
 
 TEST_F(AppModelDuplicateSearch, FinishedSearchReplacesResultsKeepChoicesAndTicks)

@@ -14,7 +14,10 @@ struct ActionGuardCase {
     Busy busy;
 };
 
-void PrintTo(const ActionGuardCase &guardCase, std::ostream *os) { *os << guardCase.name; }
+void PrintTo(const ActionGuardCase &guardCase, std::ostream *os)
+{
+    *os << guardCase.name;
+}
 
 class ActionGuard : public AppModelTest, public ::testing::WithParamInterface<ActionGuardCase> { };
 
@@ -36,7 +39,7 @@ void setBusy(AppModel &model, Busy busy, bool value)
 CleanCore::JournalEntry someEntry()
 {
     return CleanCore::JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
-                                   CleanCore::CleanupKind::residue, QStringLiteral("Очистка остатков"), {});
+        CleanCore::CleanupKind::residue, QStringLiteral("Очистка остатков"), {});
 }
 
 } // namespace
@@ -48,7 +51,7 @@ TEST_P(ActionGuard, ConflictingActionsReturnWithoutAnyEffect)
     AppModel &model = makeModel();
     // Ticks exist, so without the guard the moves would at least set isTrashing or an alert.
     model.setApps({ CleanCore::InstalledApp("A", "com.example.a", "1", homePath("Applications/A.app"), 1,
-                                            std::nullopt, std::nullopt, std::nullopt, false) });
+        std::nullopt, std::nullopt, std::nullopt, false) });
     model.setSelectedAppPaths(PathSet { homePath("Applications/A.app") });
     model.setSelectedResiduePaths(PathSet { homePath("Library/Caches/x") });
     setBusy(model, GetParam().busy, true);
@@ -77,10 +80,10 @@ TEST_P(ActionGuard, ConflictingActionsReturnWithoutAnyEffect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Guards, ActionGuard,
-                         ::testing::Values(ActionGuardCase { "Trashing", Busy::trashing },
-                                           ActionGuardCase { "ScanningInstalled", Busy::scanningInstalled },
-                                           ActionGuardCase { "ScanningDuplicates", Busy::scanningDuplicates }),
-                         [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(ActionGuardCase { "Trashing", Busy::trashing },
+        ActionGuardCase { "ScanningInstalled", Busy::scanningInstalled },
+        ActionGuardCase { "ScanningDuplicates", Busy::scanningDuplicates }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 using AppModelRefusals = AppModelTest;
 
@@ -105,9 +108,9 @@ TEST_F(AppModelRefusals, EmptySelectionsAreReported)
     };
     const std::vector<Case> cases {
         { [&] { model.trashSelectedApps(); },
-          QStringLiteral("Отметьте приложения, которые хотите переместить в Корзину.") },
+            QStringLiteral("Отметьте приложения, которые хотите переместить в Корзину.") },
         { [&] { model.trashSelectedResidues(); },
-          QStringLiteral("Отметьте остатки, которые хотите переместить в Корзину.") },
+            QStringLiteral("Отметьте остатки, которые хотите переместить в Корзину.") },
     };
     for (const Case &refusal : cases) {
         model.setAlert(std::nullopt);
@@ -146,14 +149,16 @@ TEST_F(AppModelRefusals, TicksOutsideEveryGroupAndOnKeepCopiesAreNotSent)
     AppModel &model = makeModel();
     model.setLastDuplicateSettings(DuplicateScanSettings { { home() }, 1048576, false });
     model.setLastDuplicateRoots({ home() });
-    model.setDuplicateGroups({ CleanCore::DuplicateGroup(
-        "h1", 10, { CleanCore::DuplicateFile("/d/a", 10, std::nullopt), CleanCore::DuplicateFile("/d/b", 10, std::nullopt) }) });
+    model.setDuplicateGroups({ CleanCore::DuplicateGroup("h1", 10,
+        { CleanCore::DuplicateFile("/d/a", 10, std::nullopt),
+            CleanCore::DuplicateFile("/d/b", 10, std::nullopt) }) });
     model.setSelectedDuplicatePaths(PathSet { "/d/a", "/elsewhere/c" });
 
     model.trashSelectedDuplicates();
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, QStringLiteral("Ничего не выбрано"));
-    EXPECT_EQ(model.alert()->message, QStringLiteral("Отметьте лишние копии, которые хотите переместить в Корзину."));
+    EXPECT_EQ(model.alert()->message,
+        QStringLiteral("Отметьте лишние копии, которые хотите переместить в Корзину."));
     EXPECT_FALSE(model.isTrashing());
 }
 
@@ -165,7 +170,8 @@ TEST_F(AppModelRefusals, SearchWithoutFoldersOnlyAlerts)
     model.scanDuplicates();
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, QStringLiteral("Нет папок для поиска"));
-    EXPECT_EQ(model.alert()->message, QStringLiteral("Добавьте хотя бы одну папку, в которой нужно искать дубликаты."));
+    EXPECT_EQ(model.alert()->message,
+        QStringLiteral("Добавьте хотя бы одну папку, в которой нужно искать дубликаты."));
     EXPECT_FALSE(model.isScanningDuplicates());
     EXPECT_EQ(progress.count(), 0);
 }

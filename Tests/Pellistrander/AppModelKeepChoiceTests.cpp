@@ -23,7 +23,10 @@ DuplicateGroup group(const QString &hash, qint64 size, const QStringList &paths)
     return DuplicateGroup(hash, size, std::move(files));
 }
 
-const DuplicateFile &file(const DuplicateGroup &group, size_t index) { return group.files()[index]; }
+const DuplicateFile &file(const DuplicateGroup &group, size_t index)
+{
+    return group.files()[index];
+}
 
 } // namespace
 
@@ -123,7 +126,8 @@ TEST_F(AppModelKeepChoices, TotalsCountEveryExtraCopy)
     EXPECT_TRUE(model.duplicateKeepPaths().isEmpty());
     EXPECT_TRUE(model.selectedDuplicatePaths().isEmpty());
 
-    model.setDuplicateGroups({ group("big", 10485760, { "/d/1", "/d/2", "/d/3" }), group("small", 1024, { "/e/1", "/e/2" }) });
+    model.setDuplicateGroups(
+        { group("big", 10485760, { "/d/1", "/d/2", "/d/3" }), group("small", 1024, { "/e/1", "/e/2" }) });
     EXPECT_EQ(model.duplicatePotentialSavings(), 20972544);
     EXPECT_EQ(model.duplicateExtraFileCount(), 3);
 }
@@ -138,7 +142,10 @@ struct KeepGuardCase {
     bool works;
 };
 
-void PrintTo(const KeepGuardCase &guardCase, std::ostream *os) { *os << guardCase.name; }
+void PrintTo(const KeepGuardCase &guardCase, std::ostream *os)
+{
+    *os << guardCase.name;
+}
 
 class KeepGuard : public AppModelTest, public ::testing::WithParamInterface<KeepGuardCase> { };
 
@@ -170,8 +177,8 @@ TEST_P(KeepGuard, TicksAndKeepChoicesWaitForMovesAndSearches)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeepChoices, KeepGuard,
-                         ::testing::Values(KeepGuardCase { "Idle", false, false, false, true },
-                                           KeepGuardCase { "Trashing", true, false, false, false },
-                                           KeepGuardCase { "SearchingDuplicates", false, true, false, false },
-                                           KeepGuardCase { "ScanningApplications", false, false, true, true }),
-                         [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(KeepGuardCase { "Idle", false, false, false, true },
+        KeepGuardCase { "Trashing", true, false, false, false },
+        KeepGuardCase { "SearchingDuplicates", false, true, false, false },
+        KeepGuardCase { "ScanningApplications", false, false, true, true }),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -17,8 +17,9 @@ const QString kCheckingLeftovers = QStringLiteral("Проверяю остатк
 TEST_F(AppModelScan, ApplicationsArriveFirstThenLeftoversEndTheScan)
 {
     const QString alpha = makeApp(QStringLiteral("Alpha"), QStringLiteral("com.example.alpha"));
-    const QString cache = writeFile(QStringLiteral("Library/Caches/com.example.alpha/data.bin"), QByteArray(8192, 'c'))
-                              .section('/', 0, -2);
+    const QString cache
+        = writeFile(QStringLiteral("Library/Caches/com.example.alpha/data.bin"), QByteArray(8192, 'c'))
+              .section('/', 0, -2);
     AppModel &model = makeModel();
     model.setSelectedAppPaths(PathSet { QStringLiteral("/old/pick.app") });
     model.setSelectedResiduePaths(PathSet { QStringLiteral("/old/pick") });
@@ -26,9 +27,10 @@ TEST_F(AppModelScan, ApplicationsArriveFirstThenLeftoversEndTheScan)
 
     QStringList events;
     QObject::connect(&model, &AppModel::installedScanStageChanged, &model,
-            [&] { events.append(QStringLiteral("stage:") + model.installedScanStage()); });
+        [&] { events.append(QStringLiteral("stage:") + model.installedScanStage()); });
     QObject::connect(&model, &AppModel::appsChanged, &model, [&] { events.append(QStringLiteral("apps")); });
-    QObject::connect(&model, &AppModel::residuesChanged, &model, [&] { events.append(QStringLiteral("residues")); });
+    QObject::connect(
+        &model, &AppModel::residuesChanged, &model, [&] { events.append(QStringLiteral("residues")); });
 
     model.scanInstalled();
     EXPECT_TRUE(model.isScanningInstalled());
@@ -37,8 +39,9 @@ TEST_F(AppModelScan, ApplicationsArriveFirstThenLeftoversEndTheScan)
     EXPECT_TRUE(model.appWarnings().isEmpty());
     ASSERT_TRUE(waitFor([&] { return !model.isScanningInstalled(); }));
 
-    EXPECT_EQ(events, (QStringList { "stage:" + kScanningApps, "apps", "stage:" + kCheckingLeftovers, "residues",
-                                     "stage:" }));
+    EXPECT_EQ(events,
+        (QStringList {
+            "stage:" + kScanningApps, "apps", "stage:" + kCheckingLeftovers, "residues", "stage:" }));
     ASSERT_EQ(model.apps().size(), 1u);
     EXPECT_EQ(model.apps()[0].path(), alpha);
     EXPECT_TRUE(model.appsScannedAt());
@@ -91,7 +94,8 @@ TEST_F(AppModelScan, NoApplicationsStillScansLeftovers)
 
 TEST_F(AppModelScan, DamagedJournalIsShownOnceAfterTheFirstScanAndNeverOverwritten)
 {
-    const QString journal = writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "[{\"id\": ");
+    const QString journal
+        = writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "[{\"id\": ");
     const QByteArray damaged = readBytes(journal);
 
     AppModel &model = makeModel();

@@ -15,20 +15,21 @@ namespace {
 
 using AppModelSelection = AppModelTest;
 
-InstalledApp app(const QString &name, std::optional<QDateTime> lastUsed, bool running = false, qint64 size = 100)
+InstalledApp app(
+    const QString &name, std::optional<QDateTime> lastUsed, bool running = false, qint64 size = 100)
 {
     return InstalledApp(name, QStringLiteral("com.example.") + name.toLower(), QStringLiteral("1.0"),
-                        QStringLiteral("/Apps/") + name + QStringLiteral(".app"), size, lastUsed,
-                        lastUsed ? std::optional(CleanCore::LastUsedSource::spotlight) : std::nullopt, std::nullopt,
-                        running);
+        QStringLiteral("/Apps/") + name + QStringLiteral(".app"), size, lastUsed,
+        lastUsed ? std::optional(CleanCore::LastUsedSource::spotlight) : std::nullopt, std::nullopt, running);
 }
 
 ResidueItem residue(const QString &name, ResidueConfidence confidence, qint64 size = 10)
 {
     const bool orphan = confidence == ResidueConfidence::orphanIdentifier;
-    return ResidueItem(name, ResidueKind::caches, QStringLiteral("/home/u/Library/Caches/") + name, size, std::nullopt,
-                       confidence, name, orphan ? std::nullopt : std::optional(QStringLiteral("com.example.owner")),
-                       orphan ? std::nullopt : std::optional(QStringLiteral("Owner")));
+    return ResidueItem(name, ResidueKind::caches, QStringLiteral("/home/u/Library/Caches/") + name, size,
+        std::nullopt, confidence, name,
+        orphan ? std::nullopt : std::optional(QStringLiteral("com.example.owner")),
+        orphan ? std::nullopt : std::optional(QStringLiteral("Owner")));
 }
 
 QStringList names(const std::vector<InstalledApp> &apps)
@@ -55,8 +56,8 @@ TEST_F(AppModelSelection, OldAppsFollowTheThresholdToTheSecond)
     model.setOldThresholdDays(90);
     const qint64 ninetyDays = 90LL * 86400;
     model.setApps({ app("Exact", m_now.addSecs(-ninetyDays)), app("Younger", m_now.addSecs(-ninetyDays + 1)),
-                    app("Undated", std::nullopt), app("Future", m_now.addSecs(3600)),
-                    app("Ancient", m_now.addYears(-5)) });
+        app("Undated", std::nullopt), app("Future", m_now.addSecs(3600)),
+        app("Ancient", m_now.addYears(-5)) });
     EXPECT_EQ(names(model.oldApps()), (QStringList { "Exact", "Ancient" }));
 
     // The current time is read at every use.
@@ -144,10 +145,10 @@ TEST_F(AppModelSelection, ResidueListsByConfidenceAndTheirSizes)
 {
     AppModel &model = makeModel();
     model.setResidues({ residue("strong", ResidueConfidence::bundleIdentifier, 1),
-                        residue("byName", ResidueConfidence::nameMatch, 2),
-                        residue("orphan1", ResidueConfidence::orphanIdentifier, 4),
-                        residue("strong2", ResidueConfidence::bundleIdentifier, 8),
-                        residue("orphan2", ResidueConfidence::orphanIdentifier, 16) });
+        residue("byName", ResidueConfidence::nameMatch, 2),
+        residue("orphan1", ResidueConfidence::orphanIdentifier, 4),
+        residue("strong2", ResidueConfidence::bundleIdentifier, 8),
+        residue("orphan2", ResidueConfidence::orphanIdentifier, 16) });
     EXPECT_EQ(names(model.linkedResidues()), (QStringList { "strong", "byName", "strong2" }));
     EXPECT_EQ(names(model.strongResidues()), (QStringList { "strong", "strong2" }));
     EXPECT_EQ(names(model.nameMatchedResidues()), QStringList { "byName" });
@@ -178,8 +179,8 @@ TEST_F(AppModelSelection, EmptyListsGiveZeroTotals)
     EXPECT_EQ(empty.sizeBytes(), 0);
     EXPECT_FALSE(empty.hasNameMatch());
     const OwnerResidueGroup mixed { "owner", "Owner", QStringLiteral("com.example.owner"),
-                                    { residue("a", ResidueConfidence::bundleIdentifier, 3),
-                                      residue("b", ResidueConfidence::nameMatch, 4) } };
+        { residue("a", ResidueConfidence::bundleIdentifier, 3),
+            residue("b", ResidueConfidence::nameMatch, 4) } };
     EXPECT_EQ(mixed.sizeBytes(), 7);
     EXPECT_TRUE(mixed.hasNameMatch());
 }
@@ -195,7 +196,10 @@ struct ToggleGuardCase {
     bool residueToggles;
 };
 
-void PrintTo(const ToggleGuardCase &guardCase, std::ostream *os) { *os << guardCase.name; }
+void PrintTo(const ToggleGuardCase &guardCase, std::ostream *os)
+{
+    *os << guardCase.name;
+}
 
 void setBusy(AppModel &model, Busy busy, bool value)
 {
@@ -244,9 +248,7 @@ TEST_P(ToggleGuard, SingleTogglesWaitForConflictingWorkAndBulkActionsDoNot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Selection, ToggleGuard,
-                         ::testing::Values(ToggleGuardCase { "Trashing", Busy::trashing, false, false },
-                                           ToggleGuardCase { "ScanningInstalled", Busy::scanningInstalled, false,
-                                                             false },
-                                           ToggleGuardCase { "ScanningDuplicates", Busy::scanningDuplicates, true,
-                                                             false }),
-                         [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Values(ToggleGuardCase { "Trashing", Busy::trashing, false, false },
+        ToggleGuardCase { "ScanningInstalled", Busy::scanningInstalled, false, false },
+        ToggleGuardCase { "ScanningDuplicates", Busy::scanningDuplicates, true, false }),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -15,7 +15,10 @@ struct SettingReading {
     int expected;
 };
 
-void PrintTo(const SettingReading &reading, std::ostream *os) { *os << reading.name; }
+void PrintTo(const SettingReading &reading, std::ostream *os)
+{
+    *os << reading.name;
+}
 
 class ThresholdReading : public AppModelTest, public ::testing::WithParamInterface<SettingReading> { };
 class MinSizeReading : public AppModelTest, public ::testing::WithParamInterface<SettingReading> { };
@@ -32,13 +35,13 @@ TEST_P(ThresholdReading, UsesOnlyAStoredIntegerAmongTheOptions)
     EXPECT_EQ(readSetting(QStringLiteral("oldThresholdDays")), GetParam().stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, ThresholdReading,
-    ::testing::Values(SettingReading { "absent", QVariant(), 365 }, SettingReading { "120", QVariant(120), 365 },
-                      SettingReading { "text180", QVariant(QStringLiteral("180")), 365 },
-                      SettingReading { "730", QVariant(730), 730 }, SettingReading { "90", QVariant(90), 90 },
-                      SettingReading { "fraction", QVariant(180.5), 365 },
-                      SettingReading { "boolean", QVariant(true), 365 }),
+INSTANTIATE_TEST_SUITE_P(Settings, ThresholdReading,
+    ::testing::Values(SettingReading { "absent", QVariant(), 365 },
+        SettingReading { "120", QVariant(120), 365 },
+        SettingReading { "text180", QVariant(QStringLiteral("180")), 365 },
+        SettingReading { "730", QVariant(730), 730 }, SettingReading { "90", QVariant(90), 90 },
+        SettingReading { "fraction", QVariant(180.5), 365 },
+        SettingReading { "boolean", QVariant(true), 365 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_P(MinSizeReading, FallsBackToOneMegabyte)
@@ -50,12 +53,11 @@ TEST_P(MinSizeReading, FallsBackToOneMegabyte)
     EXPECT_EQ(model.currentDuplicateSettings().minSizeBytes, qint64(GetParam().expected) * 1048576);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, MinSizeReading,
+INSTANTIATE_TEST_SUITE_P(Settings, MinSizeReading,
     ::testing::Values(SettingReading { "absent", QVariant(), 1 }, SettingReading { "0", QVariant(0), 1 },
-                      SettingReading { "2", QVariant(2), 1 }, SettingReading { "1000", QVariant(1000), 1 },
-                      SettingReading { "50", QVariant(50), 50 }, SettingReading { "100", QVariant(100), 100 },
-                      SettingReading { "text50", QVariant(QStringLiteral("50")), 50 }),
+        SettingReading { "2", QVariant(2), 1 }, SettingReading { "1000", QVariant(1000), 1 },
+        SettingReading { "50", QVariant(50), 50 }, SettingReading { "100", QVariant(100), 100 },
+        SettingReading { "text50", QVariant(QStringLiteral("50")), 50 }),
     [](const auto &info) { return std::string(info.param.name); });
 
 using AppModelSettings = AppModelTest;
@@ -72,8 +74,8 @@ TEST_F(AppModelSettings, NothingStoredGivesTheDefaultsAndTheExistingDefaultFolde
     EXPECT_EQ(model.duplicateMinSizeMB(), 1);
     EXPECT_FALSE(model.duplicateIncludeHidden());
     EXPECT_EQ(model.duplicateFolders(),
-              (QStringList { CleanCore::PathSafety::canonical(homePath(QStringLiteral("Downloads"))),
-                             CleanCore::PathSafety::canonical(homePath(QStringLiteral("Music"))) }));
+        (QStringList { CleanCore::PathSafety::canonical(homePath(QStringLiteral("Downloads"))),
+            CleanCore::PathSafety::canonical(homePath(QStringLiteral("Music"))) }));
     EXPECT_EQ(model.section(), AppSection::overview);
     EXPECT_FALSE(model.alert());
     EXPECT_FALSE(hasSetting(QStringLiteral("duplicateFolders")));
@@ -101,8 +103,8 @@ TEST_F(AppModelSettings, StoredFoldersKeepTheirSpellingAndDropRepeatsAndMissingF
     QFile::link(photos, homePath(QStringLiteral("PhotosLink")));
     const QString work = makeFolder(QStringLiteral("Work"));
     writeSetting(QStringLiteral("duplicateFolders"),
-                 QStringList { homePath(QStringLiteral("PhotosLink")), homePath(QStringLiteral("Gone")), photos,
-                               work + QStringLiteral("/") });
+        QStringList { homePath(QStringLiteral("PhotosLink")), homePath(QStringLiteral("Gone")), photos,
+            work + QStringLiteral("/") });
 
     AppModel &model = makeModel();
     EXPECT_EQ(model.duplicateFolders(), (QStringList { homePath(QStringLiteral("PhotosLink")), work }));
@@ -114,9 +116,10 @@ TEST_F(AppModelSettings, FolderListThatIsNotTextsGivesTheDefaults)
 {
     const QString downloads = CleanCore::PathSafety::canonical(makeFolder(QStringLiteral("Downloads")));
     for (const QVariant &stored : { QVariant(QStringLiteral("/tmp")), QVariant(QVariantList { 1, 2 }),
-                                    QVariant(QVariantList { QStringLiteral("/tmp"), 3 }) }) {
+             QVariant(QVariantList { QStringLiteral("/tmp"), 3 }) }) {
         writeSetting(QStringLiteral("duplicateFolders"), stored);
-        EXPECT_EQ(makeModel().duplicateFolders(), QStringList { downloads }) << stored.toString().toStdString();
+        EXPECT_EQ(makeModel().duplicateFolders(), QStringList { downloads })
+            << stored.toString().toStdString();
     }
 }
 

@@ -41,7 +41,9 @@ namespace ModelTesting {
 // The real file manager, with listings refused, moves to the Trash failed and calls held on request.
 class ControlledFileManager : public CleanCore::FileManager {
 public:
-    ControlledFileManager() : m_real(CleanCore::FileManager::defaultManager()) { }
+    ControlledFileManager()
+        : m_real(CleanCore::FileManager::defaultManager())
+    { }
 
     // Listing this folder fails with "permission denied".
     void denyListing(const QString &path)
@@ -99,9 +101,8 @@ public:
         return m_real->contentsOfDirectory(path, options);
     }
 
-    std::unique_ptr<CleanCore::DirectoryEnumerator> enumerator(
-        const QString &path, CleanCore::EnumerationOptions options,
-        CleanCore::EnumerationErrorHandler errorHandler) const override
+    std::unique_ptr<CleanCore::DirectoryEnumerator> enumerator(const QString &path,
+        CleanCore::EnumerationOptions options, CleanCore::EnumerationErrorHandler errorHandler) const override
     {
         waitIfHeld(path);
         {
@@ -140,7 +141,8 @@ private:
     {
         std::unique_lock lock(m_mutex);
         const auto held = [&] {
-            return m_holdPrefix && (path == *m_holdPrefix || path.startsWith(*m_holdPrefix + QLatin1Char('/')));
+            return m_holdPrefix
+                && (path == *m_holdPrefix || path.startsWith(*m_holdPrefix + QLatin1Char('/')));
         };
         if (!held())
             return;
@@ -179,7 +181,8 @@ public:
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
 public:
-    ScopedEnv(const char *name, const QString &value) : m_name(name)
+    ScopedEnv(const char *name, const QString &value)
+        : m_name(name)
     {
         if (qEnvironmentVariableIsSet(name))
             m_previous = qgetenv(name);
@@ -294,19 +297,18 @@ protected:
         return path;
     }
     // An application bundle in ~/Applications with a real XML Info.plist.
-    QString makeApp(const QString &name, const QString &bundleID, const QString &version = QStringLiteral("1.0"))
+    QString makeApp(
+        const QString &name, const QString &bundleID, const QString &version = QStringLiteral("1.0"))
     {
         const QString relative = QStringLiteral("Applications/") + name + QStringLiteral(".app");
-        const QByteArray plist = QByteArrayLiteral(
-                                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                                     "<plist version=\"1.0\"><dict>\n")
+        const QByteArray plist = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                   "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                                   "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                                   "<plist version=\"1.0\"><dict>\n")
             + "<key>CFBundleIdentifier</key><string>" + bundleID.toUtf8() + "</string>\n"
             + "<key>CFBundleName</key><string>" + name.toUtf8() + "</string>\n"
             + "<key>CFBundleShortVersionString</key><string>" + version.toUtf8() + "</string>\n"
-            + "<key>CFBundleExecutable</key><string>" + name.toUtf8() + "</string>\n"
-            + "</dict></plist>\n";
+            + "<key>CFBundleExecutable</key><string>" + name.toUtf8() + "</string>\n" + "</dict></plist>\n";
         writeFile(relative + QStringLiteral("/Contents/Info.plist"), plist);
         writeFile(relative + QStringLiteral("/Contents/MacOS/") + name, QByteArray(4096, 'x'));
         return homePath(relative);
