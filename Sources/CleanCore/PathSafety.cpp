@@ -1,0 +1,238 @@
+#include "PathSafety.h"
+
+#include "TextRules.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fts.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace CleanCore::PathSafety {
+
+namespace {
+
+// The item itself: a trailing "/" would make lstat follow a link, so it is dropped first.
+std::optional<struct stat> lstatOf(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    struct stat info { };
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+// One lstat gives st_blocks for every file, so the total allocated size is always present and the
+// fallbacks (data allocation, then logical length) are never needed. A sparse file counts only the blocks
+// it really holds, never its logical length.
+qint64 allocatedBytesOf(const struct stat &info)
+{
+    return static_cast<qint64>(info.st_blocks) * 512;
+}
+
+QString joined(const QStringList &components, qsizetype count)
+{
+    QString result;
+    for (qsizetype i = 0; i < count; ++i)
+        result += QLatin1Char('/') + components.at(i);
+    return result.isEmpty() ? QStringLiteral("/") : result;
+}
+
+std::optional<QString> realPath(const QString &path)
+{
+    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// Resolves the links of the longest prefix that exists; the missing rest cannot hold links and is
+// appended as it is. A dangling link therefore stays where it lies.
+QString resolvingLinks(const QString &standardizedPath)
+{
+    const QStringList components = standardizedPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype count = components.size(); count >= 0; --count) {
+        const std::optional<QString> resolved = realPath(joined(components, count));
+        if (!resolved)
+            continue;
+        QString result = *resolved;
+        for (qsizetype i = count; i < components.size(); ++i)
+            result += QLatin1Char('/') + components.at(i);
+        return result;
+    }
+    return standardizedPath;
+}
+
+// Both paths canonical. Compared in NFC by whole path components: NFC never joins a character across
+// "/", and unlike a grapheme-bounded prefix this keeps a name that starts with a combining mark inside
+// its folder.
+bool containsCanonical(const QString &item, const QString &root)
+{
+    const QString a = TextRules::nfc(item);
+    const QString r = TextRules::nfc(root);
+    if (a == r)
+        return true;
+    const QString prefix = r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/');
+    return a.startsWith(prefix);
+}
+
+} // namespace
+
+QString homeDirectory()
+{
+    return standardized(QDir::homePath());
+}
+
+QString standardized(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    const QString absolute
+        = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    QStringList kept;
+    for (const QString &component : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (component == QLatin1String("."))
+            continue;
+        if (component == QLatin1String("..")) {
+            if (!kept.isEmpty())
+                kept.removeLast();
+            continue;
+        }
+        kept.append(component);
+    }
+    return joined(kept, kept.size());
+}
+
+QString canonical(const QString &path)
+{
+    const QString standard = standardized(path);
+    if (standard.isEmpty())
+        return standard;
+    return standardized(resolvingLinks(standard));
+}
+
+bool isSameOrInside(const QString &item, const QString &root)
+{
+    return containsCanonical(canonical(item), canonical(root));
+}
+
+bool isInside(const QString &item, const QString &root)
+{
+    const QString a = canonical(item);
+    const QString r = canonical(root);
+    return !TextRules::equals(a, r) && containsCanonical(a, r);
+}
+
+const QStringList &protectedSystemLocations()
+{
+    static const QStringList locations = {
+        QStringLiteral("/System"),
+        QStringLiteral("/usr"),
+        QStringLiteral("/bin"),
+        QStringLiteral("/sbin"),
+        QStringLiteral("/Library"),
+        QStringLiteral("/Applications"),
+        QStringLiteral("/private/etc"),
+        QStringLiteral("/private/var/db"),
+        QStringLiteral("/private/var/root"),
+    };
+    return locations;
+}
+
+bool isProtectedSystemLocation(const QString &path)
+{
+    const QString item = canonical(path);
+    for (const QString &location : protectedSystemLocations()) {
+        if (containsCanonical(item, canonical(location)))
+            return true;
+    }
+    return false;
+}
+
+QStringList applicationRootCandidates(const QString &home)
+{
+    // Linux has no domain lookup: the machine's folder is "/Applications", the user's is under $HOME.
+    return {
+        QStringLiteral("/Applications"),
+        standardized(home + QStringLiteral("/Applications")),
+        standardized(homeDirectory() + QStringLiteral("/Applications")),
+    };
+}
+
+QStringList acceptedApplicationRoots(const QStringList &candidates)
+{
+    QStringList accepted;
+    for (const QString &candidate : candidates) {
+        const QString c = canonical(candidate);
+        const bool seen = std::any_of(accepted.cbegin(), accepted.cend(),
+            [&](const QString &path) { return TextRules::equals(path, c); });
+        if (seen || !isDirectory(c) || isSymbolicLink(candidate)
+            || isSameOrInside(c, QStringLiteral("/System")))
+            continue;
+        accepted.append(c);
+    }
+    return accepted;
+}
+
+QStringList existingApplicationRoots(const QString &home)
+{
+    return acceptedApplicationRoots(applicationRootCandidates(home));
+}
+
+qint64 allocatedBytesOfFile(const QString &path)
+{
+    const std::optional<struct stat> info = lstatOf(path);
+    if (!info || !S_ISREG(info->st_mode))
+        return 0;
+    return allocatedBytesOf(*info);
+}
+
+qint64 allocatedSize(const QString &path)
+{
+    const std::optional<struct stat> info = lstatOf(path);
+    if (!info || S_ISLNK(info->st_mode))
+        return 0;
+    if (S_ISREG(info->st_mode))
+        return allocatedBytesOf(*info);
+    if (!S_ISDIR(info->st_mode))
+        return 0;
+
+    // FTS_PHYSICAL reports links as entries and never enters them; FTS_NOCHDIR keeps the walk free of the
+    // process-wide current folder, so walks may run on several threads at once.
+    QByteArray encoded = QFile::encodeName(path);
+    char *roots[] = { encoded.data(), nullptr };
+    FTS *walk = ::fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
+    if (!walk)
+        return 0;
+    qint64 total = 0;
+    while (FTSENT *entry = ::fts_read(walk)) {
+        // Folders, links, special files and unreadable entries (FTS_DNR, FTS_ERR, FTS_NS) add nothing;
+        // the walk goes on past them.
+        if (entry->fts_info == FTS_F)
+            total += allocatedBytesOf(*entry->fts_statp);
+    }
+    ::fts_close(walk);
+    return total;
+}
+
+bool isSymbolicLink(const QString &path)
+{
+    const std::optional<struct stat> info = lstatOf(path);
+    return info && S_ISLNK(info->st_mode);
+}
+
+bool isDirectory(const QString &path)
+{
+    struct stat info { };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode);
+}
+
+} // namespace CleanCore::PathSafety

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace CleanCore::PathSafety {
+
+// Paths are absolute QString paths without a trailing "/" (except "/"). Every function reads the live
+// file system on each call, caches nothing, never throws and may run on any thread at once; a
+// file-system failure gives the fallback value named below.
+
+// The current user's home folder ($HOME), standardised; read again on every call.
+QString homeDirectory();
+
+// "." and ".." components and repeated separators removed ("/.." gives "/"); links are not touched.
+// A relative path is taken relative to the current folder. An empty path stays empty.
+QString standardized(const QString &path);
+
+// Standardised, symbolic links in the existing part of the path resolved, standardised again.
+QString canonical(const QString &path);
+
+// The item's canonical path equals the root's or lies below it; both are canonicalised on every call,
+// so an item reached through a link is judged by where it really lies. The root "/" holds every path.
+bool isSameOrInside(const QString &item, const QString &root);
+// As isSameOrInside, but the root itself is not inside itself.
+bool isInside(const QString &item, const QString &root);
+
+// The nine system locations that are never touched, in the order they are tested.
+const QStringList &protectedSystemLocations();
+// The path is one of the protected locations or lies below one (after canonicalisation).
+bool isProtectedSystemLocation(const QString &path);
+
+// The machine's Applications folder, home + "/Applications" and the user's own Applications folder,
+// in this order (the last two are normally the same folder).
+QStringList applicationRootCandidates(const QString &home);
+// The candidates that exist as folders, are not links themselves and are not in "/System", each once by
+// canonical path, as canonical paths in candidate order. Separate from the lookup so tests can stand in
+// for the machine's folder.
+QStringList acceptedApplicationRoots(const QStringList &candidates);
+// acceptedApplicationRoots(applicationRootCandidates(home)): looked up afresh on every call.
+QStringList existingApplicationRoots(const QString &home);
+
+// Disk space of one regular file (the item itself, links not followed); 0 for anything else.
+qint64 allocatedBytesOfFile(const QString &path);
+// Disk space of a regular file, or of every regular file below a folder (hidden entries and package
+// contents included, links never followed, unreadable entries passed over); 0 for a link, a missing path
+// or anything else.
+qint64 allocatedSize(const QString &path);
+
+// The item itself is a symbolic link (not followed); false when it cannot be read.
+bool isSymbolicLink(const QString &path);
+// Something exists at the path, links followed, and it is a folder.
+bool isDirectory(const QString &path);
+
+} // namespace CleanCore::PathSafety
