@@ -2,7 +2,7 @@
 
 #include "Hashing.h"
 #include "Platform/ErrorText.h"
-#include "Platform/FileError.h"
+#include "FileError.h"
 
 #include <QByteArray>
 #include <QFile>

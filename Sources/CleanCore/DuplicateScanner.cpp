@@ -5,7 +5,7 @@
 #include "Hashing.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
-#include "Platform/FileError.h"
+#include "FileError.h"
 #include "Platform/FileManager.h"
 #include "Platform/ResourceValues.h"
 #include "SizeArithmetic.h"
