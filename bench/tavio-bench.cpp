@@ -110,8 +110,8 @@ int duplicates(const QStringList &arguments)
     };
     if (walkStarted && finished) {
         const Clock::time_point walkEnded = hashingStarted.value_or(*finished);
-        std::fprintf(stderr, "stages: enumerating=%s hashing=%s\n", qPrintable(seconds(*walkStarted, walkEnded)),
-                     qPrintable(seconds(walkEnded, *finished)));
+        std::fprintf(stderr, "stages: enumerating=%s hashing=%s\n",
+            qPrintable(seconds(*walkStarted, walkEnded)), qPrintable(seconds(walkEnded, *finished)));
     }
     for (const QString &warning : result.warnings())
         std::fprintf(stderr, "warning: %s\n", warning.toUtf8().constData());

@@ -1,8 +1,8 @@
 #include "DuplicateHashingPool.h"
 
+#include "FileError.h"
 #include "Hashing.h"
 #include "Platform/ErrorText.h"
-#include "FileError.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -48,8 +48,8 @@ std::optional<QByteArray> readSmallFile(const char *path)
 // is a partition (its sysfs folder sits inside the disk's).
 std::optional<bool> sysfsRotational(unsigned majorNumber, unsigned minorNumber)
 {
-    const QByteArray base = "/sys/dev/block/" + QByteArray::number(majorNumber) + ':'
-        + QByteArray::number(minorNumber);
+    const QByteArray base
+        = "/sys/dev/block/" + QByteArray::number(majorNumber) + ':' + QByteArray::number(minorNumber);
     for (const char *suffix : { "/queue/rotational", "/../queue/rotational" }) {
         if (const auto flag = readSmallFile((base + suffix).constData()))
             return flag->trimmed() == "1";

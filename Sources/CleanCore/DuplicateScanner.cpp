@@ -2,10 +2,10 @@
 
 #include "DisplayFormat.h"
 #include "DuplicateHashingPool.h"
+#include "FileError.h"
 #include "Hashing.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
-#include "FileError.h"
 #include "Platform/FileManager.h"
 #include "Platform/ResourceValues.h"
 #include "SizeArithmetic.h"
@@ -85,7 +85,7 @@ QString lastComponent(const QString &path)
 class Search {
 public:
     Search(const FileManager &fileManager, qint64 minSizeBytes, bool includeHidden,
-           const DuplicateScanProgressHandler &progress, const StopToken &token)
+        const DuplicateScanProgressHandler &progress, const StopToken &token)
         : m_fileManager(fileManager)
         , m_minSizeBytes(minSizeBytes)
         , m_includeHidden(includeHidden)
@@ -97,8 +97,8 @@ public:
     std::vector<qsizetype> candidates() const;
     std::vector<HashedFile> hashOnThisThread(const std::vector<qsizetype> &candidates);
     std::vector<HashedFile> hashOnPool(const std::vector<qsizetype> &candidates, int workers);
-    std::vector<DuplicateGroup> groups(const std::vector<qsizetype> &candidates,
-                                       std::vector<HashedFile> hashed) const;
+    std::vector<DuplicateGroup> groups(
+        const std::vector<qsizetype> &candidates, std::vector<HashedFile> hashed) const;
     std::set<quint64> devices(const std::vector<qsizetype> &candidates) const;
 
     // Counts an item that could not be read and keeps a sample text while there are fewer than eight.
@@ -171,7 +171,7 @@ void Search::walk(const QString &root, const QString &home)
     // each folder tested, which spares a link resolution of every folder in ordinary trees.
     const QStringList &protectedLocations = PathSafety::protectedSystemLocations();
     const bool mayHoldProtected = std::any_of(protectedLocations.cbegin(), protectedLocations.cend(),
-                                              [&](const QString &location) { return PathSafety::isInside(location, root); });
+        [&](const QString &location) { return PathSafety::isInside(location, root); });
 
     while (const FileEntry *entry = enumerator->nextEntry()) {
         m_token.checkCancellation();
@@ -218,7 +218,8 @@ std::vector<qsizetype> Search::candidates() const
     }
     // Walk order first, so that paths the file-browser order calls equal keep a fixed order.
     std::stable_sort(result.begin(), result.end(), [this](qsizetype a, qsizetype b) {
-        return TextRules::localizedStandardCompare(m_found[size_t(a)].file.path(), m_found[size_t(b)].file.path())
+        return TextRules::localizedStandardCompare(
+                   m_found[size_t(a)].file.path(), m_found[size_t(b)].file.path())
             < 0;
     });
     return result;
@@ -237,9 +238,9 @@ void Search::reportHashing(qsizetype index, qsizetype count, const QString &path
     if (!m_progress)
         return;
     report(DuplicateScanPhase::hashing, QStringLiteral("Сравниваю содержимое"),
-           QStringLiteral("Файл ") + QString::number(index + 1) + QStringLiteral(" из ") + QString::number(count)
-               + QStringLiteral(": ") + lastComponent(path),
-           double(index) / double(count));
+        QStringLiteral("Файл ") + QString::number(index + 1) + QStringLiteral(" из ") + QString::number(count)
+            + QStringLiteral(": ") + lastComponent(path),
+        double(index) / double(count));
 }
 
 std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &candidates)
@@ -305,8 +306,8 @@ std::vector<HashedFile> Search::hashOnPool(const std::vector<qsizetype> &candida
     return hashed;
 }
 
-std::vector<DuplicateGroup> Search::groups(const std::vector<qsizetype> &candidates,
-                                           std::vector<HashedFile> hashed) const
+std::vector<DuplicateGroup> Search::groups(
+    const std::vector<qsizetype> &candidates, std::vector<HashedFile> hashed) const
 {
     // The hash buckets: equal (size, digest) next to each other, candidate order kept inside each.
     std::stable_sort(hashed.begin(), hashed.end(), [](const HashedFile &a, const HashedFile &b) {
@@ -318,7 +319,7 @@ std::vector<DuplicateGroup> Search::groups(const std::vector<qsizetype> &candida
     for (size_t start = 0; start < hashed.size();) {
         size_t end = start + 1;
         while (end < hashed.size() && hashed[end].size == hashed[start].size
-               && hashed[end].digest == hashed[start].digest)
+            && hashed[end].digest == hashed[start].digest)
             ++end;
         if (end - start >= 2) {
             // Candidates are in file-browser order already, so each bucket is too: a stable sort by
@@ -352,10 +353,10 @@ QStringList Search::takeWarnings()
 {
     QStringList warnings = std::move(m_warnings);
     if (m_unreadableCount > 0) {
-        warnings << QStringLiteral("Не удалось прочитать ") + QString::number(m_unreadableCount) + QLatin1Char(' ')
+        warnings << QStringLiteral("Не удалось прочитать ") + QString::number(m_unreadableCount)
+                + QLatin1Char(' ')
                 + DisplayFormat::plural(m_unreadableCount,
-                                        { QStringLiteral("объект"), QStringLiteral("объекта"),
-                                          QStringLiteral("объектов") })
+                    { QStringLiteral("объект"), QStringLiteral("объекта"), QStringLiteral("объектов") })
                 + QLatin1Char('.');
         warnings << m_unreadableSamples;
     }
@@ -376,14 +377,12 @@ QStringList DuplicateScanner::uniqueRoots(const QStringList &roots)
     canonicalRoots.reserve(roots.size());
     for (const QString &root : roots)
         canonicalRoots << PathSafety::canonical(root);
-    std::stable_sort(canonicalRoots.begin(), canonicalRoots.end(), [](const QString &a, const QString &b) {
-        return componentCount(a) < componentCount(b);
-    });
+    std::stable_sort(canonicalRoots.begin(), canonicalRoots.end(),
+        [](const QString &a, const QString &b) { return componentCount(a) < componentCount(b); });
     QStringList result;
     for (const QString &root : std::as_const(canonicalRoots)) {
-        const bool covered = std::any_of(result.cbegin(), result.cend(), [&](const QString &kept) {
-            return PathSafety::isSameOrInside(root, kept);
-        });
+        const bool covered = std::any_of(result.cbegin(), result.cend(),
+            [&](const QString &kept) { return PathSafety::isSameOrInside(root, kept); });
         if (!covered)
             result << root;
     }
@@ -399,15 +398,14 @@ bool DuplicateScanner::isSkippedDirectory(const QString &path, const QString &ho
 }
 
 DuplicateScanResult DuplicateScanner::scan(const QStringList &roots, qint64 minSizeBytes, bool includeHidden,
-                                           const DuplicateScanProgressHandler &progress,
-                                           const StopToken &stopToken) const
+    const DuplicateScanProgressHandler &progress, const StopToken &stopToken) const
 {
     const auto started = std::chrono::steady_clock::now();
     const QStringList searchRoots = uniqueRoots(roots);
 
     Search search(*m_fileManager, minSizeBytes, includeHidden, progress, stopToken);
     search.report(DuplicateScanPhase::enumerating, QStringLiteral("Просматриваю папки"),
-                  QStringLiteral("Сравниваю размеры файлов"), std::nullopt);
+        QStringLiteral("Сравниваю размеры файлов"), std::nullopt);
     for (const QString &root : searchRoots)
         search.walk(root, m_homeDirectory);
 
@@ -416,18 +414,18 @@ DuplicateScanResult DuplicateScanner::scan(const QStringList &roots, qint64 minS
     if (threads == 0)
         threads = DuplicateHashingPool::automaticWorkerCount(search.devices(candidates));
     threads = int(std::min<qsizetype>(threads, qsizetype(candidates.size())));
-    std::vector<HashedFile> hashed = threads > 1 ? search.hashOnPool(candidates, threads)
-                                                 : search.hashOnThisThread(candidates);
+    std::vector<HashedFile> hashed
+        = threads > 1 ? search.hashOnPool(candidates, threads) : search.hashOnThisThread(candidates);
 
     std::vector<DuplicateGroup> groups = search.groups(candidates, std::move(hashed));
     QStringList warnings = search.takeWarnings();
     search.report(DuplicateScanPhase::finished, QStringLiteral("Готово"),
-                  QStringLiteral("Найдено групп: ") + QString::number(groups.size()), 1.0);
+        QStringLiteral("Найдено групп: ") + QString::number(groups.size()), 1.0);
 
     const double duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return DuplicateScanResult(searchRoots, std::move(groups), search.m_scannedFileCount, search.m_hashedFileCount,
-                               search.m_scannedBytes, minSizeBytes, duration, QDateTime::currentDateTimeUtc(),
-                               std::move(warnings));
+    return DuplicateScanResult(searchRoots, std::move(groups), search.m_scannedFileCount,
+        search.m_hashedFileCount, search.m_scannedBytes, minSizeBytes, duration,
+        QDateTime::currentDateTimeUtc(), std::move(warnings));
 }
 
 } // namespace CleanCore

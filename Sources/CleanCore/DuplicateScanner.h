@@ -37,8 +37,7 @@ public:
     // Searches the chosen folders. Folders that cannot be searched and items that cannot be read become
     // warnings; the only error thrown is CancellationError, after which no `finished` report is sent.
     DuplicateScanResult scan(const QStringList &roots, qint64 minSizeBytes, bool includeHidden,
-                             const DuplicateScanProgressHandler &progress = {},
-                             const StopToken &stopToken = {}) const;
+        const DuplicateScanProgressHandler &progress = {}, const StopToken &stopToken = {}) const;
 
     // Folders whose contents are never looked at, by name alone: ".Trash", ".Trashes", ".Spotlight-V100",
     // ".fseventsd" (exact, letter case included).

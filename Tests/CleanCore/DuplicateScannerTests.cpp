@@ -68,7 +68,9 @@ public:
     }
     QString hardLink(const QString &existing, const QString &relative)
     {
-        EXPECT_EQ(::link(QFile::encodeName(path(existing)).constData(), QFile::encodeName(path(relative)).constData()), 0);
+        EXPECT_EQ(::link(QFile::encodeName(path(existing)).constData(),
+                      QFile::encodeName(path(relative)).constData()),
+            0);
         return path(relative);
     }
     QString symlink(const QString &target, const QString &relative)
@@ -104,15 +106,17 @@ struct ScanRun {
     bool cancelled = false;
 };
 
-ScanRun scan(const std::shared_ptr<FileManager> &manager, const QStringList &roots, qint64 minSize, bool hidden,
-         int threads = 1, const std::function<void(const DuplicateScanProgress &, StopSource &)> &onReport = {})
+ScanRun scan(const std::shared_ptr<FileManager> &manager, const QStringList &roots, qint64 minSize,
+    bool hidden, int threads = 1,
+    const std::function<void(const DuplicateScanProgress &, StopSource &)> &onReport = {})
 {
     DuplicateScanner scanner(manager, PathSafety::homeDirectory());
     scanner.setHashingThreads(threads);
     StopSource stop;
     ScanRun run;
     const auto progress = [&](const DuplicateScanProgress &p) {
-        run.reports.push_back(Report { p.phase(), p.title(), p.detail(), p.fraction(), std::this_thread::get_id() });
+        run.reports.push_back(
+            Report { p.phase(), p.title(), p.detail(), p.fraction(), std::this_thread::get_id() });
         if (onReport)
             onReport(p, stop);
     };
@@ -124,7 +128,10 @@ ScanRun scan(const std::shared_ptr<FileManager> &manager, const QStringList &roo
     return run;
 }
 
-std::shared_ptr<FakeFileManager> fake() { return std::make_shared<FakeFileManager>(); }
+std::shared_ptr<FakeFileManager> fake()
+{
+    return std::make_shared<FakeFileManager>();
+}
 
 // Each group as its file paths, in the scanner's order.
 std::vector<QStringList> groupPaths(const DuplicateScanResult &result)
@@ -182,20 +189,18 @@ TEST_P(ChosenFolders, AreSearchedOnceAndListedCanonically)
     // Each file once, whatever way its folder was chosen.
     EXPECT_EQ(run.result->scannedFileCount(), 2);
     ASSERT_EQ(run.result->groups().size(), 1u);
-    EXPECT_EQ(groupPaths(*run.result)[0], (QStringList { tree.path("a/inner/two.bin"), tree.path("a/one.bin") }));
+    EXPECT_EQ(
+        groupPaths(*run.result)[0], (QStringList { tree.path("a/inner/two.bin"), tree.path("a/one.bin") }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DuplicateScanner, ChosenFolders,
+INSTANTIATE_TEST_SUITE_P(DuplicateScanner, ChosenFolders,
     testing::Values(RootsCase { "Nested", { "a", "a/inner" }, { "a" }, {} },
-                    RootsCase { "InnerFirst", { "a/inner", "a" }, { "a" }, {} },
-                    RootsCase { "Repeated", { "a", "a" }, { "a" }, {} },
-                    RootsCase { "ThroughLink", { "@link", "a" }, { "a" }, {} },
-                    RootsCase { "LinkInside", { "a", "@link/inner" }, { "a" }, {} },
-                    RootsCase { "MissingStillListed",
-                                { "missing", "a" },
-                                { "missing", "a" },
-                                { "Папка не найдена: %1/missing" } }),
+        RootsCase { "InnerFirst", { "a/inner", "a" }, { "a" }, {} },
+        RootsCase { "Repeated", { "a", "a" }, { "a" }, {} },
+        RootsCase { "ThroughLink", { "@link", "a" }, { "a" }, {} },
+        RootsCase { "LinkInside", { "a", "@link/inner" }, { "a" }, {} },
+        RootsCase { "MissingStillListed", { "missing", "a" }, { "missing", "a" },
+            { "Папка не найдена: %1/missing" } }),
     [](const testing::TestParamInfo<RootsCase> &info) { return std::string(info.param.name); });
 
 TEST(DuplicateScanner, FolderWarningsComeInTheirOrderAndTheOtherFoldersAreStillSearched)
@@ -213,18 +218,18 @@ TEST(DuplicateScanner, FolderWarningsComeInTheirOrderAndTheOtherFoldersAreStillS
     auto manager = fake();
     manager->makeUnreadable(locked);
 
-    const QStringList chosen { tree.path("missing"), plainFile,  package, infoPlistPackage,
-                               locked,              "/usr",     tree.path("good") };
+    const QStringList chosen { tree.path("missing"), plainFile, package, infoPlistPackage, locked, "/usr",
+        tree.path("good") };
     const ScanRun run = scan(manager, chosen, 1, false);
     ASSERT_TRUE(run.result);
     const QString shown = DisplayFormat::abbreviatedPath(tree.path());
     // "/usr" has the fewest components and comes first; the others keep their order.
     EXPECT_EQ(run.result->warnings(),
-              (QStringList { "Системная папка пропущена: /usr", "Папка не найдена: " + shown + "/missing",
-                             "Это не папка и она пропущена: " + shown + "/plain.txt",
-                             "Пакеты приложений и библиотек не сканируются: " + shown + "/Tool.app",
-                             "Пакеты приложений и библиотек не сканируются: " + shown + "/Bundle Without Extension",
-                             "Нет доступа к папке: " + shown + "/locked" }));
+        (QStringList { "Системная папка пропущена: /usr", "Папка не найдена: " + shown + "/missing",
+            "Это не папка и она пропущена: " + shown + "/plain.txt",
+            "Пакеты приложений и библиотек не сканируются: " + shown + "/Tool.app",
+            "Пакеты приложений и библиотек не сканируются: " + shown + "/Bundle Without Extension",
+            "Нет доступа к папке: " + shown + "/locked" }));
     EXPECT_EQ(run.result->roots().size(), 7);
     ASSERT_EQ(run.result->groups().size(), 1u);
     EXPECT_EQ(groupPaths(*run.result)[0], (QStringList { tree.path("good/x.bin"), tree.path("good/y.bin") }));
@@ -268,78 +273,76 @@ TEST_P(WhichFiles, AreCountedHashedAndGrouped)
         EXPECT_TRUE(run.result->warnings().isEmpty()) << run.result->warnings().join("\n").toStdString();
         // Every candidate is announced once, just before it is hashed.
         const auto hashingReports = std::count_if(run.reports.begin(), run.reports.end(),
-                                                  [](const Report &r) { return r.phase == DuplicateScanPhase::hashing; });
+            [](const Report &r) { return r.phase == DuplicateScanPhase::hashing; });
         EXPECT_EQ(hashingReports, c.hashed);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DuplicateScanner, WhichFiles,
-    testing::Values(
-        FilesCase { "EmptyFilesNeverCount",
-                    [](Tree &t) {
-                        t.file("e1", 0, 0);
-                        t.file("e2", 0, 0);
-                        t.file("sub/e3", 0, 0);
-                    },
-                    1, 0, 0, 0, {} },
+INSTANTIATE_TEST_SUITE_P(DuplicateScanner, WhichFiles,
+    testing::Values(FilesCase { "EmptyFilesNeverCount",
+                        [](Tree &t) {
+                            t.file("e1", 0, 0);
+                            t.file("e2", 0, 0);
+                            t.file("sub/e3", 0, 0);
+                        },
+                        1, 0, 0, 0, {} },
         FilesCase { "BelowTheMinimumCountedNotHashed",
-                    [](Tree &t) {
-                        t.file("a.bin", 1000, 1);
-                        t.file("b.bin", 1000, 1);
-                        t.file("big.bin", 2000, 1);
-                    },
-                    1500, 3, 4000, 0, {} },
+            [](Tree &t) {
+                t.file("a.bin", 1000, 1);
+                t.file("b.bin", 1000, 1);
+                t.file("big.bin", 2000, 1);
+            },
+            1500, 3, 4000, 0, {} },
         FilesCase { "TwoHardLinksNeverFormAGroup",
-                    [](Tree &t) {
-                        t.file("original.bin", 4000, 3);
-                        t.hardLink("original.bin", "second name.bin");
-                    },
-                    1, 2, 8000, 0, {} },
+            [](Tree &t) {
+                t.file("original.bin", 4000, 3);
+                t.hardLink("original.bin", "second name.bin");
+            },
+            1, 2, 8000, 0, {} },
         FilesCase { "HardLinkedFileLeavesItsCopyAlone",
-                    [](Tree &t) {
-                        t.file("original.bin", 4000, 3);
-                        t.hardLink("original.bin", "second name.bin");
-                        t.file("copy.bin", 4000, 3);
-                    },
-                    1, 3, 12000, 0, {} },
+            [](Tree &t) {
+                t.file("original.bin", 4000, 3);
+                t.hardLink("original.bin", "second name.bin");
+                t.file("copy.bin", 4000, 3);
+            },
+            1, 3, 12000, 0, {} },
         FilesCase { "SameSizeDifferentContent",
-                    [](Tree &t) {
-                        t.file("a.bin", 3 * MiB, 5);
-                        t.file("b.bin", 3 * MiB, 5, 3 * MiB - 1);
-                        t.file("c.bin", 3 * MiB, 6);
-                    },
-                    1, 3, 9 * MiB, 3, {} },
+            [](Tree &t) {
+                t.file("a.bin", 3 * MiB, 5);
+                t.file("b.bin", 3 * MiB, 5, 3 * MiB - 1);
+                t.file("c.bin", 3 * MiB, 6);
+            },
+            1, 3, 9 * MiB, 3, {} },
         FilesCase { "LinksAreNeverFollowed",
-                    [](Tree &t) {
-                        t.file("real/a.bin", 3000, 9);
-                        t.file("real/b.bin", 3000, 9);
-                        t.symlink(t.path("real/a.bin"), "link to a.bin");
-                        t.symlink(t.path("real"), "link to real");
-                        // The folder outside holds two more copies; the walk never gets there.
-                        t.writeAt(t.outside() + "/c.bin", 3000, 9);
-                        t.writeAt(t.outside() + "/d.bin", 3000, 9);
-                        t.symlink(t.outside(), "link out");
-                        t.symlink(t.outside() + "/c.bin", "link to c.bin");
-                    },
-                    1, 2, 6000, 2, { { "real/a.bin", "real/b.bin" } } },
+            [](Tree &t) {
+                t.file("real/a.bin", 3000, 9);
+                t.file("real/b.bin", 3000, 9);
+                t.symlink(t.path("real/a.bin"), "link to a.bin");
+                t.symlink(t.path("real"), "link to real");
+                // The folder outside holds two more copies; the walk never gets there.
+                t.writeAt(t.outside() + "/c.bin", 3000, 9);
+                t.writeAt(t.outside() + "/d.bin", 3000, 9);
+                t.symlink(t.outside(), "link out");
+                t.symlink(t.outside() + "/c.bin", "link to c.bin");
+            },
+            1, 2, 6000, 2, { { "real/a.bin", "real/b.bin" } } },
         FilesCase { "PackagesAreNotEntered",
-                    [](Tree &t) {
-                        t.file("a.bin", 3000, 4);
-                        t.file("Tool.app/Contents/b.bin", 3000, 4);
-                        t.file("Plain/Contents/Info.plist", 5, 1);
-                        t.file("Plain/Contents/c.bin", 3000, 4);
-                        t.file("d.bin", 3000, 4);
-                    },
-                    1, 2, 6000, 2, { { "a.bin", "d.bin" } } },
+            [](Tree &t) {
+                t.file("a.bin", 3000, 4);
+                t.file("Tool.app/Contents/b.bin", 3000, 4);
+                t.file("Plain/Contents/Info.plist", 5, 1);
+                t.file("Plain/Contents/c.bin", 3000, 4);
+                t.file("d.bin", 3000, 4);
+            },
+            1, 2, 6000, 2, { { "a.bin", "d.bin" } } },
         FilesCase { "FileBrowserOrderInsideAGroup",
-                    [](Tree &t) {
-                        t.file("file10.bin", 2000, 8);
-                        t.file("file2.bin", 2000, 8);
-                        t.file("File1.bin", 2000, 8);
-                        t.file("sub/file.bin", 2000, 8);
-                    },
-                    1, 4, 8000, 4, { { "File1.bin", "file2.bin", "file10.bin", "sub/file.bin" } } }),
+            [](Tree &t) {
+                t.file("file10.bin", 2000, 8);
+                t.file("file2.bin", 2000, 8);
+                t.file("File1.bin", 2000, 8);
+                t.file("sub/file.bin", 2000, 8);
+            },
+            1, 4, 8000, 4, { { "File1.bin", "file2.bin", "file10.bin", "sub/file.bin" } } }),
     [](const testing::TestParamInfo<FilesCase> &info) { return std::string(info.param.name); });
 
 TEST(DuplicateScanner, GroupsComeByLargerSavingsThenByDigest)
@@ -401,14 +404,13 @@ TEST_P(HiddenEntries, AreSkippedUnlessAskedAndTrashIsNeverEntered)
 }
 
 INSTANTIATE_TEST_SUITE_P(DuplicateScanner, HiddenEntries,
-                         testing::Values(HiddenCase { false, { "sub/visible copy.bin", "visible.bin" } },
-                                         HiddenCase { true,
-                                                      { ".hidden folder/copy.bin", ".trash/lower-case copy.bin",
-                                                        "sub/.hidden file.bin", "sub/visible copy.bin",
-                                                        "visible.bin" } }),
-                         [](const testing::TestParamInfo<HiddenCase> &info) {
-                             return std::string(info.param.includeHidden ? "Included" : "Excluded");
-                         });
+    testing::Values(HiddenCase { false, { "sub/visible copy.bin", "visible.bin" } },
+        HiddenCase { true,
+            { ".hidden folder/copy.bin", ".trash/lower-case copy.bin", "sub/.hidden file.bin",
+                "sub/visible copy.bin", "visible.bin" } }),
+    [](const testing::TestParamInfo<HiddenCase> &info) {
+        return std::string(info.param.includeHidden ? "Included" : "Excluded");
+    });
 
 // --- unreadable items -------------------------------------------------------------------------------------
 
@@ -438,12 +440,13 @@ TEST_P(UnreadableItems, AreCountedWithAtMostEightSamplesInTheOrderMet)
     tree.file("r/kept a.bin", 5000, 1);
     tree.file("r/kept b.bin", 5000, 1);
 
-    const ScanRun run = scan(manager, { tree.path() }, 1, false, 1, [&](const DuplicateScanProgress &p, StopSource &) {
-        for (const QString &path : vanishing) {
-            if (p.detail().endsWith(": " + QFileInfo(path).fileName()))
-                QFile::remove(path);
-        }
-    });
+    const ScanRun run
+        = scan(manager, { tree.path() }, 1, false, 1, [&](const DuplicateScanProgress &p, StopSource &) {
+              for (const QString &path : vanishing) {
+                  if (p.detail().endsWith(": " + QFileInfo(path).fileName()))
+                      QFile::remove(path);
+              }
+          });
     ASSERT_TRUE(run.result);
     const int total = c.walkErrors + c.readErrors;
     const QStringList &warnings = run.result->warnings();
@@ -469,14 +472,14 @@ TEST_P(UnreadableItems, AreCountedWithAtMostEightSamplesInTheOrderMet)
 }
 
 INSTANTIATE_TEST_SUITE_P(DuplicateScanner, UnreadableItems,
-                         testing::Values(UnreadableCase { 9, 0, "объектов" }, UnreadableCase { 1, 0, "объект" },
-                                         UnreadableCase { 0, 1, "объект" }, UnreadableCase { 7, 2, "объектов" },
-                                         UnreadableCase { 2, 1, "объекта" }, UnreadableCase { 11, 0, "объектов" },
-                                         UnreadableCase { 20, 1, "объект" }, UnreadableCase { 22, 0, "объекта" }),
-                         [](const testing::TestParamInfo<UnreadableCase> &info) {
-                             return "Walk" + std::to_string(info.param.walkErrors) + "Read"
-                                 + std::to_string(info.param.readErrors);
-                         });
+    testing::Values(UnreadableCase { 9, 0, "объектов" }, UnreadableCase { 1, 0, "объект" },
+        UnreadableCase { 0, 1, "объект" }, UnreadableCase { 7, 2, "объектов" },
+        UnreadableCase { 2, 1, "объекта" }, UnreadableCase { 11, 0, "объектов" },
+        UnreadableCase { 20, 1, "объект" }, UnreadableCase { 22, 0, "объекта" }),
+    [](const testing::TestParamInfo<UnreadableCase> &info) {
+        return "Walk" + std::to_string(info.param.walkErrors) + "Read"
+            + std::to_string(info.param.readErrors);
+    });
 
 TEST(DuplicateScanner, UnreadableFolderLosesOnlyItsContents)
 {
@@ -494,8 +497,8 @@ TEST(DuplicateScanner, UnreadableFolderLosesOnlyItsContents)
     ASSERT_TRUE(run.result);
     // An item whose values cannot be read is passed over without a warning.
     EXPECT_EQ(run.result->warnings(),
-              (QStringList { "Не удалось прочитать 1 объект.",
-                             DisplayFormat::abbreviatedPath(locked) + ": " + ErrorText::description(EACCES) }));
+        (QStringList { "Не удалось прочитать 1 объект.",
+            DisplayFormat::abbreviatedPath(locked) + ": " + ErrorText::description(EACCES) }));
     EXPECT_EQ(run.result->scannedFileCount(), 2);
     ASSERT_EQ(run.result->groups().size(), 1u);
     EXPECT_EQ(groupPaths(*run.result)[0], (QStringList { tree.path("open/a.bin"), tree.path("open/b.bin") }));
@@ -516,7 +519,8 @@ TEST(DuplicateScanner, ReportsEachStageOnTheScanningThread)
         const ScanRun run = scan(fake(), { tree.path() }, 1, false, threads);
         ASSERT_TRUE(run.result);
         const std::vector<Report> expected {
-            { DuplicateScanPhase::enumerating, "Просматриваю папки", "Сравниваю размеры файлов", std::nullopt, self },
+            { DuplicateScanPhase::enumerating, "Просматриваю папки", "Сравниваю размеры файлов", std::nullopt,
+                self },
             { DuplicateScanPhase::hashing, "Сравниваю содержимое", "Файл 1 из 3: first.bin", 0.0, self },
             { DuplicateScanPhase::hashing, "Сравниваю содержимое", "Файл 2 из 3: second.bin", 1.0 / 3, self },
             { DuplicateScanPhase::hashing, "Сравниваю содержимое", "Файл 3 из 3: other.bin", 2.0 / 3, self },
@@ -568,10 +572,11 @@ TEST_P(Cancellation, EndsWithTheErrorAndNoFinishedReport)
     for (int i = 0; i < 8; ++i)
         tree.file(QString("f%1.bin").arg(i), 3 * MiB + 17, i % 4);
     int index = 0;
-    const ScanRun run = scan(fake(), { tree.path() }, 1, false, c.threads, [&](const DuplicateScanProgress &, StopSource &stop) {
-        if (index++ == c.cancelAtReport)
-            stop.requestStop();
-    });
+    const ScanRun run = scan(
+        fake(), { tree.path() }, 1, false, c.threads, [&](const DuplicateScanProgress &, StopSource &stop) {
+            if (index++ == c.cancelAtReport)
+                stop.requestStop();
+        });
     EXPECT_TRUE(run.cancelled);
     EXPECT_FALSE(run.result);
     ASSERT_FALSE(run.reports.empty());
@@ -581,12 +586,10 @@ TEST_P(Cancellation, EndsWithTheErrorAndNoFinishedReport)
 }
 
 INSTANTIATE_TEST_SUITE_P(DuplicateScanner, Cancellation,
-                         testing::Values(CancelCase { "BeforeTheWalk", 1, 0 }, CancelCase { "WhileHashing", 1, 3 },
-                                         CancelCase { "AtTheLastFile", 1, 8 },
-                                         CancelCase { "PoolBeforeTheWalk", 4, 0 },
-                                         CancelCase { "PoolWhileHashing", 4, 3 },
-                                         CancelCase { "PoolAtTheLastFile", 4, 8 }),
-                         [](const testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
+    testing::Values(CancelCase { "BeforeTheWalk", 1, 0 }, CancelCase { "WhileHashing", 1, 3 },
+        CancelCase { "AtTheLastFile", 1, 8 }, CancelCase { "PoolBeforeTheWalk", 4, 0 },
+        CancelCase { "PoolWhileHashing", 4, 3 }, CancelCase { "PoolAtTheLastFile", 4, 8 }),
+    [](const testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
 
 // --- the hashing pool -------------------------------------------------------------------------------------
 
