@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace CleanCore {
@@ -89,8 +90,14 @@ DuplicateHashingPool::DuplicateHashingPool(int workers, StopToken token)
     , m_capacity(size_t(std::max(workers, 1)) * kQueuedPerWorker)
 {
     m_workers.reserve(size_t(std::max(workers, 1)));
-    for (int i = 0; i < std::max(workers, 1); ++i)
-        m_workers.emplace_back([this] { work(); });
+    for (int i = 0; i < std::max(workers, 1); ++i) {
+        // A system out of threads gets a smaller pool (possibly none: see workerCount()).
+        try {
+            m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
 }
 
 DuplicateHashingPool::~DuplicateHashingPool()

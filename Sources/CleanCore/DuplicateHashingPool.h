@@ -32,6 +32,9 @@ public:
     DuplicateHashingPool(const DuplicateHashingPool &) = delete;
     DuplicateHashingPool &operator=(const DuplicateHashingPool &) = delete;
 
+    // The threads actually started; 0 when none could be, and then nothing submitted is ever hashed.
+    int workerCount() const { return int(m_workers.size()); }
+
     // Queues the next file (index = number of files submitted before). Blocks while as many files as can
     // usefully wait are queued or being hashed, so the caller's progress reports keep pace with the work.
     void submit(QString path);

@@ -273,8 +273,10 @@ std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &c
 
 std::vector<HashedFile> Search::hashOnPool(const std::vector<qsizetype> &candidates, int workers)
 {
-    std::vector<HashedFile> hashed;
     DuplicateHashingPool pool(workers, m_token);
+    if (pool.workerCount() == 0)
+        return hashOnThisThread(candidates);
+    std::vector<HashedFile> hashed;
     const qsizetype count = qsizetype(candidates.size());
     qsizetype applied = 0;
     // Outcomes are applied strictly in candidate order, exactly as hashOnThisThread applies them.

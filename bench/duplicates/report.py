@@ -73,10 +73,18 @@ def summary_line(path):
     return dict(kv.split("=", 1) for kv in lines[-1].split())
 
 
-def stages(path):
-    text = open(path, encoding="utf-8").read()
-    m = re.search(r"enumerating=(\S+) hashing=(\S+)", text)
-    return (float(m.group(1)), float(m.group(2))) if m else (None, None)
+def stages(out, name, repeat):
+    """Median walk and hashing seconds over the runs, from tavio-bench's stage line."""
+    walks, hashes = [], []
+    for i in range(1, repeat + 1):
+        text = open(os.path.join(out, "%s.%d.err" % (name, i)), encoding="utf-8").read()
+        m = re.search(r"enumerating=(\S+) hashing=(\S+)", text)
+        if m:
+            walks.append(float(m.group(1)))
+            hashes.append(float(m.group(2)))
+    if not walks:
+        return None, None
+    return statistics.median(walks), statistics.median(hashes)
 
 
 def main():
@@ -133,13 +141,13 @@ def main():
     openssl_bps = float(m.group(1)) * 1000 if m else None
     print()
     for name in ("tavio-1-thread", "tavio-%s-threads" % pool, "tavio"):
-        enum_s, hash_s = stages(os.path.join(out, name + ".1.err"))
+        enum_s, hash_s = stages(out, name, repeat)
         if hash_s:
             bps = facts["candidateBytes"] / hash_s
             ratio = " = %.2f × OpenSSL's %.2f GB/s" % (bps / openssl_bps, openssl_bps / 1e9) if openssl_bps else ""
             print("%-24s walk %.3f s, hashing %.3f s: %.2f GB/s%s" % (name, enum_s, hash_s, bps / 1e9, ratio))
 
-    single = stages(os.path.join(out, "tavio-1-thread.1.err"))[1]
+    single = stages(out, "tavio-1-thread", repeat)[1]
     print()
     print("Targets:")
     print("  time ≤ fastest peer (%s, %.3f s): ours %.3f s — %s"
