@@ -1,5 +1,7 @@
 #include "Platform/ApplicationRegister.h"
 
+#include "PathSafety.h"
+
 #include "Platform/PropertyList.h"
 #include "TextRules.h"
 
@@ -126,34 +128,12 @@ QStringList dataDirs()
     return dirs;
 }
 
-QStringList existingApplicationFolders(const QString &homeDirectory)
-{
-    QStringList folders;
-    QSet<QString> seen;
-    const QStringList candidates = { QStringLiteral("/Applications"),
-        QDir::cleanPath(homeDirectory + QStringLiteral("/Applications")) };
-    for (const QString &candidate : candidates) {
-        const QFileInfo info(candidate);
-        if (info.isSymLink() || !info.isDir())
-            continue;
-        const QString canonical = info.canonicalFilePath();
-        if (canonical.isEmpty() || canonical == QLatin1String("/System")
-            || TextRules::hasPrefix(canonical, QStringLiteral("/System/")))
-            continue;
-        if (seen.contains(TextRules::nfc(canonical)))
-            continue;
-        seen.insert(TextRules::nfc(canonical));
-        folders.append(canonical);
-    }
-    return folders;
-}
-
 } // namespace
 
 LinuxApplicationRegister::LinuxApplicationRegister(
     const QString &homeDirectory, std::optional<QStringList> applicationFolders)
     : m_applicationFolders(
-        applicationFolders ? *applicationFolders : existingApplicationFolders(homeDirectory))
+        applicationFolders ? *applicationFolders : PathSafety::existingApplicationRoots(homeDirectory))
 {
     QStringList dataFolders = { dataHome(homeDirectory) };
     dataFolders += dataDirs();
