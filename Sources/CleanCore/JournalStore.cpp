@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cmath>
@@ -21,16 +22,18 @@ namespace CleanCore {
 
 namespace {
 
-const QString kDecodingError = QStringLiteral("Не удалось прочитать данные: журнал операций повреждён или имеет неверный формат");
-
+// Decoding errors read like the system's error texts: lower-case start, final period, shown after a
+// caller's prefix that ends in ": ".
 [[noreturn]] void failDecoding(const QString &detail)
 {
-    throw JournalError(kDecodingError + QStringLiteral(" (") + detail + QStringLiteral(")."));
+    throw JournalError(QStringLiteral("файл журнала повреждён или имеет неверный формат (") + detail
+                           + QStringLiteral(")."),
+        0);
 }
 
 [[noreturn]] void failSystem(int error)
 {
-    throw JournalError(ErrorText::description(error));
+    throw JournalError(ErrorText::description(error), error);
 }
 
 // mkdir -p that keeps errno, unlike QDir::mkpath.
@@ -46,7 +49,7 @@ bool makeFolders(const QByteArray &path)
     const qsizetype slash = path.lastIndexOf('/');
     if (slash > 0 && !makeFolders(path.left(slash)))
         return false;
-    if (::mkdir(path.constData(), 0755) != 0 && errno != EEXIST)
+    if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
         return false;
     return true;
 }
@@ -56,11 +59,17 @@ QString uuidText(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
+// Whole seconds, rounded down, so that a date before 1970 does not move to the next second either.
+qint64 wholeSeconds(const QDateTime &date)
+{
+    const qint64 ms = date.toMSecsSinceEpoch();
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
 QString dateText(const QDateTime &date)
 {
-    // Whole seconds in UTC with "Z"; fractions are dropped, never rounded up.
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(date.toSecsSinceEpoch(), QTimeZone::UTC);
-    return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('Z');
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(wholeSeconds(date), Qt::UTC);
+    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QLatin1Char('Z');
 }
 
 QJsonObject encodeItem(const JournalItem &item)
@@ -109,20 +118,32 @@ QString requiredString(const QJsonObject &object, const QString &key)
 
 QUuid parseUuid(const QString &text, const QString &key)
 {
-    // Exactly the 36-character form; either letter case.
-    const QUuid id = QUuid::fromString(text);
-    if (text.size() != 36 || id.isNull())
+    // Exactly the 36-character form, digits in either case; the all-zero UUID is a UUID too.
+    static const QRegularExpression form(QStringLiteral(
+        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
+    if (!form.match(text).hasMatch())
         failDecoding(QStringLiteral("неверный идентификатор в поле «%1»").arg(key));
-    return id;
+    return QUuid::fromString(text);
 }
 
 QDateTime parseDate(const QString &text, const QString &key)
 {
-    QDateTime date = QDateTime::fromString(text, Qt::ISODateWithMs);
+    // The internet date-time form: a UTC offset is required (a date without one would be read as local
+    // time), a fraction of a second is allowed and dropped.
+    static const QRegularExpression form(QStringLiteral(
+        "\\A[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?(Z|[+-][0-9]{2}:[0-9]{2})\\z"));
+    const QRegularExpressionMatch match = form.match(text);
+    QDateTime date;
+    if (match.hasMatch()) {
+        // Qt reads at most milliseconds; the rest of a longer fraction is dropped anyway.
+        QString trimmed = text;
+        if (match.capturedLength(1) > 4)
+            trimmed.remove(match.capturedStart(1) + 4, match.capturedLength(1) - 4);
+        date = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    }
     if (!date.isValid())
         failDecoding(QStringLiteral("неверная дата в поле «%1»").arg(key));
-    // Stored precision is whole seconds.
-    return QDateTime::fromSecsSinceEpoch(date.toSecsSinceEpoch(), QTimeZone::UTC);
+    return QDateTime::fromSecsSinceEpoch(wholeSeconds(date), Qt::UTC);
 }
 
 std::optional<QString> optionalString(const QJsonObject &object, const QString &key)
@@ -207,9 +228,10 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-JournalError::JournalError(QString description)
+JournalError::JournalError(QString description, int errorCode)
     : std::runtime_error(description.toStdString())
     , m_description(std::move(description))
+    , m_errorCode(errorCode)
 {
 }
 
@@ -237,8 +259,10 @@ std::vector<JournalEntry> JournalStore::decode(const QByteArray &bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (bytes.isEmpty())
+        failDecoding(QStringLiteral("файл пуст"));
     if (error.error != QJsonParseError::NoError)
-        failDecoding(error.errorString());
+        failDecoding(QStringLiteral("ошибка синтаксиса JSON в позиции %1").arg(error.offset));
     if (!document.isArray())
         failDecoding(QStringLiteral("журнал не массив"));
     std::vector<JournalEntry> entries;

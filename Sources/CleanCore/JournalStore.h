@@ -11,14 +11,17 @@
 
 namespace CleanCore {
 
-// Why a journal operation failed; description() is the Russian text shown to the user.
+// Why a journal operation failed; description() is the Russian text shown to the user after a prefix
+// of the caller's. errorCode() is the system error (errno), 0 when the file's content could not be decoded.
 class JournalError : public std::runtime_error {
 public:
-    explicit JournalError(QString description);
+    JournalError(QString description, int errorCode);
     const QString &description() const { return m_description; }
+    int errorCode() const { return m_errorCode; }
 
 private:
     QString m_description;
+    int m_errorCode;
 };
 
 // The only reader and writer of the journal file. Keeps nothing in memory: the file is the state.

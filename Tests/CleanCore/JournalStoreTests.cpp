@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -169,6 +171,17 @@ TEST_F(JournalStoreTest, UnreadableFilesFailEveryReadingOperationAndStayUntouche
         { "unknown kind", QByteArray(valid).replace(R"("residue")", R"("trash")") },
         { "bad uuid", QByteArray(valid).replace("00000000-0000-0000-0000-000000000001", "not-a-uuid") },
         { "bad date", QByteArray(valid).replace("2026-12-31T10:00:00Z", "yesterday") },
+        { "date without a UTC offset", QByteArray(valid).replace("2026-12-31T10:00:00Z", "2026-12-31T10:00:00") },
+        { "date only", QByteArray(valid).replace("2026-12-31T10:00:00Z", "2026-12-31") },
+        { "impossible date", QByteArray(valid).replace("2026-12-31T10:00:00Z", "2026-02-30T10:00:00Z") },
+        { "uuid in braces", QByteArray(valid).replace("00000000-0000-0000-0000-000000000001",
+              "{00000000-0000-0000-0000-000000000001}") },
+        { "date a number", QByteArray(valid).replace(R"("2026-12-31T10:00:00Z")", "1") },
+        { "restoredAt a number", QByteArray(valid).replace(R"("items":[])",
+              R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":1,"restoredAt":5}])") },
+        { "size beyond 64 bits", QByteArray(valid).replace(R"("items":[])",
+              R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":9223372036854775808}])") },
+        { "entry not an object", "[1]" },
         { "items not an array", QByteArray(valid).replace(R"("items":[])", R"("items":{})") },
         { "size not a number", QByteArray(valid).replace(R"("items":[])",
               R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":"1"}])") },
@@ -180,7 +193,13 @@ TEST_F(JournalStoreTest, UnreadableFilesFailEveryReadingOperationAndStayUntouche
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         writeAll(store->fileURL(), c.bytes);
-        EXPECT_THROW(store->load(), JournalError);
+        try {
+            store->load();
+            ADD_FAILURE() << "expected a decoding error";
+        } catch (const JournalError &error) {
+            EXPECT_EQ(error.errorCode(), 0);
+            EXPECT_TRUE(error.description().startsWith(QStringLiteral("файл журнала повреждён"))) << error.what();
+        }
         EXPECT_THROW(store->append(entry("00000000-0000-0000-0000-00000000000c")), JournalError);
         EXPECT_THROW(store->update(entry("00000000-0000-0000-0000-000000000001")), JournalError);
         EXPECT_EQ(readAll(store->fileURL()), c.bytes);
@@ -202,8 +221,37 @@ TEST_F(JournalStoreTest, AFolderInPlaceOfTheFileIsAReadError)
         store->load();
         FAIL() << "expected an error";
     } catch (const JournalError &error) {
+        EXPECT_EQ(error.errorCode(), EISDIR);
         EXPECT_FALSE(error.description().isEmpty());
     }
+}
+
+TEST_F(JournalStoreTest, ReadingAcceptsEitherCaseOffsetsFractionsAndTheNilUuid)
+{
+    writeAll(store->fileURL(), R"([
+        {"date":"2026-12-31T13:15:30.123456789+03:00","id":"00000000-0000-0000-0000-000000000000",
+         "items":[],"kind":"applications","title":"a"},
+        {"date":"2026-12-31T10:15:30Z","id":"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9",
+         "items":[],"kind":"residue","title":"b"}])");
+    const auto entries = store->load();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[0].id().isNull());
+    EXPECT_EQ(entries[0].date(), utc("2026-12-31T10:15:30Z"));
+    EXPECT_EQ(entries[1].id(), QUuid::fromString(QLatin1String("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9")));
+
+    store->update(entries[0]);
+    const QByteArray rewritten = readAll(store->fileURL());
+    EXPECT_TRUE(rewritten.contains(R"("date": "2026-12-31T10:15:30Z")"));
+    EXPECT_TRUE(rewritten.contains(R"("id": "00000000-0000-0000-0000-000000000000")"));
+    EXPECT_TRUE(rewritten.contains(R"("id": "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9")"));
+}
+
+TEST_F(JournalStoreTest, DatesBefore1970KeepTheirWholeSecond)
+{
+    JournalEntry old(QUuid::createUuid(), utc("1969-12-31T23:59:59.500Z"), CleanupKind::residue, QStringLiteral("t"), {});
+    store->append(old);
+    EXPECT_TRUE(readAll(store->fileURL()).contains(R"("date": "1969-12-31T23:59:59Z")"));
+    EXPECT_EQ(store->load().at(0).date(), utc("1969-12-31T23:59:59Z"));
 }
 
 TEST_F(JournalStoreTest, OptionalMembersAndUnknownKeysOnRewrite)
@@ -274,9 +322,13 @@ TEST_F(JournalStoreTest, FullDiskLeavesThePreviousJournalWhole)
     for (int i = 0; i < 200; ++i)
         many.push_back(JournalItem(QUuid::createUuid(), QStringLiteral("/a/very/long/path/%1").arg(i), std::nullopt,
                                    QStringLiteral("name"), i));
-    EXPECT_THROW(small.append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
-                                           CleanupKind::residue, QStringLiteral("t"), many)),
-                 JournalError);
+    try {
+        small.append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), CleanupKind::residue,
+                                  QStringLiteral("t"), many));
+        FAIL() << "expected the write to fail";
+    } catch (const JournalError &error) {
+        EXPECT_EQ(error.errorCode(), ENOSPC);
+    }
     EXPECT_EQ(readAll(small.fileURL()), before);
     EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
 }
