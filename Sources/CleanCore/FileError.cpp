@@ -1,5 +1,7 @@
 #include "FileError.h"
 
+#include "Platform/ErrorText.h"
+
 #include <cstring>
 
 namespace CleanCore {
@@ -9,5 +11,15 @@ FileError::FileError(int errorCode, QString path)
     , m_errorCode(errorCode)
     , m_path(std::move(path))
 { }
+
+QString FileError::localizedDescription() const
+{
+    return ErrorText::description(m_errorCode);
+}
+
+bool FileError::isPermissionError() const
+{
+    return ErrorText::isPermissionError(m_errorCode);
+}
 
 } // namespace CleanCore

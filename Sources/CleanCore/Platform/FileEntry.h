@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Platform/ResourceValues.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace CleanCore {
+
+// One item found in a folder: its absolute path and what one lstat said about it.
+struct FileEntry {
+    QString path; // absolute, no trailing "/"
+    std::optional<ResourceValues> values; // none when the item could not be read (it vanished, say)
+
+    // The last path component.
+    QString name() const { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+};
+
+} // namespace CleanCore

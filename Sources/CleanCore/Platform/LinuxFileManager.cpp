@@ -1,0 +1,133 @@
+#include "Platform/LinuxFileManager.h"
+
+#include "Platform/LinuxDirectoryEnumerator.h"
+#include "Platform/Trash.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace CleanCore {
+
+bool LinuxFileManager::fileExists(const QString &path, bool *isDirectory) const
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat status;
+    if (encoded.isEmpty() || stat(encoded.constData(), &status) != 0)
+        return false;
+    if (isDirectory)
+        *isDirectory = S_ISDIR(status.st_mode);
+    return true;
+}
+
+FileResult<std::vector<FileEntry>> LinuxFileManager::contentsOfDirectory(
+    const QString &path, ListingOptions options) const
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FileError(encoded.isEmpty() ? ENOENT : errno, path);
+
+    std::vector<FileEntry> entries;
+    const size_t bufferSize = 32 * 1024;
+    const auto buffer = std::make_unique<char[]>(bufferSize);
+    for (;;) {
+        const long count = getdents64(fd, buffer.get(), bufferSize);
+        if (count < 0) {
+            const int code = errno;
+            close(fd);
+            return FileError(code, path);
+        }
+        if (count == 0)
+            break;
+        for (long position = 0; position < count;) {
+            const auto *record = reinterpret_cast<const struct dirent64 *>(buffer.get() + position);
+            position += record->d_reclen;
+            const char *name = record->d_name;
+            if (name[0] == '.'
+                && (options.skipsHiddenFiles || name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            FileEntry entry;
+            entry.path = LinuxDirectoryEnumerator::childPath(path, name, std::strlen(name));
+            struct stat status;
+            if (fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+                entry.values = ResourceValues::fromStat(status, fd, name);
+            entries.push_back(std::move(entry));
+        }
+    }
+    close(fd);
+    return entries;
+}
+
+std::unique_ptr<DirectoryEnumerator> LinuxFileManager::enumerator(
+    const QString &path, EnumerationOptions options, EnumerationErrorHandler errorHandler) const
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.isEmpty())
+        return nullptr;
+    const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<LinuxDirectoryEnumerator>(fd, path, options, std::move(errorHandler));
+}
+
+FileResult<QString> LinuxFileManager::trashItem(const QString &path)
+{
+    return Trash::trashItem(path);
+}
+
+FileResult<void> LinuxFileManager::moveItem(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (source.isEmpty() || target.isEmpty())
+        return FileError(ENOENT, source.isEmpty() ? from : to);
+    // RENAME_NOREPLACE: the kernel refuses an occupied target; a file system without it refuses the
+    // rename (EINVAL) instead of silently replacing. EXDEV is reported, never turned into a copy.
+    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        const int code = errno;
+        return FileError(code, code == EEXIST ? to : from);
+    }
+    Trash::removeRecordOfTrashedItem(from);
+    return {};
+}
+
+FileResult<void> LinuxFileManager::createDirectory(const QString &path, bool withIntermediates)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    if (encoded.isEmpty())
+        return FileError(ENOENT, path);
+    if (!withIntermediates) {
+        if (mkdir(encoded.constData(), 0777) != 0)
+            return FileError(errno, path);
+        return {};
+    }
+    // Each missing component in turn, from the top; an existing folder (or link to one) is fine.
+    for (qsizetype end = 1; end <= encoded.size(); ++end) {
+        if (end < encoded.size() && encoded.at(end) != '/')
+            continue;
+        const QByteArray component = encoded.left(end);
+        if (component.endsWith('/'))
+            continue;
+        if (mkdir(component.constData(), 0777) == 0)
+            continue;
+        // mkdir may report EACCES or EROFS for a folder that exists: ask stat what is there.
+        const int code = errno;
+        struct stat status;
+        if (stat(component.constData(), &status) == 0) {
+            if (S_ISDIR(status.st_mode))
+                continue;
+            return FileError(end == encoded.size() ? EEXIST : ENOTDIR, path);
+        }
+        return FileError(code, path);
+    }
+    return {};
+}
+
+} // namespace CleanCore

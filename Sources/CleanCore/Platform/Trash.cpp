@@ -1,0 +1,399 @@
+#include "Platform/Trash.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace CleanCore {
+
+namespace {
+
+constexpr char kInfoSuffix[] = ".trashinfo";
+constexpr int kMaxCandidates = 100000;
+
+// An owned file descriptor.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    { }
+    Descriptor(Descriptor &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    { }
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        reset(std::exchange(other.m_fd, -1));
+        return *this;
+    }
+    ~Descriptor() { reset(); }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct TrashFolder {
+    QByteArray rootPath; // as it will be reported
+    QByteArray topDirectory; // the mount point for a per-volume trash; empty for the home trash
+    Descriptor files;
+    Descriptor info;
+};
+
+QByteArray parentOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray lastComponent(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray joined(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+QByteArray realPath(const QByteArray &path)
+{
+    char *resolved = realpath(path.constData(), nullptr);
+    if (!resolved)
+        return {};
+    QByteArray result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+QByteArray homeDirectory()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty())
+        return home;
+    struct passwd record;
+    struct passwd *found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &record, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+        return QByteArray(found->pw_dir);
+    return QByteArray("/");
+}
+
+// The device of the path, or of its nearest existing ancestor when it does not exist yet.
+bool deviceOfNearestExisting(QByteArray path, dev_t *device)
+{
+    for (;;) {
+        struct stat status;
+        if (stat(path.constData(), &status) == 0) {
+            *device = status.st_dev;
+            return true;
+        }
+        if (errno != ENOENT || path == "/")
+            return false;
+        path = parentOf(path);
+    }
+}
+
+// Creates each missing folder of an absolute path with the given mode. Returns 0 or errno.
+int makeFolders(const QByteArray &path, mode_t mode)
+{
+    for (qsizetype end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path.at(end) != '/')
+            continue;
+        const QByteArray component = path.left(end);
+        if (component.endsWith('/') || mkdir(component.constData(), mode) == 0)
+            continue;
+        const int code = errno;
+        struct stat status;
+        if (stat(component.constData(), &status) == 0) {
+            if (S_ISDIR(status.st_mode))
+                continue;
+            return ENOTDIR;
+        }
+        return code;
+    }
+    return 0;
+}
+
+// Opens (creating it 0700 when missing) a real folder inside parentFd; a link in its place is refused.
+// With mustBeOwned, the folder must belong to the current user. Returns 0 or errno.
+int openOwnFolder(int parentFd, const char *name, bool mustBeOwned, Descriptor *out)
+{
+    if (mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
+        return errno;
+    Descriptor folder(openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid())
+        return errno;
+    if (mustBeOwned) {
+        struct stat status;
+        if (fstat(folder.get(), &status) != 0)
+            return errno;
+        if (status.st_uid != getuid())
+            return EPERM;
+    }
+    *out = std::move(folder);
+    return 0;
+}
+
+int openFilesAndInfo(int rootFd, TrashFolder *trash)
+{
+    if (const int code = openOwnFolder(rootFd, "files", false, &trash->files))
+        return code;
+    return openOwnFolder(rootFd, "info", false, &trash->info);
+}
+
+int openHomeTrash(TrashFolder *trash)
+{
+    const QByteArray root = QFile::encodeName(Trash::homeTrashPath());
+    if (const int code = makeFolders(root, 0700))
+        return code;
+    // The home trash may be reached through a link the user made; the per-volume ones may not.
+    const Descriptor rootFd(open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!rootFd.valid())
+        return errno;
+    trash->rootPath = root;
+    trash->topDirectory.clear();
+    return openFilesAndInfo(rootFd.get(), trash);
+}
+
+int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
+{
+    const Descriptor top(open(topDirectory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.valid())
+        return errno;
+    const QByteArray uid = QByteArray::number(qulonglong(getuid()));
+    trash->topDirectory = topDirectory;
+
+    // $topdir/.Trash/$uid, but only when an administrator made .Trash a real, sticky folder.
+    struct stat status;
+    if (fstatat(top.get(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
+        && (status.st_mode & S_ISVTX)) {
+        const Descriptor shared(openat(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor mine;
+        if (shared.valid() && openOwnFolder(shared.get(), uid.constData(), true, &mine) == 0
+            && openFilesAndInfo(mine.get(), trash) == 0) {
+            trash->rootPath = joined(joined(topDirectory, ".Trash"), uid);
+            return 0;
+        }
+    }
+
+    const QByteArray name = ".Trash-" + uid;
+    Descriptor mine;
+    if (const int code = openOwnFolder(top.get(), name.constData(), true, &mine))
+        return code;
+    trash->rootPath = joined(topDirectory, name);
+    return openFilesAndInfo(mine.get(), trash);
+}
+
+// The highest folder above `folder` (a real path) that is still on `device`: its mount point.
+QByteArray mountPointOf(QByteArray folder, dev_t device)
+{
+    while (folder != "/") {
+        const QByteArray parent = parentOf(folder);
+        struct stat status;
+        if (stat(parent.constData(), &status) != 0 || status.st_dev != device)
+            break;
+        folder = parent;
+    }
+    return folder;
+}
+
+// Percent-encoding of the Path key: every byte but unreserved characters and "/".
+QByteArray encodedPath(const QByteArray &path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(path.size() * 3);
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
+            || (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' || byte == '~'
+            || byte == '/';
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
+QByteArray deletionDate()
+{
+    const time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return QByteArray(text);
+}
+
+// NAME, NAME.2, NAME.3, ...; shortened (on a UTF-8 character boundary) so that the record's name
+// NAME.trashinfo still fits in a directory entry.
+QByteArray candidateName(const QByteArray &name, int number)
+{
+    const QByteArray suffix = number == 1 ? QByteArray() : '.' + QByteArray::number(number);
+    const qsizetype room = NAME_MAX - qsizetype(sizeof kInfoSuffix - 1) - suffix.size();
+    qsizetype length = name.size();
+    if (length > room) {
+        length = room;
+        while (length > 0 && (static_cast<unsigned char>(name.at(length)) & 0xC0) == 0x80)
+            --length;
+    }
+    return name.left(length) + suffix;
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *cursor = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = write(fd, cursor, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        cursor += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool isSameOrInside(const QByteArray &path, const QByteArray &root)
+{
+    return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
+}
+
+} // namespace
+
+QString Trash::homeTrashPath()
+{
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    if (dataHome.startsWith('/'))
+        return QFile::decodeName(joined(dataHome, "Trash"));
+    return QFile::decodeName(joined(homeDirectory(), ".local/share/Trash"));
+}
+
+FileResult<QString> Trash::trashItem(const QString &path)
+{
+    QByteArray item = QFile::encodeName(path);
+    while (item.size() > 1 && item.endsWith('/'))
+        item.chop(1);
+    if (!item.startsWith('/'))
+        return FileError(EINVAL, path);
+    const QByteArray name = lastComponent(item);
+    if (name.isEmpty() || name == "." || name == "..")
+        return FileError(EINVAL, path);
+
+    struct stat itemStatus;
+    if (lstat(item.constData(), &itemStatus) != 0)
+        return FileError(errno, path);
+    // Judge the item by where it really lies: its parent's links resolved, the item itself not.
+    const QByteArray parent = realPath(parentOf(item));
+    if (parent.isEmpty())
+        return FileError(errno, path);
+    struct stat parentStatus;
+    if (stat(parent.constData(), &parentStatus) != 0)
+        return FileError(errno, path);
+    if (parentStatus.st_dev != itemStatus.st_dev)
+        return FileError(EBUSY, path); // a mount point cannot be moved
+    const QByteArray realItem = joined(parent, name);
+
+    TrashFolder trash;
+    dev_t homeDevice = 0;
+    const bool onHomeDevice = deviceOfNearestExisting(QFile::encodeName(homeTrashPath()), &homeDevice)
+        && homeDevice == itemStatus.st_dev;
+    const int openCode = onHomeDevice ? openHomeTrash(&trash)
+                                      : openVolumeTrash(mountPointOf(parent, itemStatus.st_dev), &trash);
+    if (openCode)
+        return FileError(openCode, path);
+
+    // Something already in this Trash (or the Trash itself) stays where it is.
+    const QByteArray realRoot = realPath(trash.rootPath);
+    if (realRoot.isEmpty() || isSameOrInside(realItem, realRoot))
+        return FileError(EINVAL, path);
+
+    // The home trash records absolute paths, a per-volume trash paths relative to its mount point.
+    QByteArray recordedPath = realItem;
+    if (!trash.topDirectory.isEmpty())
+        recordedPath = realItem.mid(trash.topDirectory == "/" ? 1 : trash.topDirectory.size() + 1);
+    const QByteArray record
+        = "[Trash Info]\nPath=" + encodedPath(recordedPath) + "\nDeletionDate=" + deletionDate() + '\n';
+
+    for (int number = 1; number <= kMaxCandidates; ++number) {
+        const QByteArray candidate = candidateName(name, number);
+        const QByteArray infoName = candidate + kInfoSuffix;
+        // The record is created first, with O_EXCL: whoever creates it owns the name.
+        const int infoFd = openat(trash.info.get(), infoName.constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (infoFd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return FileError(errno, path);
+        }
+        const auto release = [&] { unlinkat(trash.info.get(), infoName.constData(), 0); };
+        const bool written = writeAll(infoFd, record);
+        const int writeCode = errno;
+        if (close(infoFd) != 0 || !written) {
+            const int code = written ? errno : writeCode;
+            release();
+            return FileError(code, path);
+        }
+        // Renamed, never copied: a copy across devices could leave two half-items.
+        if (renameat2(
+                AT_FDCWD, realItem.constData(), trash.files.get(), candidate.constData(), RENAME_NOREPLACE)
+            != 0) {
+            const int code = errno;
+            release();
+            if (code
+                == EEXIST) // files/NAME without a record, left by another program: keep it, try the next name
+                continue;
+            return FileError(code, path);
+        }
+        return QFile::decodeName(joined(joined(trash.rootPath, "files"), candidate));
+    }
+    return FileError(EEXIST, path);
+}
+
+bool Trash::removeRecordOfTrashedItem(const QString &trashedPath)
+{
+    const QByteArray item = QFile::encodeName(trashedPath);
+    const QByteArray name = lastComponent(item);
+    const QByteArray files = parentOf(item);
+    if (name.isEmpty() || lastComponent(files) != "files")
+        return false;
+    const QByteArray root = parentOf(files);
+    const QByteArray rootName = lastComponent(root);
+    const QByteArray uid = QByteArray::number(qulonglong(getuid()));
+    bool isTrash
+        = rootName == ".Trash-" + uid || (rootName == uid && lastComponent(parentOf(root)) == ".Trash");
+    if (!isTrash) {
+        const QByteArray realRoot = realPath(root);
+        isTrash = !realRoot.isEmpty() && realRoot == realPath(QFile::encodeName(homeTrashPath()));
+    }
+    if (!isTrash)
+        return false;
+    const QByteArray info = joined(joined(root, "info"), name + kInfoSuffix);
+    return unlink(info.constData()) == 0;
+}
+
+} // namespace CleanCore

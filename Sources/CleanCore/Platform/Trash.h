@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Platform/FileResult.h"
+
+#include <QString>
+
+namespace CleanCore {
+
+// The freedesktop.org Trash, as file managers (GNOME Files, Dolphin) read it. An item goes to the Trash
+// of its own file system: the home trash when it lies on the home trash's device, else the mount
+// point's "$topdir/.Trash/$uid" (only if ".Trash" is a real folder with the sticky bit) or
+// "$topdir/.Trash-$uid". Items are renamed, never copied. Thread-safe: the names are reserved with
+// O_EXCL, so concurrent moves never share a name.
+class Trash {
+public:
+    // $XDG_DATA_HOME/Trash when XDG_DATA_HOME is an absolute path, else ~/.local/share/Trash. Read from
+    // the environment on every call; the folder may not exist yet.
+    static QString homeTrashPath();
+
+    // Moves the item (a link itself, never its target) to TRASH/files/NAME and returns that path. The
+    // record info/NAME.trashinfo is created first (NAME, then "NAME.2", "NAME.3", ...) and removed again
+    // if the move fails, so a failure leaves the item and the Trash as they were. Missing Trash folders
+    // are created (mode 0700).
+    static FileResult<QString> trashItem(const QString &path);
+
+    // After an item at TRASH/files/NAME has been moved out, deletes its record info/NAME.trashinfo.
+    // Does nothing (false) when the path is not directly inside the files/ folder of a Trash.
+    static bool removeRecordOfTrashedItem(const QString &trashedPath);
+};
+
+} // namespace CleanCore
