@@ -208,7 +208,7 @@ void CleanupService::record(const QString &title, CleanupKind kind, const std::v
 
 int CleanupService::errorCodeOf(const FileError &error)
 {
-    return error.code();
+    return error.errorCode();
 }
 
 QString CleanupService::errorDescription(int errorCode)
