@@ -43,13 +43,12 @@ CleanupService::CleanupService(std::shared_ptr<FileManager> fileManager, QString
     : m_fileManager(std::move(fileManager))
     , m_homeDirectory(std::move(homeDirectory))
     , m_journal(journal ? std::move(journal) : JournalStore::defaultStore(m_homeDirectory))
-    , m_applicationRoots(
-          applicationRoots ? std::move(*applicationRoots) : PathSafety::existingApplicationRoots(m_homeDirectory))
+    , m_applicationRoots(applicationRoots ? std::move(*applicationRoots)
+                                          : PathSafety::existingApplicationRoots(m_homeDirectory))
     , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
     , m_runningApplications(runningApplications ? std::move(runningApplications)
                                                 : std::make_shared<const LinuxRunningApplications>())
-{
-}
+{ }
 
 CleanupService::~CleanupService() = default;
 
@@ -78,7 +77,8 @@ TrashReport CleanupService::trashResidues(const std::vector<ResidueItem> &residu
     return trashBatch(items, CleanupKind::residue, QStringLiteral("Очистка остатков"));
 }
 
-TrashReport CleanupService::trashBatch(const std::vector<BatchItem> &items, CleanupKind kind, const QString &title)
+TrashReport CleanupService::trashBatch(
+    const std::vector<BatchItem> &items, CleanupKind kind, const QString &title)
 {
     std::vector<MovedItem> moved;
     std::vector<TrashFailure> failures;
@@ -128,7 +128,8 @@ std::optional<QString> CleanupService::validationErrorForApplication(
             return QStringLiteral("Приложения Apple защищены.");
         // The bundle's identifier as it is now: the bundle may have been replaced since the scan.
         if (const std::optional<QVariantMap> info = PropertyList::readInfoPlist(bundle)) {
-            const std::optional<QString> current = PropertyList::text(*info, QStringLiteral("CFBundleIdentifier"));
+            const std::optional<QString> current
+                = PropertyList::text(*info, QStringLiteral("CFBundleIdentifier"));
             if (current && BundleIdentifierRules::isAppleSystem(*current))
                 return QStringLiteral("Приложения Apple защищены.");
         }
@@ -183,8 +184,8 @@ CleanupService::MoveResult CleanupService::moveToTrash(const QString &path)
 QString CleanupService::trashErrorMessage(int errorCode)
 {
     if (ErrorText::isPermissionError(errorCode))
-        return QStringLiteral(
-            "Нет доступа. Разрешите приложению доступ к файлам в «Конфиденциальность и безопасность» и повторите.");
+        return QStringLiteral("Нет доступа. Разрешите приложению доступ к файлам в «Конфиденциальность и "
+                              "безопасность» и повторите.");
     return QStringLiteral("Не удалось переместить в Корзину: ") + errorDescription(errorCode);
 }
 
@@ -195,8 +196,8 @@ void CleanupService::record(const QString &title, CleanupKind kind, const std::v
     std::vector<JournalItem> items;
     items.reserve(moved.size());
     for (const MovedItem &item : moved)
-        items.emplace_back(
-            QUuid::createUuid(), item.originalPath(), item.trashedPath(), item.displayName(), item.sizeBytes());
+        items.emplace_back(QUuid::createUuid(), item.originalPath(), item.trashedPath(), item.displayName(),
+            item.sizeBytes());
     const JournalEntry entry(QUuid::createUuid(), m_now(), kind, title, std::move(items));
     try {
         // Reads first: a journal that cannot be read is left as it is, never replaced by this entry.

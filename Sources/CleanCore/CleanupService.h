@@ -36,8 +36,9 @@ public:
     // folders that exist now, looked up once for the service's whole life. No clock: the current
     // time. No running-application source: the processes of this user (/proc).
     CleanupService(std::shared_ptr<FileManager> fileManager, QString homeDirectory,
-        std::shared_ptr<JournalStore> journal = nullptr, std::optional<QStringList> applicationRoots = std::nullopt,
-        Clock now = nullptr, std::shared_ptr<const RunningApplications> runningApplications = nullptr);
+        std::shared_ptr<JournalStore> journal = nullptr,
+        std::optional<QStringList> applicationRoots = std::nullopt, Clock now = nullptr,
+        std::shared_ptr<const RunningApplications> runningApplications = nullptr);
     ~CleanupService();
     CleanupService(const CleanupService &) = delete;
     CleanupService &operator=(const CleanupService &) = delete;
@@ -77,7 +78,8 @@ private:
 
     TrashReport trashBatch(const std::vector<BatchItem> &items, CleanupKind kind, const QString &title);
 
-    std::optional<QString> validationErrorForApplication(const QString &bundle, const QString &expectedBundleID) const;
+    std::optional<QString> validationErrorForApplication(
+        const QString &bundle, const QString &expectedBundleID) const;
     std::optional<QString> validationErrorForResidue(const QString &path, ResidueKind kind) const;
     std::optional<QString> validationErrorForDuplicate(const QString &path, const QString &expectedHash,
         qint64 expectedSize, const QStringList &canonicalRoots) const;

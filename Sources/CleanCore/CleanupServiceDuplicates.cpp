@@ -1,6 +1,7 @@
 #include "CleanupService.h"
 
 #include "CancellationToken.h"
+#include "FileError.h"
 #include "Hashing.h"
 #include "PathSafety.h"
 #include "Platform/FileManager.h"
@@ -11,7 +12,8 @@
 
 namespace CleanCore {
 
-TrashReport CleanupService::trashDuplicates(const std::vector<DuplicateCleanupGroup> &groups, const QStringList &roots)
+TrashReport CleanupService::trashDuplicates(
+    const std::vector<DuplicateCleanupGroup> &groups, const QStringList &roots)
 {
     QStringList canonicalRoots;
     canonicalRoots.reserve(roots.size());
@@ -42,11 +44,12 @@ TrashReport CleanupService::trashDuplicates(const std::vector<DuplicateCleanupGr
                 continue;
             seen.insert(key);
             if (key == keepKey) {
-                failures.emplace_back(path, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал."));
+                failures.emplace_back(
+                    path, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал."));
                 continue;
             }
-            if (const std::optional<QString> refusal
-                = validationErrorForDuplicate(path, group.expectedHash(), group.expectedSize(), canonicalRoots)) {
+            if (const std::optional<QString> refusal = validationErrorForDuplicate(
+                    path, group.expectedHash(), group.expectedSize(), canonicalRoots)) {
                 failures.emplace_back(path, *refusal);
                 continue;
             }
@@ -64,8 +67,8 @@ TrashReport CleanupService::trashDuplicates(const std::vector<DuplicateCleanupGr
     return TrashReport(std::move(moved), std::move(failures));
 }
 
-std::optional<QString> CleanupService::validationErrorForDuplicate(
-    const QString &path, const QString &expectedHash, qint64 expectedSize, const QStringList &canonicalRoots) const
+std::optional<QString> CleanupService::validationErrorForDuplicate(const QString &path,
+    const QString &expectedHash, qint64 expectedSize, const QStringList &canonicalRoots) const
 {
     if (!m_fileManager->fileExists(path))
         return QStringLiteral("Файл уже отсутствует.");

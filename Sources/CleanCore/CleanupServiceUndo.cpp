@@ -55,7 +55,8 @@ UndoReport CleanupService::undo(const QUuid &entryID)
         }
         const QString trashed = *item.trashedPath();
         if (m_fileManager->fileExists(original)) {
-            failures.emplace_back(original, QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект."));
+            failures.emplace_back(
+                original, QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект."));
             continue;
         }
         if (!m_fileManager->fileExists(trashed)) {
@@ -71,8 +72,8 @@ UndoReport CleanupService::undo(const QUuid &entryID)
         // Never replaces: something that appeared at the original path since the test above wins.
         const FileResult<void> moved = m_fileManager->moveItem(trashed, original);
         if (!moved) {
-            failures.emplace_back(
-                original, QStringLiteral("Не удалось вернуть: ") + errorDescription(errorCodeOf(moved.error())));
+            failures.emplace_back(original,
+                QStringLiteral("Не удалось вернуть: ") + errorDescription(errorCodeOf(moved.error())));
             continue;
         }
         item.setRestoredAt(m_now());

@@ -26,8 +26,8 @@ namespace {
 // caller's prefix that ends in ": ".
 [[noreturn]] void failDecoding(const QString &detail)
 {
-    throw JournalError(QStringLiteral("файл журнала повреждён или имеет неверный формат (") + detail
-                           + QStringLiteral(")."),
+    throw JournalError(
+        QStringLiteral("файл журнала повреждён или имеет неверный формат (") + detail + QStringLiteral(")."),
         0);
 }
 
@@ -119,8 +119,8 @@ QString requiredString(const QJsonObject &object, const QString &key)
 QUuid parseUuid(const QString &text, const QString &key)
 {
     // Exactly the 36-character form, digits in either case; the all-zero UUID is a UUID too.
-    static const QRegularExpression form(QStringLiteral(
-        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
+    static const QRegularExpression form(
+        QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
     if (!form.match(text).hasMatch())
         failDecoding(QStringLiteral("неверный идентификатор в поле «%1»").arg(key));
     return QUuid::fromString(text);
@@ -194,7 +194,8 @@ JournalEntry decodeEntry(const QJsonValue &value)
     const QJsonObject object = value.toObject();
     const QUuid id = parseUuid(requiredString(object, QStringLiteral("id")), QStringLiteral("id"));
     const QDateTime date = parseDate(requiredString(object, QStringLiteral("date")), QStringLiteral("date"));
-    const std::optional<CleanupKind> kind = fromText<CleanupKind>(requiredString(object, QStringLiteral("kind")));
+    const std::optional<CleanupKind> kind
+        = fromText<CleanupKind>(requiredString(object, QStringLiteral("kind")));
     if (!kind)
         failDecoding(QStringLiteral("неизвестный вид операции"));
     const QString title = requiredString(object, QStringLiteral("title"));
@@ -232,13 +233,11 @@ JournalError::JournalError(QString description, int errorCode)
     : std::runtime_error(description.toStdString())
     , m_description(std::move(description))
     , m_errorCode(errorCode)
-{
-}
+{ }
 
 JournalStore::JournalStore(QString filePath)
     : m_filePath(std::move(filePath))
-{
-}
+{ }
 
 std::shared_ptr<JournalStore> JournalStore::defaultStore(const QString &homeDirectory)
 {

@@ -77,7 +77,8 @@ TEST_F(CleanupDuplicatesTest, CopiesGoToTheTrashAreRecordedAndComeBack)
     const qint64 sizeC = PathSafety::allocatedSize(c);
 
     const TrashReport report = service->trashDuplicates(
-        { group(keep, { a, b }), DuplicateCleanupGroup(keep2, { c }, sha256Of(other), other.size()) }, { root });
+        { group(keep, { a, b }), DuplicateCleanupGroup(keep2, { c }, sha256Of(other), other.size()) },
+        { root });
     EXPECT_TRUE(report.failures().empty());
     EXPECT_EQ(movedOf(report), (QStringList { a, b, c }));
     ASSERT_EQ(report.moved().size(), 3u);
@@ -90,7 +91,8 @@ TEST_F(CleanupDuplicatesTest, CopiesGoToTheTrashAreRecordedAndComeBack)
     EXPECT_EQ(readFileAt(keep), content);
     EXPECT_EQ(readFileAt(keep2), other);
     EXPECT_EQ(sortedNamesIn(fixture.trashFiles()),
-              (QStringList { QStringLiteral("notes.txt"), QStringLiteral("original.jpg"), QStringLiteral("копия 2.jpg") }));
+        (QStringList {
+            QStringLiteral("notes.txt"), QStringLiteral("original.jpg"), QStringLiteral("копия 2.jpg") }));
     EXPECT_EQ(sortedNamesIn(fixture.trashInfo()).size(), 3);
 
     const QString expected = QStringLiteral(R"([
@@ -124,8 +126,12 @@ TEST_F(CleanupDuplicatesTest, CopiesGoToTheTrashAreRecordedAndComeBack)
         "title": "Очистка дубликатов"
     }
 ]
-)").arg(sizeA).arg(report.moved()[1].sizeBytes()).arg(sizeC);
-    EXPECT_EQ(normalizedJournal(readFileAt(fixture.journalFile()), fixture.home()).toStdString(), expected.toStdString());
+)")
+                                 .arg(sizeA)
+                                 .arg(report.moved()[1].sizeBytes())
+                                 .arg(sizeC);
+    EXPECT_EQ(normalizedJournal(readFileAt(fixture.journalFile()), fixture.home()).toStdString(),
+        expected.toStdString());
 
     const UndoReport undo = service->undo(fixture.journal()->load().at(0).id());
     EXPECT_EQ(undo.restored(), (QStringList { a, b, c }));
@@ -146,24 +152,27 @@ TEST_F(CleanupDuplicatesTest, AKeptCopyThatFailsItsCheckLeavesTheWholeGroup)
     };
     const QString home = fixture.home();
     const Case cases[] = {
-        { "deleted", [](const QString &keep) { QFile::remove(keep); }, QStringLiteral("Файл уже отсутствует.") },
+        { "deleted", [](const QString &keep) { QFile::remove(keep); },
+            QStringLiteral("Файл уже отсутствует.") },
         { "grown", [](const QString &keep) { writeFileAt(keep, QByteArray(20001, 'd')); }, kSizeChanged },
-        { "edited in place", [](const QString &keep) { writeFileAt(keep, QByteArray(19999, 'd') + 'X'); }, kContentChanged },
+        { "edited in place", [](const QString &keep) { writeFileAt(keep, QByteArray(19999, 'd') + 'X'); },
+            kContentChanged },
         { "replaced by a link",
-          [&](const QString &keep) {
-              QFile::remove(keep);
-              QFile::link(home + QStringLiteral("/elsewhere.bin"), keep);
-              writeFileAt(home + QStringLiteral("/elsewhere.bin"), content);
-          },
-          QStringLiteral("Пропущено: символическая ссылка.") },
+            [&](const QString &keep) {
+                QFile::remove(keep);
+                QFile::link(home + QStringLiteral("/elsewhere.bin"), keep);
+                writeFileAt(home + QStringLiteral("/elsewhere.bin"), content);
+            },
+            QStringLiteral("Пропущено: символическая ссылка.") },
         { "replaced by a folder",
-          [](const QString &keep) {
-              QFile::remove(keep);
-              QDir().mkpath(keep);
-          },
-          QStringLiteral("Пропущено: это не обычный файл.") },
+            [](const QString &keep) {
+                QFile::remove(keep);
+                QDir().mkpath(keep);
+            },
+            QStringLiteral("Пропущено: это не обычный файл.") },
         { "no search folders", [](const QString &) {}, kOutsideRoots, QStringList {} },
-        { "the search folder is somewhere else", [](const QString &) {}, kOutsideRoots, QStringList { home + QStringLiteral("/Other") } },
+        { "the search folder is somewhere else", [](const QString &) {}, kOutsideRoots,
+            QStringList { home + QStringLiteral("/Other") } },
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -179,7 +188,8 @@ TEST_F(CleanupDuplicatesTest, AKeptCopyThatFailsItsCheckLeavesTheWholeGroup)
         const QStringList roots = c.reason == kOutsideRoots ? c.roots : QStringList { root };
         const TrashReport report = service->trashDuplicates({ group(keep, { first, secondGiven }) }, roots);
         EXPECT_TRUE(report.moved().empty());
-        EXPECT_EQ(failuresOf(report), (Failures { { first, kGroupSkipped + c.reason }, { secondGiven, kGroupSkipped + c.reason } }));
+        EXPECT_EQ(failuresOf(report),
+            (Failures { { first, kGroupSkipped + c.reason }, { secondGiven, kGroupSkipped + c.reason } }));
         EXPECT_EQ(readFileAt(first), content);
         EXPECT_EQ(readFileAt(second), content);
     }
@@ -210,13 +220,11 @@ TEST_F(CleanupDuplicatesTest, EachCopyIsCheckedAgainJustBeforeItMoves)
         { group(keep, { fine, grown, edited, gone, folder, link, outside, keepAgain, fine }) }, { root });
     EXPECT_EQ(movedOf(report), QStringList { fine });
     EXPECT_EQ(failuresOf(report),
-              (Failures { { grown, kSizeChanged },
-                          { edited, kContentChanged },
-                          { gone, QStringLiteral("Файл уже отсутствует.") },
-                          { folder, QStringLiteral("Пропущено: это не обычный файл.") },
-                          { link, QStringLiteral("Пропущено: символическая ссылка.") },
-                          { outside, kOutsideRoots },
-                          { keepAgain, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал.") } }));
+        (Failures { { grown, kSizeChanged }, { edited, kContentChanged },
+            { gone, QStringLiteral("Файл уже отсутствует.") },
+            { folder, QStringLiteral("Пропущено: это не обычный файл.") },
+            { link, QStringLiteral("Пропущено: символическая ссылка.") }, { outside, kOutsideRoots },
+            { keepAgain, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал.") } }));
     EXPECT_EQ(readFileAt(keep), content);
     for (const QString &path : { grown, edited, outside })
         EXPECT_TRUE(existsNoFollow(path)) << path.toStdString();
@@ -230,7 +238,8 @@ TEST_F(CleanupDuplicatesTest, TheSameCopyInTwoGroupsMovesWithTheFirst)
     const QString shared = copy(QStringLiteral("shared.bin"));
     const QString own = copy(QStringLiteral("two/own.bin"));
     const TrashReport report = service->trashDuplicates(
-        { group(keep1, { shared }), group(keep2, { root + QStringLiteral("/one/../shared.bin"), own }) }, { root });
+        { group(keep1, { shared }), group(keep2, { root + QStringLiteral("/one/../shared.bin"), own }) },
+        { root });
     EXPECT_EQ(movedOf(report), (QStringList { shared, own }));
     EXPECT_TRUE(report.failures().empty());
     const std::vector<JournalEntry> entries = fixture.journal()->load();
@@ -246,7 +255,8 @@ TEST_F(CleanupDuplicatesTest, ACopyOfASkippedGroupMayStillMoveWithALaterGroup)
     const TrashReport report = service->trashDuplicates(
         { group(root + QStringLiteral("/missing.bin"), { shared }), group(keep2, { shared }) }, { root });
     EXPECT_EQ(movedOf(report), QStringList { shared });
-    EXPECT_EQ(failuresOf(report), (Failures { { shared, kGroupSkipped + QStringLiteral("Файл уже отсутствует.") } }));
+    EXPECT_EQ(failuresOf(report),
+        (Failures { { shared, kGroupSkipped + QStringLiteral("Файл уже отсутствует.") } }));
 }
 
 TEST_F(CleanupDuplicatesTest, ProtectedSystemFilesAreRefused)
@@ -261,7 +271,8 @@ TEST_F(CleanupDuplicatesTest, ProtectedSystemFilesAreRefused)
 
     const TrashReport asKept = service->trashDuplicates(
         { DuplicateCleanupGroup(system, { copyOfSystem }, hashOfSystem, size) }, { QStringLiteral("/") });
-    EXPECT_EQ(failuresOf(asKept), (Failures { { copyOfSystem, kGroupSkipped + QStringLiteral("Системные файлы защищены.") } }));
+    EXPECT_EQ(failuresOf(asKept),
+        (Failures { { copyOfSystem, kGroupSkipped + QStringLiteral("Системные файлы защищены.") } }));
     const TrashReport asCopy = service->trashDuplicates(
         { DuplicateCleanupGroup(copyOfSystem, { system }, hashOfSystem, size) }, { QStringLiteral("/") });
     EXPECT_EQ(failuresOf(asCopy), (Failures { { system, QStringLiteral("Системные файлы защищены.") } }));
@@ -275,8 +286,9 @@ TEST_F(CleanupDuplicatesTest, AFailedMoveOfACopyIsReported)
     fixture.files->failTrash(locked, EPERM);
     const TrashReport report = service->trashDuplicates({ group(keep, { locked }) }, { root });
     EXPECT_EQ(failuresOf(report),
-              (Failures { { locked, QStringLiteral("Нет доступа. Разрешите приложению доступ к файлам в «Конфиденциальность и "
-                                                   "безопасность» и повторите.") } }));
+        (Failures { { locked,
+            QStringLiteral("Нет доступа. Разрешите приложению доступ к файлам в «Конфиденциальность и "
+                           "безопасность» и повторите.") } }));
     EXPECT_TRUE(existsNoFollow(locked));
     EXPECT_FALSE(QFileInfo::exists(fixture.journalFile()));
 }

@@ -27,7 +27,8 @@ struct stat statOf(const QString &path)
 // Writes until the file system has no room left; returns whether it really ran full.
 bool fillUp(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     const QByteArray block(64 * 1024, 'f');
@@ -56,7 +57,8 @@ TEST(CleanupMountTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsTrashUncopi
         GTEST_SKIP() << volume.skipReason().toStdString();
 
     const QString volumeApps = volume.path() + QStringLiteral("/Applications");
-    const QString bundle = fixture.makeApp(volumeApps, QStringLiteral("Том.app"), QStringLiteral("org.example.volume"));
+    const QString bundle
+        = fixture.makeApp(volumeApps, QStringLiteral("Том.app"), QStringLiteral("org.example.volume"));
     const QString keep = volume.path() + QStringLiteral("/photos/keep.jpg");
     const QString copy = volume.path() + QStringLiteral("/photos/copy.jpg");
     const QByteArray content(30000, 'p');
@@ -67,7 +69,8 @@ TEST(CleanupMountTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsTrashUncopi
     ASSERT_NE(bundleBefore.st_dev, statOf(fixture.home()).st_dev);
 
     auto service = fixture.service(QStringList { volumeApps });
-    const TrashReport apps = service->trashApplications({ CleanupTestHome::app(bundle, QStringLiteral("org.example.volume")) });
+    const TrashReport apps
+        = service->trashApplications({ CleanupTestHome::app(bundle, QStringLiteral("org.example.volume")) });
     const TrashReport copies = service->trashDuplicates(
         { DuplicateCleanupGroup(keep, { copy }, FileHashing::sha256Hex(keep), content.size()) },
         { volume.path() + QStringLiteral("/photos") });
@@ -85,9 +88,10 @@ TEST(CleanupMountTest, AnItemOnAnotherFileSystemGoesToThatFileSystemsTrashUncopi
     EXPECT_EQ(copyAfter.st_ino, copyBefore.st_ino);
     EXPECT_TRUE(sortedNamesIn(fixture.trashFiles()).isEmpty());
     EXPECT_EQ(sortedNamesIn(volumeTrash + QStringLiteral("/info")),
-              (QStringList { QStringLiteral("copy.jpg.trashinfo"), QStringLiteral("Том.app.trashinfo") }));
+        (QStringList { QStringLiteral("copy.jpg.trashinfo"), QStringLiteral("Том.app.trashinfo") }));
     // A volume's Trash records paths relative to its top folder.
-    EXPECT_TRUE(readFileAt(volumeTrash + QStringLiteral("/info/copy.jpg.trashinfo")).contains("\nPath=photos/copy.jpg\n"));
+    EXPECT_TRUE(readFileAt(volumeTrash + QStringLiteral("/info/copy.jpg.trashinfo"))
+                    .contains("\nPath=photos/copy.jpg\n"));
 
     for (const JournalEntry &entry : fixture.journal()->load()) {
         const UndoReport undo = service->undo(entry.id());
@@ -124,16 +128,19 @@ TEST(CleanupMountTest, AJournalWriteWithoutSpaceKeepsThePreviousJournalAndTheMov
     ASSERT_TRUE(before.contains("org.example.first"));
 
     ASSERT_TRUE(fillUp(volume.path() + QStringLiteral("/filler")));
-    const TrashReport report = trashCaches({ QStringLiteral("org.example.second"), QStringLiteral("org.example.third") });
+    const TrashReport report
+        = trashCaches({ QStringLiteral("org.example.second"), QStringLiteral("org.example.third") });
     EXPECT_EQ(report.moved().size(), 2u);
     EXPECT_TRUE(report.failures().empty());
     EXPECT_TRUE(QFileInfo::exists(fixture.trashFiles() + QStringLiteral("/org.example.third")));
     EXPECT_EQ(readFileAt(journal->fileURL()), before);
-    EXPECT_EQ(sortedNamesIn(volume.path() + QStringLiteral("/Tavio")), QStringList { QStringLiteral("journal.json") });
+    EXPECT_EQ(sortedNamesIn(volume.path() + QStringLiteral("/Tavio")),
+        QStringList { QStringLiteral("journal.json") });
 
     // The store itself reports the cause.
     try {
-        journal->append(JournalEntry(QUuid::createUuid(), fixedClockTime(), CleanupKind::residue, QStringLiteral("t"), {}));
+        journal->append(JournalEntry(
+            QUuid::createUuid(), fixedClockTime(), CleanupKind::residue, QStringLiteral("t"), {}));
         ADD_FAILURE() << "expected the write to fail";
     } catch (const JournalError &error) {
         EXPECT_EQ(error.errorCode(), ENOSPC);

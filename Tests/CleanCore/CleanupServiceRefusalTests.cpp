@@ -44,75 +44,100 @@ TEST_F(CleanupRefusalTest, ApplicationChecksInTheirOrder)
     };
     const QString apps = fixture.applications();
     const auto bundleWith = [](const QString &folder, const QString &name, const QString &recorded,
-                               const QString &current) {
+                                const QString &current) {
         return [=](CleanupTestHome &f) { return std::make_pair(f.makeApp(folder, name, current), recorded); };
     };
     const Case cases[] = {
-        { "plain application", bundleWith(apps, "Plain.app", "org.example.plain", "org.example.plain"), kMoved },
-        { "upper-case extension", bundleWith(apps, "Upper.APP", "org.example.upper", "org.example.upper"), kMoved },
-        { "in a sub-folder", bundleWith(apps + "/Tools/Deeper", "Deep.app", "org.example.deep", "org.example.deep"), kMoved },
+        { "plain application", bundleWith(apps, "Plain.app", "org.example.plain", "org.example.plain"),
+            kMoved },
+        { "upper-case extension", bundleWith(apps, "Upper.APP", "org.example.upper", "org.example.upper"),
+            kMoved },
+        { "in a sub-folder",
+            bundleWith(apps + "/Tools/Deeper", "Deep.app", "org.example.deep", "org.example.deep"), kMoved },
         { "not a bundle",
-          [&](CleanupTestHome &f) {
-              writeFileAt(apps + "/Tool/file", "x");
-              return std::make_pair(apps + "/Tool", QStringLiteral("org.example.tool"));
-          },
-          QStringLiteral("Пропущено: это не пакет приложения.") },
+            [&](CleanupTestHome &f) {
+                writeFileAt(apps + "/Tool/file", "x");
+                return std::make_pair(apps + "/Tool", QStringLiteral("org.example.tool"));
+            },
+            QStringLiteral("Пропущено: это не пакет приложения.") },
         { "hidden name without extension",
-          [&](CleanupTestHome &f) { return std::make_pair(f.makeApp(apps, ".app", "org.example.dot"), QStringLiteral("org.example.dot")); },
-          QStringLiteral("Пропущено: это не пакет приложения.") },
-        { "missing", [&](CleanupTestHome &) { return std::make_pair(apps + "/Gone.app", QStringLiteral("org.example.gone")); },
-          QStringLiteral("Приложение уже отсутствует.") },
+            [&](CleanupTestHome &f) {
+                return std::make_pair(
+                    f.makeApp(apps, ".app", "org.example.dot"), QStringLiteral("org.example.dot"));
+            },
+            QStringLiteral("Пропущено: это не пакет приложения.") },
+        { "missing",
+            [&](CleanupTestHome &) {
+                return std::make_pair(apps + "/Gone.app", QStringLiteral("org.example.gone"));
+            },
+            QStringLiteral("Приложение уже отсутствует.") },
         { "broken link",
-          [&](CleanupTestHome &f) {
-              QFile::link(f.home() + "/nowhere.app", apps + "/Broken.app");
-              return std::make_pair(apps + "/Broken.app", QStringLiteral("org.example.broken"));
-          },
-          QStringLiteral("Приложение уже отсутствует.") },
+            [&](CleanupTestHome &f) {
+                QFile::link(f.home() + "/nowhere.app", apps + "/Broken.app");
+                return std::make_pair(apps + "/Broken.app", QStringLiteral("org.example.broken"));
+            },
+            QStringLiteral("Приложение уже отсутствует.") },
         { "link to a bundle",
-          [&](CleanupTestHome &f) {
-              const QString real = f.makeApp(f.home() + "/Elsewhere", "Real.app", "org.example.real");
-              QFile::link(real, apps + "/Linked.app");
-              return std::make_pair(apps + "/Linked.app", QStringLiteral("org.example.real"));
-          },
-          QStringLiteral("Пропущено: символическая ссылка вместо приложения.") },
-        { "outside the application folders", bundleWith(fixture.home() + "/Downloads", "Out.app", "org.example.out", "org.example.out"), kOutside },
-        { "outside, with an Apple identifier", bundleWith(fixture.home() + "/Downloads", "Notes.app", "com.apple.Notes", "com.apple.Notes"), kOutside },
-        { "recorded Apple identifier in any case", bundleWith(apps, "Notes.app", "COM.Apple.Notes", "org.example.notes"), kApple },
+            [&](CleanupTestHome &f) {
+                const QString real = f.makeApp(f.home() + "/Elsewhere", "Real.app", "org.example.real");
+                QFile::link(real, apps + "/Linked.app");
+                return std::make_pair(apps + "/Linked.app", QStringLiteral("org.example.real"));
+            },
+            QStringLiteral("Пропущено: символическая ссылка вместо приложения.") },
+        { "outside the application folders",
+            bundleWith(fixture.home() + "/Downloads", "Out.app", "org.example.out", "org.example.out"),
+            kOutside },
+        { "outside, with an Apple identifier",
+            bundleWith(fixture.home() + "/Downloads", "Notes.app", "com.apple.Notes", "com.apple.Notes"),
+            kOutside },
+        { "recorded Apple identifier in any case",
+            bundleWith(apps, "Notes.app", "COM.Apple.Notes", "org.example.notes"), kApple },
         { "recorded Apple identifier, no Info.plist",
-          [&](CleanupTestHome &) {
-              QDir().mkpath(apps + "/Bare.app/Contents");
-              return std::make_pair(apps + "/Bare.app", QStringLiteral("com.apple.bare"));
-          },
-          kApple },
-        { "recorded com.apple alone is not enough", bundleWith(apps, "Odd.app", "com.apple", "org.example.odd"), kMoved },
-        { "recorded com.apple with an Apple Info.plist", bundleWith(apps, "Odd2.app", "com.apple", "com.apple.odd"), kApple },
-        { "current Info.plist names Apple", bundleWith(apps, "Swapped.app", "org.example.swapped", "com.apple.Safari"), kApple },
-        { "current Info.plist is exactly COM.APPLE", bundleWith(apps, "Exact.app", "org.example.exact", "COM.APPLE"), kApple },
-        { "com.applesauce is not Apple", bundleWith(apps, "Sauce.app", "com.applesauce.x", "com.applesauce.x"), kMoved },
+            [&](CleanupTestHome &) {
+                QDir().mkpath(apps + "/Bare.app/Contents");
+                return std::make_pair(apps + "/Bare.app", QStringLiteral("com.apple.bare"));
+            },
+            kApple },
+        { "recorded com.apple alone is not enough",
+            bundleWith(apps, "Odd.app", "com.apple", "org.example.odd"), kMoved },
+        { "recorded com.apple with an Apple Info.plist",
+            bundleWith(apps, "Odd2.app", "com.apple", "com.apple.odd"), kApple },
+        { "current Info.plist names Apple",
+            bundleWith(apps, "Swapped.app", "org.example.swapped", "com.apple.Safari"), kApple },
+        { "current Info.plist is exactly COM.APPLE",
+            bundleWith(apps, "Exact.app", "org.example.exact", "COM.APPLE"), kApple },
+        { "com.applesauce is not Apple",
+            bundleWith(apps, "Sauce.app", "com.applesauce.x", "com.applesauce.x"), kMoved },
         { "a damaged Info.plist refuses nothing",
-          [&](CleanupTestHome &f) {
-              const QString bundle = f.makeApp(apps, "Damaged.app", "org.example.damaged");
-              writeFileAt(bundle + "/Contents/Info.plist", "<?xml broken");
-              return std::make_pair(bundle, QStringLiteral("org.example.damaged"));
-          },
-          kMoved },
+            [&](CleanupTestHome &f) {
+                const QString bundle = f.makeApp(apps, "Damaged.app", "org.example.damaged");
+                writeFileAt(bundle + "/Contents/Info.plist", "<?xml broken");
+                return std::make_pair(bundle, QStringLiteral("org.example.damaged"));
+            },
+            kMoved },
         { "a non-dictionary Info.plist refuses nothing",
-          [&](CleanupTestHome &f) {
-              const QString bundle = f.makeApp(apps, "Array.app", "org.example.array");
-              TestSupport::writePlist(bundle + "/Contents/Info.plist", QVariantList { QStringLiteral("com.apple.x") });
-              return std::make_pair(bundle, QStringLiteral("org.example.array"));
-          },
-          kMoved },
-        { "running, by identifier in another case", bundleWith(apps, "Busy.app", "org.example.busy", "org.example.busy"), kRunning,
-          { { std::nullopt, QStringLiteral("ORG.example.BUSY") } } },
+            [&](CleanupTestHome &f) {
+                const QString bundle = f.makeApp(apps, "Array.app", "org.example.array");
+                TestSupport::writePlist(
+                    bundle + "/Contents/Info.plist", QVariantList { QStringLiteral("com.apple.x") });
+                return std::make_pair(bundle, QStringLiteral("org.example.array"));
+            },
+            kMoved },
+        { "running, by identifier in another case",
+            bundleWith(apps, "Busy.app", "org.example.busy", "org.example.busy"), kRunning,
+            { { std::nullopt, QStringLiteral("ORG.example.BUSY") } } },
         { "running, by bundle path through a link",
-          [&](CleanupTestHome &f) {
-              return std::make_pair(f.makeApp(apps, "Busy2.app", "org.example.busy2"), QStringLiteral("org.example.busy2"));
-          },
-          kRunning, { { QStringLiteral("%1/../AppsAlias/Busy2.app").arg(fixture.applications()), std::nullopt } } },
-        { "other applications running", bundleWith(apps, "Idle.app", "org.example.idle", "org.example.idle"), kMoved,
-          { { QStringLiteral("%1/Other.app").arg(fixture.applications()), QStringLiteral("org.example.other") },
-            { std::nullopt, std::nullopt } } },
+            [&](CleanupTestHome &f) {
+                return std::make_pair(
+                    f.makeApp(apps, "Busy2.app", "org.example.busy2"), QStringLiteral("org.example.busy2"));
+            },
+            kRunning,
+            { { QStringLiteral("%1/../AppsAlias/Busy2.app").arg(fixture.applications()), std::nullopt } } },
+        { "other applications running", bundleWith(apps, "Idle.app", "org.example.idle", "org.example.idle"),
+            kMoved,
+            { { QStringLiteral("%1/Other.app").arg(fixture.applications()),
+                  QStringLiteral("org.example.other") },
+                { std::nullopt, std::nullopt } } },
     };
     ASSERT_TRUE(QFile::link(fixture.applications(), fixture.home() + QStringLiteral("/AppsAlias")));
 
@@ -134,16 +159,21 @@ TEST_F(CleanupRefusalTest, ApplicationChecksInTheirOrder)
 TEST_F(CleanupRefusalTest, ApplicationFoldersThemselvesAndSystemApplicationsAreRefused)
 {
     // A folder that is itself an application folder (even one named like a bundle) is never removed.
-    const QString rootBundle = fixture.makeApp(fixture.home(), QStringLiteral("Root.app"), QStringLiteral("org.example.root"));
+    const QString rootBundle
+        = fixture.makeApp(fixture.home(), QStringLiteral("Root.app"), QStringLiteral("org.example.root"));
     // "/System" cannot be made here; the file manager says the bundle exists, and nothing may move it.
     const QString system = QStringLiteral("/System/Applications/Tool.app");
     fixture.files->setExists(system, true, true);
     fixture.files->failTrash(system, EIO);
 
-    auto service = fixture.service(QStringList { fixture.applications(), rootBundle, QStringLiteral("/System/Applications") });
-    EXPECT_EQ(outcome(service->trashApplications({ CleanupTestHome::app(rootBundle, QStringLiteral("org.example.root")) })), kOutside);
-    EXPECT_EQ(outcome(service->trashApplications({ CleanupTestHome::app(system, QStringLiteral("org.example.tool")) })),
-              QStringLiteral("Системные приложения защищены."));
+    auto service = fixture.service(
+        QStringList { fixture.applications(), rootBundle, QStringLiteral("/System/Applications") });
+    EXPECT_EQ(outcome(service->trashApplications(
+                  { CleanupTestHome::app(rootBundle, QStringLiteral("org.example.root")) })),
+        kOutside);
+    EXPECT_EQ(outcome(service->trashApplications(
+                  { CleanupTestHome::app(system, QStringLiteral("org.example.tool")) })),
+        QStringLiteral("Системные приложения защищены."));
     EXPECT_TRUE(fixture.files->trashRequests().isEmpty());
 }
 
@@ -158,37 +188,45 @@ TEST_F(CleanupRefusalTest, LeftoverChecksInTheirOrder)
     };
     const QString home = fixture.home();
     const auto file = [](const QString &path) { writeFileAt(path, "data"); };
-    const auto folder = [](const QString &path) { writeFileAt(path + QStringLiteral("/inner/file"), "data"); };
+    const auto folder
+        = [](const QString &path) { writeFileAt(path + QStringLiteral("/inner/file"), "data"); };
     const QString outside = QStringLiteral("Пропущено: объект находится вне разрешённой папки этого типа.");
     const QString apple = QStringLiteral("Системные данные Apple защищены.");
     const Case cases[] = {
         { "cache folder", ResidueKind::caches, "Library/Caches/org.example.a", folder, kMoved },
-        { "preferences file", ResidueKind::preferences, "Library/Preferences/org.example.a.plist", file, kMoved },
+        { "preferences file", ResidueKind::preferences, "Library/Preferences/org.example.a.plist", file,
+            kMoved },
         { "cookies", ResidueKind::cookies, "Library/Cookies/org.example.a.binarycookies", file, kMoved },
         { "container", ResidueKind::containers, "Library/Containers/org.example.a", folder, kMoved },
-        { "application scripts", ResidueKind::applicationScripts, "Library/Application Scripts/org.example.a", folder, kMoved },
+        { "application scripts", ResidueKind::applicationScripts, "Library/Application Scripts/org.example.a",
+            folder, kMoved },
         { "http storage", ResidueKind::httpStorages, "Library/HTTPStorages/org.example.a", folder, kMoved },
         { "webkit", ResidueKind::webKit, "Library/WebKit/org.example.a", folder, kMoved },
         { "logs", ResidueKind::logs, "Library/Logs/org.example.a", folder, kMoved },
         { "link", ResidueKind::caches, "Library/Caches/org.example.link",
-          [&](const QString &path) {
-              folder(home + "/Elsewhere/target");
-              QFile::link(home + "/Elsewhere/target", path);
-          },
-          QStringLiteral("Пропущено: символическая ссылка.") },
+            [&](const QString &path) {
+                folder(home + "/Elsewhere/target");
+                QFile::link(home + "/Elsewhere/target", path);
+            },
+            QStringLiteral("Пропущено: символическая ссылка.") },
         { "broken link", ResidueKind::caches, "Library/Caches/org.example.broken",
-          [&](const QString &path) { QFile::link(home + "/nowhere", path); }, QStringLiteral("Пропущено: символическая ссылка.") },
+            [&](const QString &path) { QFile::link(home + "/nowhere", path); },
+            QStringLiteral("Пропущено: символическая ссылка.") },
         { "missing", ResidueKind::caches, "Library/Caches/org.example.gone", [](const QString &) {},
-          QStringLiteral("Объект уже отсутствует.") },
-        { "one level too deep", ResidueKind::caches, "Library/Caches/org.example.b/org.example.c", folder, outside },
+            QStringLiteral("Объект уже отсутствует.") },
+        { "one level too deep", ResidueKind::caches, "Library/Caches/org.example.b/org.example.c", folder,
+            outside },
         { "folder of another kind", ResidueKind::caches, "Library/Logs/org.example.d", folder, outside },
         { "outside the library", ResidueKind::preferences, "Documents/org.example.e.plist", file, outside },
         { "the kind's folder itself", ResidueKind::logs, "Library/Logs", folder, outside },
-        { "Apple preferences", ResidueKind::preferences, "Library/Preferences/com.apple.Safari.plist", file, apple },
+        { "Apple preferences", ResidueKind::preferences, "Library/Preferences/com.apple.Safari.plist", file,
+            apple },
         { "Apple name in mixed case", ResidueKind::caches, "Library/Caches/COM.Apple.Music", folder, apple },
-        { "exactly com.apple", ResidueKind::applicationSupport, "Library/Application Support/com.apple", folder, apple },
+        { "exactly com.apple", ResidueKind::applicationSupport, "Library/Application Support/com.apple",
+            folder, apple },
         { "com.applesauce", ResidueKind::caches, "Library/Caches/com.applesauce", folder, kMoved },
-        { "Apple, but in the wrong folder", ResidueKind::caches, "Library/Caches/x/com.apple.y", folder, outside },
+        { "Apple, but in the wrong folder", ResidueKind::caches, "Library/Caches/x/com.apple.y", folder,
+            outside },
     };
     auto service = fixture.service();
     for (const Case &c : cases) {
@@ -212,13 +250,15 @@ TEST_F(CleanupRefusalTest, ALeftoverFolderReachedThroughALinkedLibraryIsJudgedWh
     const QString item = fixture.libraryFolder(ResidueKind::caches) + QStringLiteral("/org.example.z");
     ASSERT_TRUE(writeFileAt(item, "z"));
     auto service = fixture.service();
-    EXPECT_EQ(outcome(service->trashResidues({ CleanupTestHome::residue(item, ResidueKind::caches) })), kMoved);
+    EXPECT_EQ(
+        outcome(service->trashResidues({ CleanupTestHome::residue(item, ResidueKind::caches) })), kMoved);
     EXPECT_FALSE(existsNoFollow(real + QStringLiteral("/org.example.z")));
 }
 
 TEST_F(CleanupRefusalTest, AReallyRunningApplicationIsRefusedUntilItEnds)
 {
-    const QString bundle = fixture.makeApp(fixture.applications(), QStringLiteral("Sleeper.app"), QStringLiteral("org.example.sleeper"));
+    const QString bundle = fixture.makeApp(
+        fixture.applications(), QStringLiteral("Sleeper.app"), QStringLiteral("org.example.sleeper"));
     const QString executable = bundle + QStringLiteral("/Contents/MacOS/main");
     ASSERT_TRUE(QFile::remove(executable));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), executable));
@@ -229,8 +269,8 @@ TEST_F(CleanupRefusalTest, AReallyRunningApplicationIsRefusedUntilItEnds)
     ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
 
     // The real list of running applications, read from /proc.
-    CleanupService service(fixture.files, fixture.home(), fixture.journal(), QStringList { fixture.applications() },
-                           [] { return fixedClockTime(); });
+    CleanupService service(fixture.files, fixture.home(), fixture.journal(),
+        QStringList { fixture.applications() }, [] { return fixedClockTime(); });
     // Recorded under another identifier (unique, so no other process on the machine matches it): found
     // by its path.
     const InstalledApp app = CleanupTestHome::app(

@@ -42,10 +42,10 @@ protected:
 
 TEST_F(CleanupServiceTest, ApplicationsGoToTheTrashAreRecordedAndComeBack)
 {
-    const QString first = fixture.makeApp(fixture.applications(), QStringLiteral("Тест.app"), QStringLiteral("org.example.test"));
+    const QString first = fixture.makeApp(
+        fixture.applications(), QStringLiteral("Тест.app"), QStringLiteral("org.example.test"));
     const QString second = fixture.makeApp(fixture.applications() + QStringLiteral("/Utilities"),
-                                           QStringLiteral("Б б.app"), QStringLiteral("org.example.b"),
-                                           QByteArray(70000, 'b'));
+        QStringLiteral("Б б.app"), QStringLiteral("org.example.b"), QByteArray(70000, 'b'));
     const qint64 firstSize = PathSafety::allocatedSize(first);
     const qint64 secondSize = PathSafety::allocatedSize(second);
     ASSERT_GT(secondSize, firstSize);
@@ -53,7 +53,7 @@ TEST_F(CleanupServiceTest, ApplicationsGoToTheTrashAreRecordedAndComeBack)
     auto service = fixture.service();
     const TrashReport report = service->trashApplications(
         { CleanupTestHome::app(first, QStringLiteral("org.example.test"), QStringLiteral("Тест")),
-          CleanupTestHome::app(second, QStringLiteral("org.example.b"), QStringLiteral("Б б")) });
+            CleanupTestHome::app(second, QStringLiteral("org.example.b"), QStringLiteral("Б б")) });
 
     EXPECT_TRUE(report.failures().empty());
     ASSERT_EQ(report.moved().size(), 2u);
@@ -70,10 +70,12 @@ TEST_F(CleanupServiceTest, ApplicationsGoToTheTrashAreRecordedAndComeBack)
 
     EXPECT_FALSE(existsNoFollow(first));
     EXPECT_FALSE(existsNoFollow(second));
-    EXPECT_EQ(sortedNamesIn(fixture.trashFiles()), (QStringList { QStringLiteral("Б б.app"), QStringLiteral("Тест.app") }));
+    EXPECT_EQ(sortedNamesIn(fixture.trashFiles()),
+        (QStringList { QStringLiteral("Б б.app"), QStringLiteral("Тест.app") }));
     EXPECT_EQ(sortedNamesIn(fixture.trashInfo()),
-              (QStringList { QStringLiteral("Б б.app.trashinfo"), QStringLiteral("Тест.app.trashinfo") }));
-    EXPECT_EQ(recordedPath(fixture.trashInfo() + QStringLiteral("/Б б.app.trashinfo")), infoRecordPath(second));
+        (QStringList { QStringLiteral("Б б.app.trashinfo"), QStringLiteral("Тест.app.trashinfo") }));
+    EXPECT_EQ(
+        recordedPath(fixture.trashInfo() + QStringLiteral("/Б б.app.trashinfo")), infoRecordPath(second));
     EXPECT_EQ(readFileAt(secondTrashed + QStringLiteral("/Contents/MacOS/main")), QByteArray(70000, 'b'));
 
     const QString expected = QStringLiteral(R"([
@@ -100,7 +102,9 @@ TEST_F(CleanupServiceTest, ApplicationsGoToTheTrashAreRecordedAndComeBack)
         "title": "Удаление приложений"
     }
 ]
-)").arg(firstSize).arg(secondSize);
+)")
+                                 .arg(firstSize)
+                                 .arg(secondSize);
     const QByteArray written = readFileAt(fixture.journalFile());
     EXPECT_EQ(normalizedJournal(written, fixture.home()).toStdString(), expected.toStdString());
 
@@ -116,11 +120,11 @@ TEST_F(CleanupServiceTest, ApplicationsGoToTheTrashAreRecordedAndComeBack)
 
     QString restoredExpected = expected;
     restoredExpected.replace(QStringLiteral("\"originalPath\": \"HOME/Applications/Тест.app\",\n"),
-                             QStringLiteral("\"originalPath\": \"HOME/Applications/Тест.app\",\n"
-                                            "                \"restoredAt\": \"2026-12-31T10:15:30Z\",\n"));
+        QStringLiteral("\"originalPath\": \"HOME/Applications/Тест.app\",\n"
+                       "                \"restoredAt\": \"2026-12-31T10:15:30Z\",\n"));
     restoredExpected.replace(QStringLiteral("\"originalPath\": \"HOME/Applications/Utilities/Б б.app\",\n"),
-                             QStringLiteral("\"originalPath\": \"HOME/Applications/Utilities/Б б.app\",\n"
-                                            "                \"restoredAt\": \"2026-12-31T10:15:30Z\",\n"));
+        QStringLiteral("\"originalPath\": \"HOME/Applications/Utilities/Б б.app\",\n"
+                       "                \"restoredAt\": \"2026-12-31T10:15:30Z\",\n"));
     const QByteArray afterUndo = readFileAt(fixture.journalFile());
     EXPECT_EQ(normalizedJournal(afterUndo, fixture.home()).toStdString(), restoredExpected.toStdString());
     EXPECT_TRUE(fixture.journal()->load().at(0).isFullyRestored());
@@ -142,9 +146,11 @@ TEST_F(CleanupServiceTest, LeftoversOfSeveralKindsGoToTheTrashAndComeBack)
     };
     const std::vector<Fixture> fixtures = {
         { ResidueKind::caches, QStringLiteral("com.example.editor"), QStringLiteral("sub/deep/blob.bin") },
-        { ResidueKind::applicationSupport, QStringLiteral("com.example.editor"), QStringLiteral("db.sqlite") },
+        { ResidueKind::applicationSupport, QStringLiteral("com.example.editor"),
+            QStringLiteral("db.sqlite") },
         { ResidueKind::preferences, QStringLiteral("com.example.editor.plist"), QString() },
-        { ResidueKind::savedApplicationState, QStringLiteral("com.example.editor.savedState"), QStringLiteral("windows.plist") },
+        { ResidueKind::savedApplicationState, QStringLiteral("com.example.editor.savedState"),
+            QStringLiteral("windows.plist") },
         { ResidueKind::launchAgents, QStringLiteral("com.example.helper.plist"), QString() },
         { ResidueKind::applicationSupport, QStringLiteral("Редактор"), QStringLiteral("настройки.json") },
     };
@@ -152,7 +158,8 @@ TEST_F(CleanupServiceTest, LeftoversOfSeveralKindsGoToTheTrashAndComeBack)
     std::vector<qint64> sizes;
     for (const Fixture &f : fixtures) {
         const QString path = fixture.libraryFolder(f.kind) + QLatin1Char('/') + f.name;
-        ASSERT_TRUE(writeFileAt(f.file.isEmpty() ? path : path + QLatin1Char('/') + f.file, QByteArray(9000, 'r')));
+        ASSERT_TRUE(
+            writeFileAt(f.file.isEmpty() ? path : path + QLatin1Char('/') + f.file, QByteArray(9000, 'r')));
         items.push_back(CleanupTestHome::residue(path, f.kind));
         sizes.push_back(PathSafety::allocatedSize(path));
     }
@@ -170,14 +177,15 @@ TEST_F(CleanupServiceTest, LeftoversOfSeveralKindsGoToTheTrashAndComeBack)
         EXPECT_FALSE(existsNoFollow(items[i].path()));
     }
     // The second "com.example.editor" gets the Trash's next free name.
-    EXPECT_EQ(report.moved()[1].trashedPath(), fixture.trashFiles() + QStringLiteral("/com.example.editor.2"));
+    EXPECT_EQ(
+        report.moved()[1].trashedPath(), fixture.trashFiles() + QStringLiteral("/com.example.editor.2"));
     EXPECT_EQ(sortedNamesIn(fixture.trashFiles()),
-              (QStringList { QStringLiteral("com.example.editor"), QStringLiteral("com.example.editor.2"),
-                             QStringLiteral("com.example.editor.plist"), QStringLiteral("com.example.editor.savedState"),
-                             QStringLiteral("com.example.helper.plist"), QStringLiteral("Редактор") }));
+        (QStringList { QStringLiteral("com.example.editor"), QStringLiteral("com.example.editor.2"),
+            QStringLiteral("com.example.editor.plist"), QStringLiteral("com.example.editor.savedState"),
+            QStringLiteral("com.example.helper.plist"), QStringLiteral("Редактор") }));
     EXPECT_EQ(sortedNamesIn(fixture.trashInfo()).size(), 6);
     EXPECT_EQ(recordedPath(fixture.trashInfo() + QStringLiteral("/com.example.editor.2.trashinfo")),
-              infoRecordPath(items[1].path()));
+        infoRecordPath(items[1].path()));
 
     const std::vector<JournalEntry> entries = fixture.journal()->load();
     ASSERT_EQ(entries.size(), 1u);
@@ -197,7 +205,9 @@ TEST_F(CleanupServiceTest, LeftoversOfSeveralKindsGoToTheTrashAndComeBack)
     ASSERT_EQ(undo.restored().size(), qsizetype(fixtures.size()));
     for (size_t i = 0; i < fixtures.size(); ++i) {
         EXPECT_EQ(undo.restored()[qsizetype(i)], items[i].path());
-        const QString file = fixtures[i].file.isEmpty() ? items[i].path() : items[i].path() + QLatin1Char('/') + fixtures[i].file;
+        const QString file = fixtures[i].file.isEmpty()
+            ? items[i].path()
+            : items[i].path() + QLatin1Char('/') + fixtures[i].file;
         EXPECT_EQ(readFileAt(file), QByteArray(9000, 'r')) << file.toStdString();
     }
     EXPECT_TRUE(sortedNamesIn(fixture.trashFiles()).isEmpty());
@@ -213,9 +223,10 @@ TEST_F(CleanupServiceTest, DefaultsUseTheJournalUnderTheGivenHome)
     ASSERT_TRUE(writeFileAt(cache, "c"));
     CleanupService service(fixture.files, fixture.home(), nullptr, QStringList {}, nullptr, fixture.running);
     EXPECT_EQ(service.journal()->fileURL(),
-              fixture.home() + QStringLiteral("/Library/Application Support/Tavio/journal.json"));
+        fixture.home() + QStringLiteral("/Library/Application Support/Tavio/journal.json"));
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
-    ASSERT_EQ(service.trashResidues({ CleanupTestHome::residue(cache, ResidueKind::caches) }).moved().size(), 1u);
+    ASSERT_EQ(
+        service.trashResidues({ CleanupTestHome::residue(cache, ResidueKind::caches) }).moved().size(), 1u);
     const std::vector<JournalEntry> entries = JournalStore::defaultStore(fixture.home())->load();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_GE(entries[0].date(), before);
@@ -225,16 +236,21 @@ TEST_F(CleanupServiceTest, DefaultsUseTheJournalUnderTheGivenHome)
 TEST_F(CleanupServiceTest, DefaultApplicationRootsAreLookedUpOnceAtConstruction)
 {
     QDir().rmdir(fixture.applications());
-    CleanupService service(fixture.files, fixture.home(), fixture.journal(), std::nullopt, nullptr, fixture.running);
+    CleanupService service(
+        fixture.files, fixture.home(), fixture.journal(), std::nullopt, nullptr, fixture.running);
     EXPECT_FALSE(service.applicationRoots().contains(fixture.applications()));
     // A folder created later is never an application folder of this service.
-    const QString bundle = fixture.makeApp(fixture.applications(), QStringLiteral("Late.app"), QStringLiteral("org.example.late"));
-    const TrashReport report = service.trashApplications({ CleanupTestHome::app(bundle, QStringLiteral("org.example.late")) });
+    const QString bundle = fixture.makeApp(
+        fixture.applications(), QStringLiteral("Late.app"), QStringLiteral("org.example.late"));
+    const TrashReport report
+        = service.trashApplications({ CleanupTestHome::app(bundle, QStringLiteral("org.example.late")) });
     ASSERT_EQ(report.failures().size(), 1u);
-    EXPECT_EQ(report.failures()[0].message(), QStringLiteral("Пропущено: приложение находится вне папок «Программы»."));
+    EXPECT_EQ(report.failures()[0].message(),
+        QStringLiteral("Пропущено: приложение находится вне папок «Программы»."));
     EXPECT_TRUE(existsNoFollow(bundle));
 
-    CleanupService later(fixture.files, fixture.home(), fixture.journal(), std::nullopt, nullptr, fixture.running);
+    CleanupService later(
+        fixture.files, fixture.home(), fixture.journal(), std::nullopt, nullptr, fixture.running);
     EXPECT_TRUE(later.applicationRoots().contains(PathSafety::canonical(fixture.applications())));
 }
 
@@ -248,8 +264,10 @@ TEST_F(CleanupServiceTest, EmptyAndFullyRefusedBatchesWriteNoJournal)
     EXPECT_TRUE(service->trashDuplicates({}, {}).moved().empty());
 
     const TrashReport refused = service->trashResidues(
-        { CleanupTestHome::residue(fixture.libraryFolder(ResidueKind::logs) + QStringLiteral("/gone"), ResidueKind::logs),
-          CleanupTestHome::residue(fixture.home() + QStringLiteral("/Library/Logs/a/b"), ResidueKind::logs) });
+        { CleanupTestHome::residue(
+              fixture.libraryFolder(ResidueKind::logs) + QStringLiteral("/gone"), ResidueKind::logs),
+            CleanupTestHome::residue(
+                fixture.home() + QStringLiteral("/Library/Logs/a/b"), ResidueKind::logs) });
     EXPECT_TRUE(refused.moved().empty());
     EXPECT_EQ(refused.failures().size(), 2u);
     EXPECT_FALSE(QFileInfo::exists(fixture.journalFile()));
@@ -258,7 +276,8 @@ TEST_F(CleanupServiceTest, EmptyAndFullyRefusedBatchesWriteNoJournal)
 
 TEST_F(CleanupServiceTest, RepeatsByCanonicalPathAreMovedAndReportedOnce)
 {
-    const QString bundle = fixture.makeApp(fixture.applications(), QStringLiteral("Twice.app"), QStringLiteral("org.example.twice"));
+    const QString bundle = fixture.makeApp(
+        fixture.applications(), QStringLiteral("Twice.app"), QStringLiteral("org.example.twice"));
     const QString link = fixture.home() + QStringLiteral("/AppsLink");
     ASSERT_TRUE(QFile::link(fixture.applications(), link));
     const QString cache = fixture.libraryFolder(ResidueKind::caches) + QStringLiteral("/org.example.twice");
@@ -266,9 +285,10 @@ TEST_F(CleanupServiceTest, RepeatsByCanonicalPathAreMovedAndReportedOnce)
 
     auto service = fixture.service();
     const InstalledApp app = CleanupTestHome::app(bundle, QStringLiteral("org.example.twice"));
-    const TrashReport apps = service->trashApplications(
-        { app, app, CleanupTestHome::app(link + QStringLiteral("/Twice.app"), QStringLiteral("org.example.twice")),
-          CleanupTestHome::app(fixture.applications() + QStringLiteral("/./sub/../Twice.app"), QStringLiteral("org.example.twice")) });
+    const TrashReport apps = service->trashApplications({ app, app,
+        CleanupTestHome::app(link + QStringLiteral("/Twice.app"), QStringLiteral("org.example.twice")),
+        CleanupTestHome::app(fixture.applications() + QStringLiteral("/./sub/../Twice.app"),
+            QStringLiteral("org.example.twice")) });
     EXPECT_EQ(movedPaths(apps), std::vector<QString> { bundle });
     EXPECT_TRUE(apps.failures().empty());
 
@@ -290,25 +310,29 @@ TEST_F(CleanupServiceTest, ADamagedJournalIsLeftAsItIsWhileTheBatchStillMoves)
 {
     const QByteArray damaged = "[{\"date\": oops";
     ASSERT_TRUE(writeFileAt(fixture.journalFile(), damaged));
-    const QString bundle = fixture.makeApp(fixture.applications(), QStringLiteral("Keep.app"), QStringLiteral("org.example.keep"));
+    const QString bundle = fixture.makeApp(
+        fixture.applications(), QStringLiteral("Keep.app"), QStringLiteral("org.example.keep"));
     const QString cache = fixture.libraryFolder(ResidueKind::caches) + QStringLiteral("/org.example.keep");
     ASSERT_TRUE(writeFileAt(cache, "c"));
 
     auto service = fixture.service();
-    const TrashReport apps = service->trashApplications({ CleanupTestHome::app(bundle, QStringLiteral("org.example.keep")) });
-    const TrashReport residues = service->trashResidues({ CleanupTestHome::residue(cache, ResidueKind::caches) });
+    const TrashReport apps
+        = service->trashApplications({ CleanupTestHome::app(bundle, QStringLiteral("org.example.keep")) });
+    const TrashReport residues
+        = service->trashResidues({ CleanupTestHome::residue(cache, ResidueKind::caches) });
     EXPECT_EQ(movedPaths(apps), std::vector<QString> { bundle });
     EXPECT_EQ(movedPaths(residues), std::vector<QString> { cache });
     EXPECT_TRUE(apps.failures().empty());
     EXPECT_TRUE(residues.failures().empty());
     EXPECT_EQ(readFileAt(fixture.journalFile()), damaged);
-    EXPECT_EQ(sortedNamesIn(QFileInfo(fixture.journalFile()).path()), QStringList { QStringLiteral("journal.json") });
+    EXPECT_EQ(sortedNamesIn(QFileInfo(fixture.journalFile()).path()),
+        QStringList { QStringLiteral("journal.json") });
 }
 
 TEST_F(CleanupServiceTest, FailedMovesLeaveTheItemAndSayWhy)
 {
-    const QString permission = QStringLiteral(
-        "Нет доступа. Разрешите приложению доступ к файлам в «Конфиденциальность и безопасность» и повторите.");
+    const QString permission = QStringLiteral("Нет доступа. Разрешите приложению доступ к файлам в "
+                                              "«Конфиденциальность и безопасность» и повторите.");
     struct Case {
         int code;
         QString message;
@@ -330,7 +354,8 @@ TEST_F(CleanupServiceTest, FailedMovesLeaveTheItemAndSayWhy)
         fixture.files->failTrash(cache, c.code);
 
         const TrashReport apps = service->trashApplications({ CleanupTestHome::app(bundle, name) });
-        const TrashReport residues = service->trashResidues({ CleanupTestHome::residue(cache, ResidueKind::caches) });
+        const TrashReport residues
+            = service->trashResidues({ CleanupTestHome::residue(cache, ResidueKind::caches) });
         for (const TrashReport *report : { &apps, &residues }) {
             EXPECT_TRUE(report->moved().empty());
             ASSERT_EQ(report->failures().size(), 1u);
@@ -347,7 +372,8 @@ TEST_F(CleanupServiceTest, FailuresCarryTheStandardisedPath)
 {
     auto service = fixture.service();
     const QString given = fixture.applications() + QStringLiteral("//sub/./../Gone.app");
-    const TrashReport report = service->trashApplications({ CleanupTestHome::app(given, QStringLiteral("org.example.gone")) });
+    const TrashReport report
+        = service->trashApplications({ CleanupTestHome::app(given, QStringLiteral("org.example.gone")) });
     ASSERT_EQ(report.failures().size(), 1u);
     EXPECT_EQ(report.failures()[0].path(), fixture.applications() + QStringLiteral("/Gone.app"));
     EXPECT_EQ(report.failures()[0].message(), QStringLiteral("Приложение уже отсутствует."));

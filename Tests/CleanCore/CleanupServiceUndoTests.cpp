@@ -17,17 +17,21 @@ namespace {
 class InterruptingFileManager final : public FileManager {
 public:
     InterruptingFileManager(std::shared_ptr<FileManager> inner, std::function<void()> beforeMove)
-        : m_inner(std::move(inner)), m_beforeMove(std::move(beforeMove))
-    {
-    }
+        : m_inner(std::move(inner))
+        , m_beforeMove(std::move(beforeMove))
+    { }
     using FileManager::fileExists;
-    bool fileExists(const QString &path, bool *isDirectory) const override { return m_inner->fileExists(path, isDirectory); }
-    FileResult<std::vector<FileEntry>> contentsOfDirectory(const QString &path, ListingOptions options) const override
+    bool fileExists(const QString &path, bool *isDirectory) const override
+    {
+        return m_inner->fileExists(path, isDirectory);
+    }
+    FileResult<std::vector<FileEntry>> contentsOfDirectory(
+        const QString &path, ListingOptions options) const override
     {
         return m_inner->contentsOfDirectory(path, options);
     }
-    std::unique_ptr<DirectoryEnumerator> enumerator(const QString &path, EnumerationOptions options,
-                                                    EnumerationErrorHandler handler) const override
+    std::unique_ptr<DirectoryEnumerator> enumerator(
+        const QString &path, EnumerationOptions options, EnumerationErrorHandler handler) const override
     {
         return m_inner->enumerator(path, options, std::move(handler));
     }
@@ -59,8 +63,9 @@ protected:
         second = fixture.libraryFolder(ResidueKind::caches) + QStringLiteral("/org.example.two");
         EXPECT_TRUE(writeFileAt(first, "one"));
         EXPECT_TRUE(writeFileAt(second + QStringLiteral("/inner"), "two"));
-        const TrashReport report = service->trashResidues(
-            { CleanupTestHome::residue(first, ResidueKind::caches), CleanupTestHome::residue(second, ResidueKind::caches) });
+        const TrashReport report
+            = service->trashResidues({ CleanupTestHome::residue(first, ResidueKind::caches),
+                CleanupTestHome::residue(second, ResidueKind::caches) });
         EXPECT_EQ(report.moved().size(), 2u);
         firstTrashed = fixture.trashFiles() + QStringLiteral("/org.example.one");
         secondTrashed = fixture.trashFiles() + QStringLiteral("/org.example.two");
@@ -87,8 +92,9 @@ TEST_F(CleanupUndoTest, AnOccupiedOriginalPathIsRefusedAndNothingIsOverwritten)
 
     const UndoReport report = service->undo(id);
     EXPECT_EQ(report.restored(), QStringList { second });
-    EXPECT_EQ(failuresOf(report), (std::vector<std::pair<QString, QString>> {
-                                      { first, QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект.") } }));
+    EXPECT_EQ(failuresOf(report),
+        (std::vector<std::pair<QString, QString>> {
+            { first, QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект.") } }));
     EXPECT_EQ(readFileAt(first), QByteArray("someone else's"));
     EXPECT_EQ(readFileAt(firstTrashed), QByteArray("one"));
     EXPECT_TRUE(QFileInfo::exists(fixture.trashInfo() + QStringLiteral("/org.example.one.trashinfo")));
@@ -117,7 +123,8 @@ TEST_F(CleanupUndoTest, ABrokenLinkAtTheOriginalPathIsNotReplacedEither)
     const UndoReport report = service->undo(id);
     EXPECT_EQ(report.restored(), QStringList { second });
     ASSERT_EQ(report.failures().size(), 1u);
-    EXPECT_EQ(report.failures()[0].message(), QStringLiteral("Не удалось вернуть: ") + ErrorText::description(EEXIST));
+    EXPECT_EQ(report.failures()[0].message(),
+        QStringLiteral("Не удалось вернуть: ") + ErrorText::description(EEXIST));
     EXPECT_EQ(QFileInfo(first).symLinkTarget(), fixture.home() + QStringLiteral("/nowhere"));
     EXPECT_EQ(readFileAt(firstTrashed), QByteArray("one"));
 }
@@ -132,7 +139,7 @@ TEST_F(CleanupUndoTest, ItemsThatCannotGoBackAreReportedOneByOne)
     std::vector<JournalItem> items = entries[0].items();
     items.emplace_back(QUuid::createUuid(), third, thirdTrashed, QStringLiteral("org.example.three"), 1);
     items.emplace_back(QUuid::createUuid(), fixture.home() + QStringLiteral("/unknown"), std::nullopt,
-                       QStringLiteral("unknown"), 1);
+        QStringLiteral("unknown"), 1);
     entries[0].setItems(items);
     fixture.journal()->update(entries[0]);
     ASSERT_TRUE(writeFileAt(thirdTrashed, "three"));
@@ -142,10 +149,11 @@ TEST_F(CleanupUndoTest, ItemsThatCannotGoBackAreReportedOneByOne)
     const UndoReport report = service->undo(id);
     EXPECT_EQ(report.restored(), QStringList { second });
     EXPECT_EQ(failuresOf(report),
-              (std::vector<std::pair<QString, QString>> {
-                  { first, QStringLiteral("Не удалось вернуть: объект больше не находится в Корзине.") },
-                  { third, QStringLiteral("Не удалось вернуть: папка назначения больше не существует.") },
-                  { fixture.home() + QStringLiteral("/unknown"), QStringLiteral("Не сохранён путь в Корзине.") } }));
+        (std::vector<std::pair<QString, QString>> {
+            { first, QStringLiteral("Не удалось вернуть: объект больше не находится в Корзине.") },
+            { third, QStringLiteral("Не удалось вернуть: папка назначения больше не существует.") },
+            { fixture.home() + QStringLiteral("/unknown"),
+                QStringLiteral("Не сохранён путь в Корзине.") } }));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(third).path()));
     EXPECT_EQ(readFileAt(thirdTrashed), QByteArray("three"));
 }
@@ -156,15 +164,17 @@ TEST_F(CleanupUndoTest, AFailedMoveBackIsReportedWithItsCause)
     fixture.files->failMove(firstTrashed, EACCES);
     const UndoReport report = service->undo(id);
     EXPECT_EQ(report.restored(), QStringList { second });
-    EXPECT_EQ(failuresOf(report), (std::vector<std::pair<QString, QString>> {
-                                      { first, QStringLiteral("Не удалось вернуть: ") + ErrorText::description(EACCES) } }));
+    EXPECT_EQ(failuresOf(report),
+        (std::vector<std::pair<QString, QString>> {
+            { first, QStringLiteral("Не удалось вернуть: ") + ErrorText::description(EACCES) } }));
     EXPECT_EQ(readFileAt(firstTrashed), QByteArray("one"));
     EXPECT_FALSE(fixture.journal()->load().at(0).items()[0].restoredAt().has_value());
 }
 
 TEST_F(CleanupUndoTest, AnUnknownEntryOrAMissingJournalIsOneFailure)
 {
-    const std::vector<std::pair<QString, QString>> notFound = { { QStringLiteral("/"), QStringLiteral("Операция не найдена в журнале.") } };
+    const std::vector<std::pair<QString, QString>> notFound
+        = { { QStringLiteral("/"), QStringLiteral("Операция не найдена в журнале.") } };
     EXPECT_EQ(failuresOf(service->undo(QUuid::createUuid())), notFound);
     EXPECT_FALSE(QFileInfo::exists(fixture.journalFile()));
 
@@ -187,7 +197,8 @@ TEST_F(CleanupUndoTest, AnUnreadableJournalMovesNothing)
     EXPECT_TRUE(report.restored().isEmpty());
     ASSERT_EQ(report.failures().size(), 1u);
     EXPECT_EQ(report.failures()[0].path(), QStringLiteral("/"));
-    EXPECT_TRUE(report.failures()[0].message().startsWith(QStringLiteral("Не удалось прочитать журнал: файл журнала повреждён")))
+    EXPECT_TRUE(report.failures()[0].message().startsWith(
+        QStringLiteral("Не удалось прочитать журнал: файл журнала повреждён")))
         << report.failures()[0].message().toStdString();
     EXPECT_TRUE(fixture.files->moveRequests().isEmpty());
     EXPECT_EQ(readFileAt(fixture.journalFile()), damaged);
@@ -209,9 +220,9 @@ TEST_F(CleanupUndoTest, AJournalThatCannotBeUpdatedStillReportsTheRestoredItems)
     const UndoReport report = undoing->undo(id);
     ASSERT_TRUE(done);
     EXPECT_EQ(report.restored(), (QStringList { first, second }));
-    EXPECT_EQ(failuresOf(report), (std::vector<std::pair<QString, QString>> {
-                                      { QStringLiteral("/"), QStringLiteral("Не удалось прочитать журнал: ")
-                                                                 + ErrorText::description(EISDIR) } }));
+    EXPECT_EQ(failuresOf(report),
+        (std::vector<std::pair<QString, QString>> { { QStringLiteral("/"),
+            QStringLiteral("Не удалось прочитать журнал: ") + ErrorText::description(EISDIR) } }));
 
     // With the old journal back, the items are in place and the next undo says so.
     ASSERT_TRUE(QDir(journal).removeRecursively());
@@ -219,7 +230,8 @@ TEST_F(CleanupUndoTest, AJournalThatCannotBeUpdatedStillReportsTheRestoredItems)
     const UndoReport again = service->undo(id);
     EXPECT_TRUE(again.restored().isEmpty());
     ASSERT_EQ(again.failures().size(), 2u);
-    EXPECT_EQ(again.failures()[0].message(), QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект."));
+    EXPECT_EQ(again.failures()[0].message(),
+        QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект."));
     EXPECT_EQ(readFileAt(first), QByteArray("one"));
 }
 
@@ -232,7 +244,9 @@ TEST_F(CleanupUndoTest, ABatchRecordedDuringAnUndoSurvivesIt)
     auto interrupting = std::make_shared<InterruptingFileManager>(fixture.files, [&] {
         if (!done) {
             done = true;
-            ASSERT_EQ(service->trashResidues({ CleanupTestHome::residue(other, ResidueKind::logs) }).moved().size(), 1u);
+            ASSERT_EQ(
+                service->trashResidues({ CleanupTestHome::residue(other, ResidueKind::logs) }).moved().size(),
+                1u);
         }
     });
     auto undoing = fixture.service(std::nullopt, interrupting);

@@ -22,16 +22,17 @@ QDateTime utc(const char *text)
 }
 
 JournalItem item(const char *uuid, const QString &path, std::optional<QString> trashed = std::nullopt,
-                 std::optional<QDateTime> restoredAt = std::nullopt)
+    std::optional<QDateTime> restoredAt = std::nullopt)
 {
-    return JournalItem(QUuid::fromString(QLatin1String(uuid)), path, trashed, QFileInfo(path).fileName(), 4096,
-                       restoredAt);
+    return JournalItem(
+        QUuid::fromString(QLatin1String(uuid)), path, trashed, QFileInfo(path).fileName(), 4096, restoredAt);
 }
 
-JournalEntry entry(const char *uuid, std::vector<JournalItem> items = {}, const QString &title = QStringLiteral("Очистка остатков"))
+JournalEntry entry(const char *uuid, std::vector<JournalItem> items = {},
+    const QString &title = QStringLiteral("Очистка остатков"))
 {
-    return JournalEntry(QUuid::fromString(QLatin1String(uuid)), utc("2026-12-31T10:15:30Z"), CleanupKind::residue, title,
-                        std::move(items));
+    return JournalEntry(QUuid::fromString(QLatin1String(uuid)), utc("2026-12-31T10:15:30Z"),
+        CleanupKind::residue, title, std::move(items));
 }
 
 QByteArray readAll(const QString &path)
@@ -54,14 +55,18 @@ class JournalStoreTest : public ::testing::Test {
 protected:
     QTemporaryDir home;
     std::shared_ptr<JournalStore> store = JournalStore::defaultStore(home.path());
-    QString journalFolder() const { return home.filePath(QStringLiteral("Library/Application Support/Tavio")); }
+    QString journalFolder() const
+    {
+        return home.filePath(QStringLiteral("Library/Application Support/Tavio"));
+    }
 };
 
 } // namespace
 
 TEST_F(JournalStoreTest, DefaultLocationUnderTheHomeFolderTouchesNothing)
 {
-    EXPECT_EQ(store->fileURL(), home.filePath(QStringLiteral("Library/Application Support/Tavio/journal.json")));
+    EXPECT_EQ(
+        store->fileURL(), home.filePath(QStringLiteral("Library/Application Support/Tavio/journal.json")));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Library"))));
 }
 
@@ -79,10 +84,10 @@ TEST_F(JournalStoreTest, ExactBytesPrettyPrintedWithSortedKeysAndUpperCaseIds)
 {
     // Fractions of a second are dropped on writing; absent members are left out.
     JournalEntry e(QUuid::fromString(QLatin1String("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9")),
-                   utc("2026-12-31T10:15:30.750Z"), CleanupKind::applications, QStringLiteral("Удаление приложений"),
-                   { item("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee", QStringLiteral("/Applications/Тест.app"),
-                          QStringLiteral("/root/.local/share/Trash/files/Тест.app"), utc("2027-01-02T03:04:05Z")),
-                     item("ffffffff-0000-1111-2222-333333333333", QStringLiteral("/Applications/B.app")) });
+        utc("2026-12-31T10:15:30.750Z"), CleanupKind::applications, QStringLiteral("Удаление приложений"),
+        { item("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee", QStringLiteral("/Applications/Тест.app"),
+              QStringLiteral("/root/.local/share/Trash/files/Тест.app"), utc("2027-01-02T03:04:05Z")),
+            item("ffffffff-0000-1111-2222-333333333333", QStringLiteral("/Applications/B.app")) });
     store->append(e);
     const QByteArray expected = QStringLiteral(R"([
     {
@@ -108,17 +113,18 @@ TEST_F(JournalStoreTest, ExactBytesPrettyPrintedWithSortedKeysAndUpperCaseIds)
         "title": "Удаление приложений"
     }
 ]
-)").toUtf8();
+)")
+                                    .toUtf8();
     EXPECT_EQ(readAll(store->fileURL()).toStdString(), expected.toStdString());
 
     const std::vector<JournalEntry> back = store->load();
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].date(), utc("2026-12-31T10:15:30Z"));
-    EXPECT_EQ(back[0].items(), (std::vector<JournalItem>{
-                                   item("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee", QStringLiteral("/Applications/Тест.app"),
-                                        QStringLiteral("/root/.local/share/Trash/files/Тест.app"),
-                                        utc("2027-01-02T03:04:05Z")),
-                                   item("ffffffff-0000-1111-2222-333333333333", QStringLiteral("/Applications/B.app")) }));
+    EXPECT_EQ(back[0].items(),
+        (std::vector<JournalItem> {
+            item("aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee", QStringLiteral("/Applications/Тест.app"),
+                QStringLiteral("/root/.local/share/Trash/files/Тест.app"), utc("2027-01-02T03:04:05Z")),
+            item("ffffffff-0000-1111-2222-333333333333", QStringLiteral("/Applications/B.app")) }));
 }
 
 TEST_F(JournalStoreTest, AppendPutsTheNewestFirst)
@@ -171,24 +177,31 @@ TEST_F(JournalStoreTest, UnreadableFilesFailEveryReadingOperationAndStayUntouche
         { "unknown kind", QByteArray(valid).replace(R"("residue")", R"("trash")") },
         { "bad uuid", QByteArray(valid).replace("00000000-0000-0000-0000-000000000001", "not-a-uuid") },
         { "bad date", QByteArray(valid).replace("2026-12-31T10:00:00Z", "yesterday") },
-        { "date without a UTC offset", QByteArray(valid).replace("2026-12-31T10:00:00Z", "2026-12-31T10:00:00") },
+        { "date without a UTC offset",
+            QByteArray(valid).replace("2026-12-31T10:00:00Z", "2026-12-31T10:00:00") },
         { "date only", QByteArray(valid).replace("2026-12-31T10:00:00Z", "2026-12-31") },
         { "impossible date", QByteArray(valid).replace("2026-12-31T10:00:00Z", "2026-02-30T10:00:00Z") },
-        { "uuid in braces", QByteArray(valid).replace("00000000-0000-0000-0000-000000000001",
-              "{00000000-0000-0000-0000-000000000001}") },
+        { "uuid in braces",
+            QByteArray(valid).replace(
+                "00000000-0000-0000-0000-000000000001", "{00000000-0000-0000-0000-000000000001}") },
         { "date a number", QByteArray(valid).replace(R"("2026-12-31T10:00:00Z")", "1") },
-        { "restoredAt a number", QByteArray(valid).replace(R"("items":[])",
-              R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":1,"restoredAt":5}])") },
-        { "size beyond 64 bits", QByteArray(valid).replace(R"("items":[])",
-              R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":9223372036854775808}])") },
+        { "restoredAt a number",
+            QByteArray(valid).replace(R"("items":[])",
+                R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":1,"restoredAt":5}])") },
+        { "size beyond 64 bits",
+            QByteArray(valid).replace(R"("items":[])",
+                R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":9223372036854775808}])") },
         { "entry not an object", "[1]" },
         { "items not an array", QByteArray(valid).replace(R"("items":[])", R"("items":{})") },
-        { "size not a number", QByteArray(valid).replace(R"("items":[])",
-              R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":"1"}])") },
-        { "size not whole", QByteArray(valid).replace(R"("items":[])",
-              R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":1.5}])") },
-        { "item without originalPath", QByteArray(valid).replace(R"("items":[])",
-              R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","sizeBytes":1}])") },
+        { "size not a number",
+            QByteArray(valid).replace(R"("items":[])",
+                R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":"1"}])") },
+        { "size not whole",
+            QByteArray(valid).replace(R"("items":[])",
+                R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":1.5}])") },
+        { "item without originalPath",
+            QByteArray(valid).replace(R"("items":[])",
+                R"("items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","sizeBytes":1}])") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +211,8 @@ TEST_F(JournalStoreTest, UnreadableFilesFailEveryReadingOperationAndStayUntouche
             ADD_FAILURE() << "expected a decoding error";
         } catch (const JournalError &error) {
             EXPECT_EQ(error.errorCode(), 0);
-            EXPECT_TRUE(error.description().startsWith(QStringLiteral("файл журнала повреждён"))) << error.what();
+            EXPECT_TRUE(error.description().startsWith(QStringLiteral("файл журнала повреждён")))
+                << error.what();
         }
         EXPECT_THROW(store->append(entry("00000000-0000-0000-0000-00000000000c")), JournalError);
         EXPECT_THROW(store->update(entry("00000000-0000-0000-0000-000000000001")), JournalError);
@@ -248,7 +262,8 @@ TEST_F(JournalStoreTest, ReadingAcceptsEitherCaseOffsetsFractionsAndTheNilUuid)
 
 TEST_F(JournalStoreTest, DatesBefore1970KeepTheirWholeSecond)
 {
-    JournalEntry old(QUuid::createUuid(), utc("1969-12-31T23:59:59.500Z"), CleanupKind::residue, QStringLiteral("t"), {});
+    JournalEntry old(
+        QUuid::createUuid(), utc("1969-12-31T23:59:59.500Z"), CleanupKind::residue, QStringLiteral("t"), {});
     store->append(old);
     EXPECT_TRUE(readAll(store->fileURL()).contains(R"("date": "1969-12-31T23:59:59Z")"));
     EXPECT_EQ(store->load().at(0).date(), utc("1969-12-31T23:59:59Z"));
@@ -256,7 +271,8 @@ TEST_F(JournalStoreTest, DatesBefore1970KeepTheirWholeSecond)
 
 TEST_F(JournalStoreTest, OptionalMembersAndUnknownKeysOnRewrite)
 {
-    writeAll(store->fileURL(), R"([{"date":"2026-12-31T10:00:00.9Z","id":"00000000-0000-0000-0000-000000000001",
+    writeAll(
+        store->fileURL(), R"([{"date":"2026-12-31T10:00:00.9Z","id":"00000000-0000-0000-0000-000000000001",
         "extra":true,"kind":"duplicates","title":"t","items":[
         {"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":9007199254740993,
          "restoredAt":null,"trashedPath":null,"note":"x"}]}])");
@@ -289,8 +305,8 @@ TEST_F(JournalStoreTest, ConcurrentAppendsLoseNoEntry)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([this, t] {
             for (int i = 0; i < 10; ++i)
-                store->append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), CleanupKind::residue,
-                                           QString::number(t), {}));
+                store->append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                    CleanupKind::residue, QString::number(t), {}));
         });
     for (auto &thread : threads)
         thread.join();
@@ -320,11 +336,11 @@ TEST_F(JournalStoreTest, FullDiskLeavesThePreviousJournalWhole)
     }
     std::vector<JournalItem> many;
     for (int i = 0; i < 200; ++i)
-        many.push_back(JournalItem(QUuid::createUuid(), QStringLiteral("/a/very/long/path/%1").arg(i), std::nullopt,
-                                   QStringLiteral("name"), i));
+        many.push_back(JournalItem(QUuid::createUuid(), QStringLiteral("/a/very/long/path/%1").arg(i),
+            std::nullopt, QStringLiteral("name"), i));
     try {
         small.append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), CleanupKind::residue,
-                                  QStringLiteral("t"), many));
+            QStringLiteral("t"), many));
         FAIL() << "expected the write to fail";
     } catch (const JournalError &error) {
         EXPECT_EQ(error.errorCode(), ENOSPC);

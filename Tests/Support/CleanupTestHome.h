@@ -106,11 +106,11 @@ public:
 
     // A bundle with a real Info.plist and one executable file; returns its path.
     QString makeApp(const QString &folder, const QString &bundleName, const QString &identifier,
-                    const QByteArray &executable = QByteArray(5000, 'x'))
+        const QByteArray &executable = QByteArray(5000, 'x'))
     {
         const QString bundle = TestSupport::makeBundle(folder, bundleName,
             { { QStringLiteral("CFBundleIdentifier"), identifier },
-              { QStringLiteral("CFBundleExecutable"), QStringLiteral("main") } });
+                { QStringLiteral("CFBundleExecutable"), QStringLiteral("main") } });
         EXPECT_FALSE(bundle.isEmpty());
         EXPECT_TRUE(writeFileAt(bundle + QStringLiteral("/Contents/MacOS/main"), executable));
         return bundle;
@@ -120,14 +120,14 @@ public:
     {
         const QString shown = name.isEmpty() ? QFileInfo(path).completeBaseName() : name;
         return InstalledApp(shown, identifier, QStringLiteral("1.0"), path, 0, std::nullopt, std::nullopt,
-                            std::nullopt, false);
+            std::nullopt, false);
     }
 
     static ResidueItem residue(const QString &path, ResidueKind kind)
     {
         const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
         return ResidueItem(name, kind, path, 0, std::nullopt, ResidueConfidence::orphanIdentifier, name,
-                           std::nullopt, std::nullopt);
+            std::nullopt, std::nullopt);
     }
 
     std::shared_ptr<FakeFileManager> files = std::make_shared<FakeFileManager>();
@@ -136,12 +136,11 @@ public:
 
     // A service on this home; the application folders are only "Applications" unless given.
     std::unique_ptr<CleanupService> service(std::optional<QStringList> roots = std::nullopt,
-                                            std::shared_ptr<FileManager> fileManager = nullptr,
-                                            std::shared_ptr<JournalStore> journal = nullptr)
+        std::shared_ptr<FileManager> fileManager = nullptr, std::shared_ptr<JournalStore> journal = nullptr)
     {
-        return std::make_unique<CleanupService>(fileManager ? fileManager : files, home(),
-            journal ? journal : m_journal, roots ? *roots : QStringList { applications() },
-            [] { return fixedClockTime(); }, running);
+        return std::make_unique<CleanupService>(
+            fileManager ? fileManager : files, home(), journal ? journal : m_journal,
+            roots ? *roots : QStringList { applications() }, [] { return fixedClockTime(); }, running);
     }
 
     std::shared_ptr<JournalStore> journal() const { return m_journal; }
