@@ -8,7 +8,7 @@ packages=(
   libssl-dev openssl libplist-dev libicu-dev
   libgtest-dev libgmock-dev googletest
   fonts-inter fonts-material-design-icons-iconfont fonts-comfortaa
-  util-linux
+  util-linux locales
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -20,4 +20,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The Russian and an English locale, so the tests run with the C library's real decimal comma too.
+for loc in ru_RU.UTF-8 en_US.UTF-8; do
+  if ! locale -a 2>/dev/null | grep -qi "^${loc%.UTF-8}.utf8$"; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO sed -i "s/^# *\(${loc} UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^${loc} UTF-8" /etc/locale.gen || echo "${loc} UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    need_locale_gen=1
+  fi
+done
+if [ "${need_locale_gen:-0}" = 1 ]; then
+  $SUDO locale-gen >/dev/null
 fi

@@ -41,13 +41,20 @@ private:
 };
 
 // O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
-// regular files.
+// regular files. O_NOATIME where allowed: the access time of an application's executable is its
+// last-used date, and hashing it must not make it look recently opened.
 int openForReading(const QByteArray &nativePath)
 {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int fd = -1;
     do {
-        fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = ::open(nativePath.constData(), flags | O_NOATIME);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EPERM) {
+        do {
+            fd = ::open(nativePath.constData(), flags);
+        } while (fd < 0 && errno == EINTR);
+    }
     return fd;
 }
 

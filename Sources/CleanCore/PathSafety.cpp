@@ -1,5 +1,6 @@
 #include "PathSafety.h"
 
+#include "Platform/LinuxFileManager.h"
 #include "TextRules.h"
 
 #include <QDir>
@@ -7,7 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fts.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -203,21 +204,18 @@ qint64 allocatedSize(const QString &path)
     if (!S_ISDIR(info->st_mode))
         return 0;
 
-    // FTS_PHYSICAL reports links as entries and never enters them; FTS_NOCHDIR keeps the walk free of the
-    // process-wide current folder, so walks may run on several threads at once.
-    QByteArray encoded = QFile::encodeName(path);
-    char *roots[] = { encoded.data(), nullptr };
-    FTS *walk = ::fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
+    // The file manager's walk stats each entry relative to its open folder, as du does; a walk by full
+    // paths (fts with FTS_NOCHDIR) spends half again as long resolving every path from the root. Links
+    // are reported as entries and never entered; unreadable folders are passed over.
+    const std::unique_ptr<DirectoryEnumerator> walk = LinuxFileManager().enumerator(path, {}, {});
     if (!walk)
         return 0;
     qint64 total = 0;
-    while (FTSENT *entry = ::fts_read(walk)) {
-        // Folders, links, special files and unreadable entries (FTS_DNR, FTS_ERR, FTS_NS) add nothing;
-        // the walk goes on past them.
-        if (entry->fts_info == FTS_F)
-            total += allocatedBytesOf(*entry->fts_statp);
+    while (const FileEntry *entry = walk->nextEntry()) {
+        // Folders, links, special files and entries without values add nothing.
+        if (entry->values && entry->values->isRegularFile)
+            total += entry->values->allocatedSize;
     }
-    ::fts_close(walk);
     return total;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <random>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace CleanCore;
@@ -233,4 +234,24 @@ TEST_F(HashingTest, ReadAheadIsBestEffort)
     FileHasher::startReadAhead(path(QString()));
     FileHasher hasher;
     EXPECT_EQ(hasher.sha256Hex(file), FileHashing::sha256Hex(file));
+}
+
+TEST(FileHasherAccessTime, HashingLeavesTheAccessTimeAlone)
+{
+    // The access time of an executable stands in for an application's last-used date.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tool"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'a'));
+    }
+    // An access time older than the modification time is one that relatime would refresh on read.
+    const struct timespec times[2] = { { 1'000'000'000, 0 }, { 1'500'000'000, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    FileHasher hasher;
+    hasher.sha256Hex(path);
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_atim.tv_sec, 1'000'000'000);
 }

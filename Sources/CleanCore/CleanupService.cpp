@@ -1,0 +1,220 @@
+#include "CleanupService.h"
+
+#include "BundleIdentifierRules.h"
+#include "JournalStore.h"
+#include "PathSafety.h"
+#include "Platform/ErrorText.h"
+#include "Platform/FileManager.h"
+#include "Platform/PropertyList.h"
+#include "Platform/RunningApplications.h"
+#include "TextRules.h"
+
+#include <QSet>
+
+namespace CleanCore {
+
+namespace {
+
+QString lastPathComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The path less its last component; "/" for an item directly below the root.
+QString parentPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// The text after the last "." of the last component; a name that only starts with "." has none.
+QString pathExtension(const QString &path)
+{
+    const QString name = lastPathComponent(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? QString() : name.mid(dot + 1);
+}
+
+} // namespace
+
+CleanupService::CleanupService(std::shared_ptr<FileManager> fileManager, QString homeDirectory,
+    std::shared_ptr<JournalStore> journal, std::optional<QStringList> applicationRoots, Clock now,
+    std::shared_ptr<const RunningApplications> runningApplications)
+    : m_fileManager(std::move(fileManager))
+    , m_homeDirectory(std::move(homeDirectory))
+    , m_journal(journal ? std::move(journal) : JournalStore::defaultStore(m_homeDirectory))
+    , m_applicationRoots(applicationRoots ? std::move(*applicationRoots)
+                                          : PathSafety::existingApplicationRoots(m_homeDirectory))
+    , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_runningApplications(runningApplications ? std::move(runningApplications)
+                                                : std::make_shared<const LinuxRunningApplications>())
+{ }
+
+CleanupService::~CleanupService() = default;
+
+TrashReport CleanupService::trashApplications(const std::vector<InstalledApp> &apps)
+{
+    std::vector<BatchItem> items;
+    items.reserve(apps.size());
+    for (const InstalledApp &app : apps) {
+        const QString bundleID = app.bundleIdentifier();
+        items.push_back({ app.path(), app.name(), [this, bundleID](const QString &bundle) {
+                             return validationErrorForApplication(bundle, bundleID);
+                         } });
+    }
+    return trashBatch(items, CleanupKind::applications, QStringLiteral("Удаление приложений"));
+}
+
+TrashReport CleanupService::trashResidues(const std::vector<ResidueItem> &residues)
+{
+    std::vector<BatchItem> items;
+    items.reserve(residues.size());
+    for (const ResidueItem &residue : residues) {
+        const ResidueKind kind = residue.kind();
+        items.push_back({ residue.path(), residue.name(),
+            [this, kind](const QString &path) { return validationErrorForResidue(path, kind); } });
+    }
+    return trashBatch(items, CleanupKind::residue, QStringLiteral("Очистка остатков"));
+}
+
+TrashReport CleanupService::trashBatch(
+    const std::vector<BatchItem> &items, CleanupKind kind, const QString &title)
+{
+    std::vector<MovedItem> moved;
+    std::vector<TrashFailure> failures;
+    // Canonical paths in NFC, so a second spelling of the same item is a repeat too.
+    QSet<QString> seen;
+    for (const BatchItem &item : items) {
+        const QString path = PathSafety::standardized(item.path);
+        const QString key = TextRules::nfc(PathSafety::canonical(path));
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+
+        if (const std::optional<QString> refusal = item.validate(path)) {
+            failures.emplace_back(path, *refusal);
+            continue;
+        }
+        // Measured now: after the move nothing is left at the path.
+        const qint64 size = PathSafety::allocatedSize(path);
+        const MoveResult result = moveToTrash(path);
+        if (!result.success) {
+            failures.emplace_back(path, trashErrorMessage(result.errorCode));
+            continue;
+        }
+        moved.emplace_back(path, result.trashedPath, size, kind, item.displayName);
+    }
+    record(title, kind, moved);
+    return TrashReport(std::move(moved), std::move(failures));
+}
+
+std::optional<QString> CleanupService::validationErrorForApplication(
+    const QString &bundle, const QString &expectedBundleID) const
+{
+    if (TextRules::lowercased(pathExtension(bundle)) != QLatin1String("app"))
+        return QStringLiteral("Пропущено: это не пакет приложения.");
+    if (!m_fileManager->fileExists(bundle))
+        return QStringLiteral("Приложение уже отсутствует.");
+    if (PathSafety::isSymbolicLink(bundle))
+        return QStringLiteral("Пропущено: символическая ссылка вместо приложения.");
+
+    for (const QString &root : m_applicationRoots) {
+        if (!PathSafety::isInside(bundle, root))
+            continue;
+        if (PathSafety::isSameOrInside(bundle, QStringLiteral("/System")))
+            return QStringLiteral("Системные приложения защищены.");
+        // The recorded identifier settles it without reading the bundle.
+        if (TextRules::hasPrefix(TextRules::lowercased(expectedBundleID), QStringLiteral("com.apple.")))
+            return QStringLiteral("Приложения Apple защищены.");
+        // The bundle's identifier as it is now: the bundle may have been replaced since the scan.
+        if (const std::optional<QVariantMap> info = PropertyList::readInfoPlist(bundle)) {
+            const std::optional<QString> current
+                = PropertyList::text(*info, QStringLiteral("CFBundleIdentifier"));
+            if (current && BundleIdentifierRules::isAppleSystem(*current))
+                return QStringLiteral("Приложения Apple защищены.");
+        }
+        if (isApplicationRunning(bundle, expectedBundleID))
+            return QStringLiteral("Приложение запущено. Завершите его и повторите очистку.");
+        return std::nullopt;
+    }
+    return QStringLiteral("Пропущено: приложение находится вне папок «Программы».");
+}
+
+std::optional<QString> CleanupService::validationErrorForResidue(const QString &path, ResidueKind kind) const
+{
+    if (PathSafety::isSymbolicLink(path))
+        return QStringLiteral("Пропущено: символическая ссылка.");
+    if (!m_fileManager->fileExists(path))
+        return QStringLiteral("Объект уже отсутствует.");
+    // Only direct children of the kind's own folder: nothing deeper, nothing elsewhere.
+    const QString allowed = m_homeDirectory + QStringLiteral("/Library/") + relativeLibraryPath(kind);
+    if (!TextRules::equals(PathSafety::canonical(parentPath(path)), PathSafety::canonical(allowed)))
+        return QStringLiteral("Пропущено: объект находится вне разрешённой папки этого типа.");
+    if (BundleIdentifierRules::isAppleSystem(lastPathComponent(path)))
+        return QStringLiteral("Системные данные Apple защищены.");
+    return std::nullopt;
+}
+
+bool CleanupService::isApplicationRunning(const QString &bundle, const QString &bundleID) const
+{
+    const QString canonicalBundle = PathSafety::canonical(bundle);
+    const QString expected = TextRules::lowercased(bundleID);
+    for (const RunningApplication &application : m_runningApplications->runningApplications()) {
+        if (application.bundlePath
+            && TextRules::equals(PathSafety::canonical(*application.bundlePath), canonicalBundle))
+            return true;
+        if (application.bundleIdentifier
+            && TextRules::equals(TextRules::lowercased(*application.bundleIdentifier), expected))
+            return true;
+    }
+    return false;
+}
+
+CleanupService::MoveResult CleanupService::moveToTrash(const QString &path)
+{
+    const FileResult<QString> result = m_fileManager->trashItem(path);
+    if (!result)
+        return MoveResult { false, std::nullopt, errorCodeOf(result.error()) };
+    std::optional<QString> trashedPath;
+    if (!result.value().isEmpty())
+        trashedPath = result.value();
+    return MoveResult { true, trashedPath, 0 };
+}
+
+QString CleanupService::trashErrorMessage(int errorCode)
+{
+    if (ErrorText::isPermissionError(errorCode))
+        return QStringLiteral("Нет доступа. Разрешите приложению доступ к файлам в «Конфиденциальность и "
+                              "безопасность» и повторите.");
+    return QStringLiteral("Не удалось переместить в Корзину: ") + errorDescription(errorCode);
+}
+
+void CleanupService::record(const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved)
+{
+    if (moved.empty())
+        return;
+    std::vector<JournalItem> items;
+    items.reserve(moved.size());
+    for (const MovedItem &item : moved)
+        items.emplace_back(QUuid::createUuid(), item.originalPath(), item.trashedPath(), item.displayName(),
+            item.sizeBytes());
+    const JournalEntry entry(QUuid::createUuid(), m_now(), kind, title, std::move(items));
+    try {
+        // Reads first: a journal that cannot be read is left as it is, never replaced by this entry.
+        m_journal->append(entry);
+    } catch (const std::exception &) {
+        // The items are in the Trash whatever the journal says; the report stays as it is.
+    }
+}
+
+int CleanupService::errorCodeOf(const FileError &error)
+{
+    return error.errorCode();
+}
+
+QString CleanupService::errorDescription(int errorCode)
+{
+    return ErrorText::description(errorCode);
+}
+
+} // namespace CleanCore

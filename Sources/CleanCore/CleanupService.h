@@ -1,0 +1,105 @@
+#pragma once
+
+#include "AppRecords.h"
+#include "DuplicateRecords.h"
+#include "JournalRecords.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace CleanCore {
+
+class FileError;
+class FileManager;
+class JournalStore;
+class RunningApplications;
+
+// The only component that changes the disk on the user's behalf. Every item is checked again at the
+// moment of its move, moved into the Trash (never deleted) or back out of it without replacing
+// anything, and every batch that moved something becomes one journal entry.
+//
+// Nothing here throws: every refusal and failure is a TrashFailure of the returned report. The
+// operations are synchronous and meant for a background thread; the fields never change, so one
+// service may be shared, but the model runs one cleanup or undo at a time.
+class CleanupService {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // No journal: the default journal under homeDirectory. No application roots: the application
+    // folders that exist now, looked up once for the service's whole life. No clock: the current
+    // time. No running-application source: the processes of this user (/proc).
+    CleanupService(std::shared_ptr<FileManager> fileManager, QString homeDirectory,
+        std::shared_ptr<JournalStore> journal = nullptr,
+        std::optional<QStringList> applicationRoots = std::nullopt, Clock now = nullptr,
+        std::shared_ptr<const RunningApplications> runningApplications = nullptr);
+    ~CleanupService();
+    CleanupService(const CleanupService &) = delete;
+    CleanupService &operator=(const CleanupService &) = delete;
+
+    const std::shared_ptr<FileManager> &fileManager() const { return m_fileManager; }
+    const QString &homeDirectory() const { return m_homeDirectory; }
+    const std::shared_ptr<JournalStore> &journal() const { return m_journal; }
+    const QStringList &applicationRoots() const { return m_applicationRoots; }
+
+    // Journal entry "Удаление приложений".
+    TrashReport trashApplications(const std::vector<InstalledApp> &apps);
+    // Journal entry "Очистка остатков".
+    TrashReport trashResidues(const std::vector<ResidueItem> &items);
+    // Each group's kept copy is verified first (size and a fresh SHA-256); only then are its copies
+    // verified one by one and moved. roots are the folders of the search that found the groups.
+    // Journal entry "Очистка дубликатов".
+    TrashReport trashDuplicates(const std::vector<DuplicateCleanupGroup> &groups, const QStringList &roots);
+    // Puts the items of one journal entry back where they were and stamps them restored. Never
+    // replaces anything at the original path.
+    UndoReport undo(const QUuid &entryID);
+
+private:
+    // Where an item lies in the Trash after a successful move (none when the move did not say).
+    struct MoveResult {
+        bool success = false;
+        std::optional<QString> trashedPath;
+        int errorCode = 0;
+    };
+
+    // One item of a batch: its path as given, its display name and the check of its kind (called
+    // with the standardised path; a text is the refusal).
+    struct BatchItem {
+        QString path;
+        QString displayName;
+        std::function<std::optional<QString>(const QString &standardizedPath)> validate;
+    };
+
+    TrashReport trashBatch(const std::vector<BatchItem> &items, CleanupKind kind, const QString &title);
+
+    std::optional<QString> validationErrorForApplication(
+        const QString &bundle, const QString &expectedBundleID) const;
+    std::optional<QString> validationErrorForResidue(const QString &path, ResidueKind kind) const;
+    std::optional<QString> validationErrorForDuplicate(const QString &path, const QString &expectedHash,
+        qint64 expectedSize, const QStringList &canonicalRoots) const;
+
+    MoveResult moveToTrash(const QString &path);
+    static QString trashErrorMessage(int errorCode);
+    // Errors of the journal are dropped: the moves have happened and stay in the report either way.
+    void record(const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved);
+    bool isApplicationRunning(const QString &bundle, const QString &bundleID) const;
+
+    // The one place that reads a FileError: its system error code.
+    static int errorCodeOf(const FileError &error);
+    static QString errorDescription(int errorCode);
+
+    const std::shared_ptr<FileManager> m_fileManager;
+    const QString m_homeDirectory;
+    const std::shared_ptr<JournalStore> m_journal;
+    const QStringList m_applicationRoots;
+    const Clock m_now;
+    const std::shared_ptr<const RunningApplications> m_runningApplications;
+};
+
+} // namespace CleanCore

@@ -1,0 +1,106 @@
+#include "CleanupService.h"
+
+#include "CancellationToken.h"
+#include "FileError.h"
+#include "Hashing.h"
+#include "PathSafety.h"
+#include "Platform/FileManager.h"
+#include "Platform/ResourceValues.h"
+#include "TextRules.h"
+
+#include <QSet>
+
+namespace CleanCore {
+
+TrashReport CleanupService::trashDuplicates(
+    const std::vector<DuplicateCleanupGroup> &groups, const QStringList &roots)
+{
+    QStringList canonicalRoots;
+    canonicalRoots.reserve(roots.size());
+    for (const QString &root : roots)
+        canonicalRoots.append(PathSafety::canonical(root));
+
+    std::vector<MovedItem> moved;
+    std::vector<TrashFailure> failures;
+    // One set for the whole call: a copy listed in two groups moves with the first.
+    QSet<QString> seen;
+    for (const DuplicateCleanupGroup &group : groups) {
+        const QString keep = PathSafety::standardized(group.keep());
+        if (const std::optional<QString> refusal
+            = validationErrorForDuplicate(keep, group.expectedHash(), group.expectedSize(), canonicalRoots)) {
+            // Without a verified copy to keep, no copy of the group may go.
+            const QString message
+                = QStringLiteral("Группа пропущена: копия для сохранения не прошла проверку — ") + *refusal;
+            for (const QString &path : group.deletePaths())
+                failures.emplace_back(path, message);
+            continue;
+        }
+        const QString keepKey = TextRules::nfc(PathSafety::canonical(keep));
+
+        for (const QString &given : group.deletePaths()) {
+            const QString path = PathSafety::standardized(given);
+            const QString key = TextRules::nfc(PathSafety::canonical(path));
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            if (key == keepKey) {
+                failures.emplace_back(
+                    path, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал."));
+                continue;
+            }
+            if (const std::optional<QString> refusal = validationErrorForDuplicate(
+                    path, group.expectedHash(), group.expectedSize(), canonicalRoots)) {
+                failures.emplace_back(path, *refusal);
+                continue;
+            }
+            const qint64 size = PathSafety::allocatedSize(path);
+            const MoveResult result = moveToTrash(path);
+            if (!result.success) {
+                failures.emplace_back(path, trashErrorMessage(result.errorCode));
+                continue;
+            }
+            moved.emplace_back(path, result.trashedPath, size, CleanupKind::duplicates,
+                path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+        }
+    }
+    record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);
+    return TrashReport(std::move(moved), std::move(failures));
+}
+
+std::optional<QString> CleanupService::validationErrorForDuplicate(const QString &path,
+    const QString &expectedHash, qint64 expectedSize, const QStringList &canonicalRoots) const
+{
+    if (!m_fileManager->fileExists(path))
+        return QStringLiteral("Файл уже отсутствует.");
+    if (PathSafety::isSymbolicLink(path))
+        return QStringLiteral("Пропущено: символическая ссылка.");
+    const std::optional<ResourceValues> values = ResourceValues::read(path);
+    if (!values || !values->isRegularFile)
+        return QStringLiteral("Пропущено: это не обычный файл.");
+    if (PathSafety::isProtectedSystemLocation(path))
+        return QStringLiteral("Системные файлы защищены.");
+
+    for (const QString &root : canonicalRoots) {
+        if (!PathSafety::isInside(path, root))
+            continue;
+        // A changed length settles it without reading the file.
+        if (values->fileSize != expectedSize)
+            return QStringLiteral("Пропущено: размер файла изменился после сканирования.");
+        QString digest;
+        try {
+            digest = FileHashing::sha256Hex(path);
+        } catch (const FileError &error) {
+            return QStringLiteral("Не удалось перепроверить файл: ") + errorDescription(errorCodeOf(error));
+        } catch (const CancellationError &) {
+            return QStringLiteral("Не удалось перепроверить файл: проверка прервана.");
+        } catch (const std::exception &) {
+            return QStringLiteral("Не удалось перепроверить файл: не удалось вычислить SHA-256.");
+        }
+        if (digest != expectedHash)
+            return QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
+        return std::nullopt;
+    }
+    return QStringLiteral("Пропущено: файл находится вне выбранных для поиска папок.");
+}
+
+} // namespace CleanCore

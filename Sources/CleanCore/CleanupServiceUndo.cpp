@@ -1,0 +1,92 @@
+#include "CleanupService.h"
+
+#include "JournalStore.h"
+#include "Platform/FileManager.h"
+
+namespace CleanCore {
+
+namespace {
+
+const QString kWholeJournal = QStringLiteral("/");
+
+QString journalFailureText(const JournalError &error)
+{
+    return QStringLiteral("Не удалось прочитать журнал: ") + error.description();
+}
+
+QString parentPath(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+} // namespace
+
+UndoReport CleanupService::undo(const QUuid &entryID)
+{
+    QStringList restored;
+    std::vector<TrashFailure> failures;
+
+    std::optional<JournalEntry> entry;
+    try {
+        for (JournalEntry &candidate : m_journal->load()) {
+            if (candidate.id() == entryID) {
+                entry = std::move(candidate);
+                break;
+            }
+        }
+    } catch (const JournalError &error) {
+        failures.emplace_back(kWholeJournal, journalFailureText(error));
+        return UndoReport(restored, std::move(failures));
+    }
+    if (!entry) {
+        failures.emplace_back(kWholeJournal, QStringLiteral("Операция не найдена в журнале."));
+        return UndoReport(restored, std::move(failures));
+    }
+
+    std::vector<JournalItem> items = entry->items();
+    for (JournalItem &item : items) {
+        if (item.restoredAt())
+            continue;
+        const QString original = item.originalPath();
+        if (!item.trashedPath()) {
+            failures.emplace_back(original, QStringLiteral("Не сохранён путь в Корзине."));
+            continue;
+        }
+        const QString trashed = *item.trashedPath();
+        if (m_fileManager->fileExists(original)) {
+            failures.emplace_back(
+                original, QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект."));
+            continue;
+        }
+        if (!m_fileManager->fileExists(trashed)) {
+            failures.emplace_back(
+                original, QStringLiteral("Не удалось вернуть: объект больше не находится в Корзине."));
+            continue;
+        }
+        if (!m_fileManager->fileExists(parentPath(original))) {
+            failures.emplace_back(
+                original, QStringLiteral("Не удалось вернуть: папка назначения больше не существует."));
+            continue;
+        }
+        // Never replaces: something that appeared at the original path since the test above wins.
+        const FileResult<void> moved = m_fileManager->moveItem(trashed, original);
+        if (!moved) {
+            failures.emplace_back(original,
+                QStringLiteral("Не удалось вернуть: ") + errorDescription(errorCodeOf(moved.error())));
+            continue;
+        }
+        item.setRestoredAt(m_now());
+        restored.append(original);
+    }
+    entry->setItems(std::move(items));
+
+    try {
+        m_journal->update(*entry);
+    } catch (const JournalError &error) {
+        failures.emplace_back(kWholeJournal, journalFailureText(error));
+    }
+    return UndoReport(restored, std::move(failures));
+}
+
+} // namespace CleanCore

@@ -1,0 +1,202 @@
+#include "DuplicateHashingPool.h"
+
+#include "FileError.h"
+#include "Hashing.h"
+#include "Platform/ErrorText.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace CleanCore {
+
+namespace {
+
+// SHA-256 with SHA-NI runs at about the speed one core copies from the page cache, and the memory bus
+// is shared: past a handful of threads a pool only adds contention.
+constexpr int kMaxWorkers = 8;
+// Files that may wait per worker, so a worker never idles while the scanning thread reports progress.
+constexpr size_t kQueuedPerWorker = 2;
+
+std::optional<QByteArray> readSmallFile(const char *path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buffer[4096];
+    QByteArray content;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        content.append(buffer, n);
+    }
+    ::close(fd);
+    return content;
+}
+
+// The "rotational" flag of the block device majorNumber:minorNumber, or of the disk that holds it when it
+// is a partition (its sysfs folder sits inside the disk's).
+std::optional<bool> sysfsRotational(unsigned majorNumber, unsigned minorNumber)
+{
+    const QByteArray base
+        = "/sys/dev/block/" + QByteArray::number(majorNumber) + ':' + QByteArray::number(minorNumber);
+    for (const char *suffix : { "/queue/rotational", "/../queue/rotational" }) {
+        if (const auto flag = readSmallFile((base + suffix).constData()))
+            return flag->trimmed() == "1";
+    }
+    return std::nullopt;
+}
+
+// File systems such as btrfs give their files an anonymous device number; the mount table names the
+// block device they were mounted from.
+std::optional<quint64> mountSourceDevice(unsigned majorNumber, unsigned minorNumber)
+{
+    const auto table = readSmallFile("/proc/self/mountinfo");
+    if (!table)
+        return std::nullopt;
+    const QByteArray wanted = QByteArray::number(majorNumber) + ':' + QByteArray::number(minorNumber);
+    for (const QByteArray &line : table->split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || fields[2] != wanted)
+            continue;
+        const qsizetype separator = fields.indexOf("-");
+        if (separator < 0 || separator + 2 >= fields.size())
+            continue;
+        const QByteArray &source = fields[separator + 2];
+        if (!source.startsWith("/dev/"))
+            continue;
+        struct stat status;
+        if (::stat(source.constData(), &status) == 0 && S_ISBLK(status.st_mode))
+            return quint64(status.st_rdev);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+DuplicateHashingPool::DuplicateHashingPool(int workers, StopToken token)
+    : m_token(std::move(token))
+    , m_capacity(size_t(std::max(workers, 1)) * kQueuedPerWorker)
+{
+    m_workers.reserve(size_t(std::max(workers, 1)));
+    for (int i = 0; i < std::max(workers, 1); ++i) {
+        // A system out of threads gets a smaller pool (possibly none: see workerCount()).
+        try {
+            m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+}
+
+DuplicateHashingPool::~DuplicateHashingPool()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_workAvailable.notify_all();
+    for (std::thread &worker : m_workers)
+        worker.join();
+}
+
+void DuplicateHashingPool::submit(QString path)
+{
+    std::unique_lock lock(m_mutex);
+    m_progressMade.wait(lock, [this] { return m_busy < m_capacity; });
+    m_slots.push_back(Slot { std::move(path), false, {} });
+    ++m_busy;
+    lock.unlock();
+    m_workAvailable.notify_one();
+}
+
+bool DuplicateHashingPool::hasNextOutcome()
+{
+    std::lock_guard lock(m_mutex);
+    return !m_slots.empty() && m_slots.front().done;
+}
+
+DuplicateHashingPool::Outcome DuplicateHashingPool::takeNext()
+{
+    std::unique_lock lock(m_mutex);
+    m_progressMade.wait(lock, [this] { return m_slots.empty() || m_slots.front().done; });
+    if (m_slots.empty())
+        return {};
+    Outcome outcome = std::move(m_slots.front().outcome);
+    m_slots.pop_front();
+    --m_nextToStart;
+    return outcome;
+}
+
+void DuplicateHashingPool::work()
+{
+    FileHasher hasher;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_workAvailable.wait(lock, [this] { return m_closing || m_nextToStart < m_slots.size(); });
+        if (m_closing)
+            return; // the scanner has gone: what is queued is never started
+        // A deque keeps references to its elements valid across push_back, and a slot leaves the front
+        // only once done, so the reference holds while the lock is released.
+        Slot &slot = m_slots[m_nextToStart++];
+        const QString path = slot.path;
+        lock.unlock();
+
+        Outcome outcome;
+        try {
+            outcome.digest = hasher.sha256Hex(path, m_token);
+            outcome.kind = Outcome::Kind::hashed;
+        } catch (const CancellationError &) {
+            outcome.kind = Outcome::Kind::cancelled;
+        } catch (const FileError &error) {
+            outcome.kind = Outcome::Kind::unreadable;
+            outcome.errorDescription = error.localizedDescription();
+        } catch (const std::exception &) {
+            // Only a failure of the digest itself gets here; report it like a read error.
+            outcome.kind = Outcome::Kind::unreadable;
+            outcome.errorDescription = ErrorText::description(EIO);
+        }
+
+        lock.lock();
+        slot.outcome = std::move(outcome);
+        slot.done = true;
+        --m_busy;
+        m_progressMade.notify_all();
+    }
+}
+
+int DuplicateHashingPool::automaticWorkerCount(const std::set<quint64> &devices)
+{
+    for (const quint64 device : devices) {
+        if (isRotationalDevice(device))
+            return 1;
+    }
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, kMaxWorkers);
+}
+
+bool DuplicateHashingPool::isRotationalDevice(quint64 device)
+{
+    const unsigned majorNumber = major(device);
+    const unsigned minorNumber = minor(device);
+    if (const auto flag = sysfsRotational(majorNumber, minorNumber))
+        return *flag;
+    if (const auto source = mountSourceDevice(majorNumber, minorNumber)) {
+        if (const auto flag = sysfsRotational(major(*source), minor(*source)))
+            return *flag;
+    }
+    return false;
+}
+
+} // namespace CleanCore

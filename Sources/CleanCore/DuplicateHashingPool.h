@@ -1,0 +1,73 @@
+#pragma once
+
+#include "CancellationToken.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace CleanCore {
+
+// Hashes files on a few worker threads for the duplicate scanner while the scanner keeps the one-thread
+// order: files are submitted with consecutive indices and their outcomes are taken back in that same
+// order, so whatever the scanner does with them (counters, warnings, buckets) happens as on one thread.
+// Only the scanning thread calls submit() and take(). Workers stop within one chunk once the token is
+// cancelled; the destructor waits for them.
+class DuplicateHashingPool {
+public:
+    struct Outcome {
+        enum class Kind { hashed, unreadable, cancelled };
+        Kind kind = Kind::cancelled;
+        QString digest; // hashed: 64 lowercase hexadecimal digits
+        QString errorDescription; // unreadable: the Russian text of the error
+    };
+
+    DuplicateHashingPool(int workers, StopToken token);
+    ~DuplicateHashingPool();
+    DuplicateHashingPool(const DuplicateHashingPool &) = delete;
+    DuplicateHashingPool &operator=(const DuplicateHashingPool &) = delete;
+
+    // The threads actually started; 0 when none could be, and then nothing submitted is ever hashed.
+    int workerCount() const { return int(m_workers.size()); }
+
+    // Queues the next file (index = number of files submitted before). Blocks while as many files as can
+    // usefully wait are queued or being hashed, so the caller's progress reports keep pace with the work.
+    void submit(QString path);
+    // Whether the outcome of the oldest file not yet taken is known (false when none is pending).
+    bool hasNextOutcome();
+    // The outcome of the oldest file not yet taken; blocks until it is known.
+    Outcome takeNext();
+
+    // The number of threads worth using for files on these devices: one when any of them is a disk that
+    // says it rotates (parallel reads would make it seek), otherwise a small pool.
+    static int automaticWorkerCount(const std::set<quint64> &devices);
+    // Whether the block device behind a file's st_dev reports itself rotational; false when unknown.
+    static bool isRotationalDevice(quint64 device);
+
+private:
+    struct Slot {
+        QString path;
+        bool done = false;
+        Outcome outcome;
+    };
+
+    void work();
+
+    StopToken m_token;
+    size_t m_capacity;
+    std::mutex m_mutex;
+    std::condition_variable m_workAvailable;
+    std::condition_variable m_progressMade;
+    std::deque<Slot> m_slots; // submitted and not yet taken, oldest first
+    size_t m_nextToStart = 0; // index into m_slots of the first slot no worker has taken
+    size_t m_busy = 0; // slots queued or being hashed
+    bool m_closing = false;
+    std::vector<std::thread> m_workers;
+};
+
+} // namespace CleanCore

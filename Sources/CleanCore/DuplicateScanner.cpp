@@ -1,0 +1,433 @@
+#include "DuplicateScanner.h"
+
+#include "DisplayFormat.h"
+#include "DuplicateHashingPool.h"
+#include "FileError.h"
+#include "Hashing.h"
+#include "PathSafety.h"
+#include "Platform/ErrorText.h"
+#include "Platform/FileManager.h"
+#include "Platform/ResourceValues.h"
+#include "SizeArithmetic.h"
+#include "TextRules.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <set>
+
+namespace CleanCore {
+
+namespace {
+
+constexpr qsizetype kMaxUnreadableSamples = 8;
+
+// A file that passed the size and link filters, kept in walk order.
+struct FoundFile {
+    DuplicateFile file;
+    quint64 device;
+};
+
+using Digest = std::array<unsigned char, 32>;
+
+// A candidate whose content was hashed; `candidate` is its position in the candidate order. The digest is
+// kept as bytes, so a hashed file costs no allocation of its own; byte order is the order of the hex text.
+struct HashedFile {
+    qint64 size;
+    Digest digest;
+    qsizetype candidate;
+};
+
+Digest digestFromHex(const QString &hex)
+{
+    Digest digest {};
+    const auto nibble = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u <= u'9' ? u - u'0' : u - u'a' + 10;
+    };
+    for (size_t i = 0; i < digest.size() && qsizetype(2 * i + 1) < hex.size(); ++i)
+        digest[i] = (unsigned char)((nibble(hex[qsizetype(2 * i)]) << 4) | nibble(hex[qsizetype(2 * i + 1)]));
+    return digest;
+}
+
+QString hexFromDigest(const Digest &digest)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    QString text(qsizetype(digest.size() * 2), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const unsigned char byte : digest) {
+        *out++ = QLatin1Char(kDigits[byte >> 4]);
+        *out++ = QLatin1Char(kDigits[byte & 0x0f]);
+    }
+    return text;
+}
+
+qsizetype componentCount(const QString &path)
+{
+    // "/" is one component, "/a" two: only the order of the counts matters.
+    qsizetype count = 1;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('/'))
+            ++count;
+    }
+    return path == QLatin1String("/") ? 1 : count;
+}
+
+QString lastComponent(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Everything one search collects; lives for one scan() call only.
+class Search {
+public:
+    Search(const FileManager &fileManager, qint64 minSizeBytes, bool includeHidden,
+        const DuplicateScanProgressHandler &progress, const StopToken &token)
+        : m_fileManager(fileManager)
+        , m_minSizeBytes(minSizeBytes)
+        , m_includeHidden(includeHidden)
+        , m_progress(progress)
+        , m_token(token)
+    { }
+
+    void walk(const QString &root, const QString &home);
+    std::vector<qsizetype> candidates() const;
+    std::vector<HashedFile> hashOnThisThread(const std::vector<qsizetype> &candidates);
+    std::vector<HashedFile> hashOnPool(const std::vector<qsizetype> &candidates, int workers);
+    std::vector<DuplicateGroup> groups(
+        const std::vector<qsizetype> &candidates, std::vector<HashedFile> hashed) const;
+    std::set<quint64> devices(const std::vector<qsizetype> &candidates) const;
+
+    // Counts an item that could not be read and keeps a sample text while there are fewer than eight.
+    void noteUnreadable(const QString &path, const QString &errorDescription);
+    QStringList takeWarnings();
+
+    void report(DuplicateScanPhase phase, QString title, QString detail, std::optional<double> fraction) const
+    {
+        if (m_progress)
+            m_progress(DuplicateScanProgress(phase, std::move(title), std::move(detail), fraction));
+    }
+    void reportHashing(qsizetype index, qsizetype count, const QString &path) const;
+
+    QStringList m_warnings;
+    qint64 m_scannedFileCount = 0;
+    qint64 m_scannedBytes = 0;
+    qint64 m_hashedFileCount = 0;
+
+private:
+    void consider(const QString &path, const ResourceValues &values);
+
+    const FileManager &m_fileManager;
+    const qint64 m_minSizeBytes;
+    const bool m_includeHidden;
+    const DuplicateScanProgressHandler &m_progress;
+    const StopToken &m_token;
+
+    qint64 m_unreadableCount = 0;
+    QStringList m_unreadableSamples;
+    std::vector<FoundFile> m_found;
+    QHash<qint64, qint64> m_sizeCounts; // the size buckets: how many found files have each size
+};
+
+void Search::walk(const QString &root, const QString &home)
+{
+    m_token.checkCancellation();
+
+    const QString shown = DisplayFormat::abbreviatedPath(root);
+    if (!m_fileManager.fileExists(root)) {
+        m_warnings << QStringLiteral("Папка не найдена: ") + shown;
+        return;
+    }
+    if (!PathSafety::isDirectory(root)) {
+        m_warnings << QStringLiteral("Это не папка и она пропущена: ") + shown;
+        return;
+    }
+    if (PathSafety::isProtectedSystemLocation(root)) {
+        m_warnings << QStringLiteral("Системная папка пропущена: ") + shown;
+        return;
+    }
+    if (const auto values = ResourceValues::read(root); values && values->isPackage) {
+        m_warnings << QStringLiteral("Пакеты приложений и библиотек не сканируются: ") + shown;
+        return;
+    }
+
+    EnumerationOptions options;
+    options.skipsPackageDescendants = true;
+    options.skipsHiddenFiles = !m_includeHidden;
+    const auto enumerator = m_fileManager.enumerator(root, options, [this](const FileError &error) {
+        noteUnreadable(error.path(), error.localizedDescription());
+        return true;
+    });
+    if (!enumerator) {
+        m_warnings << QStringLiteral("Нет доступа к папке: ") + shown;
+        return;
+    }
+
+    // The walk never follows a link, so every folder below the (canonical, unprotected) root is already
+    // canonical and can only be protected when a protected location lies inside the root: only then is
+    // each folder tested, which spares a link resolution of every folder in ordinary trees.
+    const QStringList &protectedLocations = PathSafety::protectedSystemLocations();
+    const bool mayHoldProtected = std::any_of(protectedLocations.cbegin(), protectedLocations.cend(),
+        [&](const QString &location) { return PathSafety::isInside(location, root); });
+
+    while (const FileEntry *entry = enumerator->nextEntry()) {
+        m_token.checkCancellation();
+        if (!entry->values)
+            continue; // its values could not be read: skipped without a warning
+        const ResourceValues &values = *entry->values;
+        if (values.isSymbolicLink)
+            continue;
+        if (values.isDirectory) {
+            if (values.isPackage || DuplicateScanner::isSkippedDirectory(entry->path, home)
+                || (mayHoldProtected && PathSafety::isProtectedSystemLocation(entry->path)))
+                enumerator->skipDescendants();
+            continue;
+        }
+        if (values.isRegularFile)
+            consider(entry->path, values);
+    }
+}
+
+void Search::consider(const QString &path, const ResourceValues &values)
+{
+    if (values.fileSize < 1)
+        return; // empty files are never counted
+    ++m_scannedFileCount;
+    m_scannedBytes = SizeArithmetic::add(m_scannedBytes, values.fileSize);
+    if (values.fileSize < m_minSizeBytes)
+        return;
+    // The walk's own lstat gives the link count; a file with a second name is never a candidate.
+    if (values.linkCount >= 2)
+        return;
+    std::optional<QDateTime> modified;
+    if (values.contentModificationDate.isValid())
+        modified = values.contentModificationDate;
+    m_found.push_back(FoundFile { DuplicateFile(path, values.fileSize, std::move(modified)), values.device });
+    ++m_sizeCounts[values.fileSize];
+}
+
+std::vector<qsizetype> Search::candidates() const
+{
+    std::vector<qsizetype> result;
+    for (qsizetype i = 0; i < qsizetype(m_found.size()); ++i) {
+        if (m_sizeCounts.value(m_found[size_t(i)].file.sizeBytes()) >= 2)
+            result.push_back(i);
+    }
+    // Walk order first, so that paths the file-browser order calls equal keep a fixed order.
+    std::stable_sort(result.begin(), result.end(), [this](qsizetype a, qsizetype b) {
+        return TextRules::localizedStandardCompare(
+                   m_found[size_t(a)].file.path(), m_found[size_t(b)].file.path())
+            < 0;
+    });
+    return result;
+}
+
+std::set<quint64> Search::devices(const std::vector<qsizetype> &candidates) const
+{
+    std::set<quint64> result;
+    for (const qsizetype index : candidates)
+        result.insert(m_found[size_t(index)].device);
+    return result;
+}
+
+void Search::reportHashing(qsizetype index, qsizetype count, const QString &path) const
+{
+    if (!m_progress)
+        return;
+    report(DuplicateScanPhase::hashing, QStringLiteral("Сравниваю содержимое"),
+        QStringLiteral("Файл ") + QString::number(index + 1) + QStringLiteral(" из ") + QString::number(count)
+            + QStringLiteral(": ") + lastComponent(path),
+        double(index) / double(count));
+}
+
+std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &candidates)
+{
+    std::vector<HashedFile> hashed;
+    FileHasher hasher;
+    const qsizetype count = qsizetype(candidates.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const DuplicateFile &file = m_found[size_t(candidates[size_t(i)])].file;
+        m_token.checkCancellation();
+        reportHashing(i, count, file.path());
+        // The kernel fetches the head of the next file while this one is hashed.
+        if (i + 1 < count)
+            FileHasher::startReadAhead(m_found[size_t(candidates[size_t(i + 1)])].file.path());
+        try {
+            const Digest digest = digestFromHex(hasher.sha256Hex(file.path(), m_token));
+            ++m_hashedFileCount;
+            hashed.push_back(HashedFile { file.sizeBytes(), digest, i });
+        } catch (const CancellationError &) {
+            throw;
+        } catch (const FileError &error) {
+            noteUnreadable(file.path(), error.localizedDescription());
+        } catch (const std::exception &) {
+            // Only a failure of the digest itself gets here; report it like a read error.
+            noteUnreadable(file.path(), ErrorText::description(EIO));
+        }
+    }
+    return hashed;
+}
+
+std::vector<HashedFile> Search::hashOnPool(const std::vector<qsizetype> &candidates, int workers)
+{
+    DuplicateHashingPool pool(workers, m_token);
+    if (pool.workerCount() == 0)
+        return hashOnThisThread(candidates);
+    std::vector<HashedFile> hashed;
+    const qsizetype count = qsizetype(candidates.size());
+    qsizetype applied = 0;
+    // Outcomes are applied strictly in candidate order, exactly as hashOnThisThread applies them.
+    const auto apply = [&](DuplicateHashingPool::Outcome outcome) {
+        const DuplicateFile &file = m_found[size_t(candidates[size_t(applied)])].file;
+        switch (outcome.kind) {
+        case DuplicateHashingPool::Outcome::Kind::cancelled:
+            throw CancellationError();
+        case DuplicateHashingPool::Outcome::Kind::unreadable:
+            noteUnreadable(file.path(), outcome.errorDescription);
+            break;
+        case DuplicateHashingPool::Outcome::Kind::hashed:
+            ++m_hashedFileCount;
+            hashed.push_back(HashedFile { file.sizeBytes(), digestFromHex(outcome.digest), applied });
+            break;
+        }
+        ++applied;
+    };
+    for (qsizetype i = 0; i < count; ++i) {
+        const DuplicateFile &file = m_found[size_t(candidates[size_t(i)])].file;
+        m_token.checkCancellation();
+        reportHashing(i, count, file.path());
+        pool.submit(file.path());
+        while (pool.hasNextOutcome())
+            apply(pool.takeNext());
+    }
+    while (applied < count)
+        apply(pool.takeNext());
+    return hashed;
+}
+
+std::vector<DuplicateGroup> Search::groups(
+    const std::vector<qsizetype> &candidates, std::vector<HashedFile> hashed) const
+{
+    // The hash buckets: equal (size, digest) next to each other, candidate order kept inside each.
+    std::stable_sort(hashed.begin(), hashed.end(), [](const HashedFile &a, const HashedFile &b) {
+        if (a.size != b.size)
+            return a.size < b.size;
+        return a.digest < b.digest;
+    });
+    std::vector<DuplicateGroup> result;
+    for (size_t start = 0; start < hashed.size();) {
+        size_t end = start + 1;
+        while (end < hashed.size() && hashed[end].size == hashed[start].size
+            && hashed[end].digest == hashed[start].digest)
+            ++end;
+        if (end - start >= 2) {
+            // Candidates are in file-browser order already, so each bucket is too: a stable sort by
+            // path would leave it as it is.
+            std::vector<DuplicateFile> files;
+            files.reserve(end - start);
+            for (size_t k = start; k < end; ++k)
+                files.push_back(m_found[size_t(candidates[size_t(hashed[k].candidate)])].file);
+            result.emplace_back(hexFromDigest(hashed[start].digest), hashed[start].size, std::move(files));
+        }
+        start = end;
+    }
+    std::stable_sort(result.begin(), result.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {
+        const qint64 savingsA = a.potentialSavingsBytes();
+        const qint64 savingsB = b.potentialSavingsBytes();
+        if (savingsA != savingsB)
+            return savingsA > savingsB;
+        return a.hash() < b.hash();
+    });
+    return result;
+}
+
+void Search::noteUnreadable(const QString &path, const QString &errorDescription)
+{
+    ++m_unreadableCount;
+    if (m_unreadableSamples.size() < kMaxUnreadableSamples)
+        m_unreadableSamples << DisplayFormat::abbreviatedPath(path) + QStringLiteral(": ") + errorDescription;
+}
+
+QStringList Search::takeWarnings()
+{
+    QStringList warnings = std::move(m_warnings);
+    if (m_unreadableCount > 0) {
+        warnings << QStringLiteral("Не удалось прочитать ") + QString::number(m_unreadableCount)
+                + QLatin1Char(' ')
+                + DisplayFormat::plural(m_unreadableCount,
+                    { QStringLiteral("объект"), QStringLiteral("объекта"), QStringLiteral("объектов") })
+                + QLatin1Char('.');
+        warnings << m_unreadableSamples;
+    }
+    // Linux has no cloud placeholders, so the warning about skipped cloud files never arises.
+    return warnings;
+}
+
+} // namespace
+
+DuplicateScanner::DuplicateScanner(std::shared_ptr<FileManager> fileManager, QString homeDirectory)
+    : m_fileManager(std::move(fileManager))
+    , m_homeDirectory(std::move(homeDirectory))
+{ }
+
+QStringList DuplicateScanner::uniqueRoots(const QStringList &roots)
+{
+    QStringList canonicalRoots;
+    canonicalRoots.reserve(roots.size());
+    for (const QString &root : roots)
+        canonicalRoots << PathSafety::canonical(root);
+    std::stable_sort(canonicalRoots.begin(), canonicalRoots.end(),
+        [](const QString &a, const QString &b) { return componentCount(a) < componentCount(b); });
+    QStringList result;
+    for (const QString &root : std::as_const(canonicalRoots)) {
+        const bool covered = std::any_of(result.cbegin(), result.cend(),
+            [&](const QString &kept) { return PathSafety::isSameOrInside(root, kept); });
+        if (!covered)
+            result << root;
+    }
+    return result;
+}
+
+bool DuplicateScanner::isSkippedDirectory(const QString &path, const QString &home)
+{
+    Q_UNUSED(home);
+    const QString name = lastComponent(path);
+    return name == QLatin1String(".Trash") || name == QLatin1String(".Trashes")
+        || name == QLatin1String(".Spotlight-V100") || name == QLatin1String(".fseventsd");
+}
+
+DuplicateScanResult DuplicateScanner::scan(const QStringList &roots, qint64 minSizeBytes, bool includeHidden,
+    const DuplicateScanProgressHandler &progress, const StopToken &stopToken) const
+{
+    const auto started = std::chrono::steady_clock::now();
+    const QStringList searchRoots = uniqueRoots(roots);
+
+    Search search(*m_fileManager, minSizeBytes, includeHidden, progress, stopToken);
+    search.report(DuplicateScanPhase::enumerating, QStringLiteral("Просматриваю папки"),
+        QStringLiteral("Сравниваю размеры файлов"), std::nullopt);
+    for (const QString &root : searchRoots)
+        search.walk(root, m_homeDirectory);
+
+    const std::vector<qsizetype> candidates = search.candidates();
+    int threads = m_hashingThreads;
+    if (threads == 0)
+        threads = DuplicateHashingPool::automaticWorkerCount(search.devices(candidates));
+    threads = int(std::min<qsizetype>(threads, qsizetype(candidates.size())));
+    std::vector<HashedFile> hashed
+        = threads > 1 ? search.hashOnPool(candidates, threads) : search.hashOnThisThread(candidates);
+
+    std::vector<DuplicateGroup> groups = search.groups(candidates, std::move(hashed));
+    QStringList warnings = search.takeWarnings();
+    search.report(DuplicateScanPhase::finished, QStringLiteral("Готово"),
+        QStringLiteral("Найдено групп: ") + QString::number(groups.size()), 1.0);
+
+    const double duration = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return DuplicateScanResult(searchRoots, std::move(groups), search.m_scannedFileCount,
+        search.m_hashedFileCount, search.m_scannedBytes, minSizeBytes, duration,
+        QDateTime::currentDateTimeUtc(), std::move(warnings));
+}
+
+} // namespace CleanCore

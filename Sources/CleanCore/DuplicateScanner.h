@@ -1,0 +1,56 @@
+#pragma once
+
+#include "CancellationToken.h"
+#include "DuplicateRecords.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace CleanCore {
+
+class FileManager;
+
+// Receives every progress report of a search, synchronously on the searching thread; it must return
+// quickly (queue the value elsewhere, never wait).
+using DuplicateScanProgressHandler = std::function<void(const DuplicateScanProgress &)>;
+
+// Finds groups of identical files below chosen folders: regular files are bucketed by exact size, only
+// sizes that occur twice or more are read (SHA-256, each file once), and equal digests form groups.
+// Holds no state between searches; one search per scan() call, on the calling thread.
+class DuplicateScanner {
+public:
+    DuplicateScanner(std::shared_ptr<FileManager> fileManager, QString homeDirectory);
+
+    // Used for the existence test of each chosen folder and for the walks.
+    const std::shared_ptr<FileManager> &fileManager() const { return m_fileManager; }
+    const QString &homeDirectory() const { return m_homeDirectory; }
+
+    // How many threads hash the candidates. 0 (the default) chooses: one when a candidate lies on a disk
+    // that reports itself rotational, else a small pool. 1 hashes on the calling thread. Every setting
+    // gives the same result and the same progress reports in the same order on the calling thread.
+    int hashingThreads() const { return m_hashingThreads; }
+    void setHashingThreads(int threads) { m_hashingThreads = threads < 0 ? 0 : threads; }
+
+    // Searches the chosen folders. Folders that cannot be searched and items that cannot be read become
+    // warnings; the only error thrown is CancellationError, after which no `finished` report is sent.
+    DuplicateScanResult scan(const QStringList &roots, qint64 minSizeBytes, bool includeHidden,
+        const DuplicateScanProgressHandler &progress = {}, const StopToken &stopToken = {}) const;
+
+    // Folders whose contents are never looked at, by name alone: ".Trash", ".Trashes", ".Spotlight-V100",
+    // ".fseventsd" (exact, letter case included).
+    static bool isSkippedDirectory(const QString &path, const QString &home);
+
+private:
+    // The chosen folders made canonical, fewest components first (stable), without repeats and without
+    // folders that lie inside an earlier one. These are the folders walked and the result's roots.
+    static QStringList uniqueRoots(const QStringList &roots);
+
+    std::shared_ptr<FileManager> m_fileManager;
+    QString m_homeDirectory;
+    int m_hashingThreads = 0;
+};
+
+} // namespace CleanCore

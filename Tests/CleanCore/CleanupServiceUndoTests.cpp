@@ -1,0 +1,262 @@
+#include "CleanupTestHome.h"
+
+#include "Platform/ErrorText.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+
+using namespace CleanCore;
+using namespace CleanCore::Testing;
+
+namespace {
+
+// Runs a callback just before each move back out of the Trash: something else happening on disk
+// between undo's journal read and its journal update.
+class InterruptingFileManager final : public FileManager {
+public:
+    InterruptingFileManager(std::shared_ptr<FileManager> inner, std::function<void()> beforeMove)
+        : m_inner(std::move(inner))
+        , m_beforeMove(std::move(beforeMove))
+    { }
+    using FileManager::fileExists;
+    bool fileExists(const QString &path, bool *isDirectory) const override
+    {
+        return m_inner->fileExists(path, isDirectory);
+    }
+    FileResult<std::vector<FileEntry>> contentsOfDirectory(
+        const QString &path, ListingOptions options) const override
+    {
+        return m_inner->contentsOfDirectory(path, options);
+    }
+    std::unique_ptr<DirectoryEnumerator> enumerator(
+        const QString &path, EnumerationOptions options, EnumerationErrorHandler handler) const override
+    {
+        return m_inner->enumerator(path, options, std::move(handler));
+    }
+    FileResult<QString> trashItem(const QString &path) override { return m_inner->trashItem(path); }
+    FileResult<void> moveItem(const QString &from, const QString &to) override
+    {
+        m_beforeMove();
+        return m_inner->moveItem(from, to);
+    }
+    FileResult<void> createDirectory(const QString &path, bool withIntermediates) override
+    {
+        return m_inner->createDirectory(path, withIntermediates);
+    }
+
+private:
+    std::shared_ptr<FileManager> m_inner;
+    std::function<void()> m_beforeMove;
+};
+
+class CleanupUndoTest : public ::testing::Test {
+protected:
+    CleanupTestHome fixture;
+    std::unique_ptr<CleanupService> service = fixture.service();
+
+    // Two leftovers in the caches folder, moved as one batch; returns the entry's id.
+    QUuid trashTwo()
+    {
+        first = fixture.libraryFolder(ResidueKind::caches) + QStringLiteral("/org.example.one");
+        second = fixture.libraryFolder(ResidueKind::caches) + QStringLiteral("/org.example.two");
+        EXPECT_TRUE(writeFileAt(first, "one"));
+        EXPECT_TRUE(writeFileAt(second + QStringLiteral("/inner"), "two"));
+        const TrashReport report
+            = service->trashResidues({ CleanupTestHome::residue(first, ResidueKind::caches),
+                CleanupTestHome::residue(second, ResidueKind::caches) });
+        EXPECT_EQ(report.moved().size(), 2u);
+        firstTrashed = fixture.trashFiles() + QStringLiteral("/org.example.one");
+        secondTrashed = fixture.trashFiles() + QStringLiteral("/org.example.two");
+        return fixture.journal()->load().at(0).id();
+    }
+
+    std::vector<std::pair<QString, QString>> failuresOf(const UndoReport &report)
+    {
+        std::vector<std::pair<QString, QString>> out;
+        for (const TrashFailure &failure : report.failures())
+            out.emplace_back(failure.path(), failure.message());
+        return out;
+    }
+
+    QString first, second, firstTrashed, secondTrashed;
+};
+
+} // namespace
+
+TEST_F(CleanupUndoTest, AnOccupiedOriginalPathIsRefusedAndNothingIsOverwritten)
+{
+    const QUuid id = trashTwo();
+    ASSERT_TRUE(writeFileAt(first, "someone else's"));
+
+    const UndoReport report = service->undo(id);
+    EXPECT_EQ(report.restored(), QStringList { second });
+    EXPECT_EQ(failuresOf(report),
+        (std::vector<std::pair<QString, QString>> {
+            { first, QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект.") } }));
+    EXPECT_EQ(readFileAt(first), QByteArray("someone else's"));
+    EXPECT_EQ(readFileAt(firstTrashed), QByteArray("one"));
+    EXPECT_TRUE(QFileInfo::exists(fixture.trashInfo() + QStringLiteral("/org.example.one.trashinfo")));
+    EXPECT_EQ(readFileAt(second + QStringLiteral("/inner")), QByteArray("two"));
+    EXPECT_FALSE(QFileInfo::exists(fixture.trashInfo() + QStringLiteral("/org.example.two.trashinfo")));
+
+    const JournalEntry entry = fixture.journal()->load().at(0);
+    EXPECT_FALSE(entry.items()[0].restoredAt().has_value());
+    EXPECT_EQ(entry.items()[1].restoredAt(), fixedClockTime());
+    EXPECT_FALSE(entry.isFullyRestored());
+
+    // Once the place is free again, a later undo puts back only what is still missing.
+    ASSERT_TRUE(QFile::remove(first));
+    const UndoReport again = service->undo(id);
+    EXPECT_EQ(again.restored(), QStringList { first });
+    EXPECT_TRUE(again.failures().empty());
+    EXPECT_EQ(readFileAt(first), QByteArray("one"));
+    EXPECT_TRUE(fixture.journal()->load().at(0).isFullyRestored());
+}
+
+TEST_F(CleanupUndoTest, ABrokenLinkAtTheOriginalPathIsNotReplacedEither)
+{
+    const QUuid id = trashTwo();
+    ASSERT_TRUE(QFile::link(fixture.home() + QStringLiteral("/nowhere"), first));
+
+    const UndoReport report = service->undo(id);
+    EXPECT_EQ(report.restored(), QStringList { second });
+    ASSERT_EQ(report.failures().size(), 1u);
+    EXPECT_EQ(report.failures()[0].message(),
+        QStringLiteral("Не удалось вернуть: ") + ErrorText::description(EEXIST));
+    EXPECT_EQ(QFileInfo(first).symLinkTarget(), fixture.home() + QStringLiteral("/nowhere"));
+    EXPECT_EQ(readFileAt(firstTrashed), QByteArray("one"));
+}
+
+TEST_F(CleanupUndoTest, ItemsThatCannotGoBackAreReportedOneByOne)
+{
+    const QString third = fixture.libraryFolder(ResidueKind::logs) + QStringLiteral("/Sub/org.example.three");
+    // A leftover never lies in a sub-folder, so this item's journal record is written by hand.
+    const QString thirdTrashed = fixture.trashFiles() + QStringLiteral("/org.example.three");
+    const QUuid id = trashTwo();
+    std::vector<JournalEntry> entries = fixture.journal()->load();
+    std::vector<JournalItem> items = entries[0].items();
+    items.emplace_back(QUuid::createUuid(), third, thirdTrashed, QStringLiteral("org.example.three"), 1);
+    items.emplace_back(QUuid::createUuid(), fixture.home() + QStringLiteral("/unknown"), std::nullopt,
+        QStringLiteral("unknown"), 1);
+    entries[0].setItems(items);
+    fixture.journal()->update(entries[0]);
+    ASSERT_TRUE(writeFileAt(thirdTrashed, "three"));
+
+    // The first copy was emptied from the Trash; the third one's folder is gone.
+    ASSERT_TRUE(QFile::remove(firstTrashed));
+    const UndoReport report = service->undo(id);
+    EXPECT_EQ(report.restored(), QStringList { second });
+    EXPECT_EQ(failuresOf(report),
+        (std::vector<std::pair<QString, QString>> {
+            { first, QStringLiteral("Не удалось вернуть: объект больше не находится в Корзине.") },
+            { third, QStringLiteral("Не удалось вернуть: папка назначения больше не существует.") },
+            { fixture.home() + QStringLiteral("/unknown"),
+                QStringLiteral("Не сохранён путь в Корзине.") } }));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(third).path()));
+    EXPECT_EQ(readFileAt(thirdTrashed), QByteArray("three"));
+}
+
+TEST_F(CleanupUndoTest, AFailedMoveBackIsReportedWithItsCause)
+{
+    const QUuid id = trashTwo();
+    fixture.files->failMove(firstTrashed, EACCES);
+    const UndoReport report = service->undo(id);
+    EXPECT_EQ(report.restored(), QStringList { second });
+    EXPECT_EQ(failuresOf(report),
+        (std::vector<std::pair<QString, QString>> {
+            { first, QStringLiteral("Не удалось вернуть: ") + ErrorText::description(EACCES) } }));
+    EXPECT_EQ(readFileAt(firstTrashed), QByteArray("one"));
+    EXPECT_FALSE(fixture.journal()->load().at(0).items()[0].restoredAt().has_value());
+}
+
+TEST_F(CleanupUndoTest, AnUnknownEntryOrAMissingJournalIsOneFailure)
+{
+    const std::vector<std::pair<QString, QString>> notFound
+        = { { QStringLiteral("/"), QStringLiteral("Операция не найдена в журнале.") } };
+    EXPECT_EQ(failuresOf(service->undo(QUuid::createUuid())), notFound);
+    EXPECT_FALSE(QFileInfo::exists(fixture.journalFile()));
+
+    trashTwo();
+    const QByteArray before = readFileAt(fixture.journalFile());
+    const UndoReport report = service->undo(QUuid::createUuid());
+    EXPECT_EQ(failuresOf(report), notFound);
+    EXPECT_TRUE(report.restored().isEmpty());
+    EXPECT_EQ(readFileAt(fixture.journalFile()), before);
+    EXPECT_TRUE(fixture.files->moveRequests().isEmpty());
+}
+
+TEST_F(CleanupUndoTest, AnUnreadableJournalMovesNothing)
+{
+    const QUuid id = trashTwo();
+    const QByteArray damaged = readFileAt(fixture.journalFile()).replace("\"residue\"", "\"trash\"");
+    ASSERT_TRUE(writeFileAt(fixture.journalFile(), damaged));
+
+    const UndoReport report = service->undo(id);
+    EXPECT_TRUE(report.restored().isEmpty());
+    ASSERT_EQ(report.failures().size(), 1u);
+    EXPECT_EQ(report.failures()[0].path(), QStringLiteral("/"));
+    EXPECT_TRUE(report.failures()[0].message().startsWith(
+        QStringLiteral("Не удалось прочитать журнал: файл журнала повреждён")))
+        << report.failures()[0].message().toStdString();
+    EXPECT_TRUE(fixture.files->moveRequests().isEmpty());
+    EXPECT_EQ(readFileAt(fixture.journalFile()), damaged);
+}
+
+TEST_F(CleanupUndoTest, AJournalThatCannotBeUpdatedStillReportsTheRestoredItems)
+{
+    const QUuid id = trashTwo();
+    const QByteArray saved = readFileAt(fixture.journalFile());
+    const QString journal = fixture.journalFile();
+    // The journal turns into a folder while the items move back, so the update cannot read it.
+    bool done = false;
+    auto interrupting = std::make_shared<InterruptingFileManager>(fixture.files, [&] {
+        if (!done && QFile::remove(journal))
+            done = QDir().mkdir(journal);
+    });
+    auto undoing = fixture.service(std::nullopt, interrupting);
+
+    const UndoReport report = undoing->undo(id);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(report.restored(), (QStringList { first, second }));
+    EXPECT_EQ(failuresOf(report),
+        (std::vector<std::pair<QString, QString>> { { QStringLiteral("/"),
+            QStringLiteral("Не удалось прочитать журнал: ") + ErrorText::description(EISDIR) } }));
+
+    // With the old journal back, the items are in place and the next undo says so.
+    ASSERT_TRUE(QDir(journal).removeRecursively());
+    ASSERT_TRUE(writeFileAt(journal, saved));
+    const UndoReport again = service->undo(id);
+    EXPECT_TRUE(again.restored().isEmpty());
+    ASSERT_EQ(again.failures().size(), 2u);
+    EXPECT_EQ(again.failures()[0].message(),
+        QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект."));
+    EXPECT_EQ(readFileAt(first), QByteArray("one"));
+}
+
+TEST_F(CleanupUndoTest, ABatchRecordedDuringAnUndoSurvivesIt)
+{
+    const QUuid id = trashTwo();
+    const QString other = fixture.libraryFolder(ResidueKind::logs) + QStringLiteral("/org.example.log");
+    ASSERT_TRUE(writeFileAt(other, "log"));
+    bool done = false;
+    auto interrupting = std::make_shared<InterruptingFileManager>(fixture.files, [&] {
+        if (!done) {
+            done = true;
+            ASSERT_EQ(
+                service->trashResidues({ CleanupTestHome::residue(other, ResidueKind::logs) }).moved().size(),
+                1u);
+        }
+    });
+    auto undoing = fixture.service(std::nullopt, interrupting);
+
+    const UndoReport report = undoing->undo(id);
+    EXPECT_EQ(report.restored().size(), 2);
+    EXPECT_TRUE(report.failures().empty());
+    const std::vector<JournalEntry> entries = fixture.journal()->load();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].items().at(0).originalPath(), other);
+    EXPECT_EQ(entries[1].id(), id);
+    EXPECT_TRUE(entries[1].isFullyRestored());
+}

@@ -1,0 +1,652 @@
+#include "DuplicateScanner.h"
+
+#include "DisplayFormat.h"
+#include "FakeFileManager.h"
+#include "PathSafety.h"
+#include "Platform/ErrorText.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+using namespace CleanCore;
+using CleanCore::Testing::FakeFileManager;
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+// A folder tree built by each test in a temporary folder.
+class Tree {
+public:
+    Tree() { EXPECT_TRUE(m_dir.isValid() && m_outside.isValid()); }
+
+    // A folder outside the tree, for links that lead out of it.
+    QString outside() const { return PathSafety::canonical(m_outside.path()); }
+
+    // The canonical path of the tree's root, or of a path inside it.
+    QString path(const QString &relative = QString()) const
+    {
+        const QString root = PathSafety::canonical(m_dir.path());
+        return relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
+    }
+
+    // Writes `size` bytes made from `seed`; equal (size, seed) give equal content. `differAt` changes one
+    // byte there so that same-size files differ only late in the file.
+    QString file(const QString &relative, qint64 size, int seed, qint64 differAt = -1)
+    {
+        return writeAt(path(relative), size, seed, differAt);
+    }
+    QString writeAt(const QString &full, qint64 size, int seed, qint64 differAt = -1)
+    {
+        QDir().mkpath(QFileInfo(full).absolutePath());
+        QByteArray data(size, Qt::Uninitialized);
+        quint32 x = quint32(seed) * 2654435761u + 1;
+        for (qint64 i = 0; i < size; ++i) {
+            x = x * 1664525u + 1013904223u;
+            data[i] = char(x >> 24);
+        }
+        if (differAt >= 0 && differAt < size)
+            data[differAt] = char(data[differAt] ^ 0x5a);
+        QFile out(full);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        EXPECT_EQ(out.write(data), size);
+        return full;
+    }
+    QString folder(const QString &relative)
+    {
+        QDir().mkpath(path(relative));
+        return path(relative);
+    }
+    QString hardLink(const QString &existing, const QString &relative)
+    {
+        EXPECT_EQ(::link(QFile::encodeName(path(existing)).constData(),
+                      QFile::encodeName(path(relative)).constData()),
+            0);
+        return path(relative);
+    }
+    QString symlink(const QString &target, const QString &relative)
+    {
+        EXPECT_TRUE(QFile::link(target, path(relative)));
+        return path(relative);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_outside;
+};
+
+struct Report {
+    DuplicateScanPhase phase;
+    QString title;
+    QString detail;
+    std::optional<double> fraction;
+    std::thread::id thread;
+    bool operator==(const Report &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Report &r)
+{
+    return out << int(r.phase) << " " << r.title.toStdString() << " | " << r.detail.toStdString() << " | "
+               << (r.fraction ? std::to_string(*r.fraction) : std::string("none"));
+}
+
+// One search with its reports; `onReport` may change the tree or cancel, as a user or the disk might.
+struct ScanRun {
+    std::optional<DuplicateScanResult> result;
+    std::vector<Report> reports;
+    bool cancelled = false;
+};
+
+ScanRun scan(const std::shared_ptr<FileManager> &manager, const QStringList &roots, qint64 minSize,
+    bool hidden, int threads = 1,
+    const std::function<void(const DuplicateScanProgress &, StopSource &)> &onReport = {})
+{
+    DuplicateScanner scanner(manager, PathSafety::homeDirectory());
+    scanner.setHashingThreads(threads);
+    StopSource stop;
+    ScanRun run;
+    const auto progress = [&](const DuplicateScanProgress &p) {
+        run.reports.push_back(
+            Report { p.phase(), p.title(), p.detail(), p.fraction(), std::this_thread::get_id() });
+        if (onReport)
+            onReport(p, stop);
+    };
+    try {
+        run.result = scanner.scan(roots, minSize, hidden, progress, stop.token());
+    } catch (const CancellationError &) {
+        run.cancelled = true;
+    }
+    return run;
+}
+
+std::shared_ptr<FakeFileManager> fake()
+{
+    return std::make_shared<FakeFileManager>();
+}
+
+// Each group as its file paths, in the scanner's order.
+std::vector<QStringList> groupPaths(const DuplicateScanResult &result)
+{
+    std::vector<QStringList> groups;
+    for (const DuplicateGroup &group : result.groups()) {
+        QStringList paths;
+        for (const DuplicateFile &file : group.files())
+            paths << file.path();
+        groups.push_back(paths);
+    }
+    return groups;
+}
+
+QString sha256(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+}
+
+// --- chosen folders ---------------------------------------------------------------------------------------
+
+struct RootsCase {
+    const char *name;
+    // Relative to the tree; "@link" is a symbolic link to "a", "missing" does not exist.
+    QStringList chosen;
+    QStringList expectedRoots;
+    QStringList expectedWarnings; // "%1" stands for the tree's root
+};
+
+class ChosenFolders : public testing::TestWithParam<RootsCase> { };
+
+TEST_P(ChosenFolders, AreSearchedOnceAndListedCanonically)
+{
+    const RootsCase &c = GetParam();
+    Tree tree;
+    tree.file("a/one.bin", 5000, 1);
+    tree.file("a/inner/two.bin", 5000, 1);
+    tree.symlink(tree.path("a"), "@link");
+    QStringList chosen;
+    for (const QString &relative : c.chosen)
+        chosen << tree.path(relative);
+    QStringList expectedRoots;
+    for (const QString &relative : c.expectedRoots)
+        expectedRoots << tree.path(relative);
+    QStringList expectedWarnings;
+    for (const QString &warning : c.expectedWarnings)
+        expectedWarnings << warning.arg(DisplayFormat::abbreviatedPath(tree.path()));
+
+    const ScanRun run = scan(fake(), chosen, 1, false);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.result->roots(), expectedRoots);
+    EXPECT_EQ(run.result->warnings(), expectedWarnings);
+    // Each file once, whatever way its folder was chosen.
+    EXPECT_EQ(run.result->scannedFileCount(), 2);
+    ASSERT_EQ(run.result->groups().size(), 1u);
+    EXPECT_EQ(
+        groupPaths(*run.result)[0], (QStringList { tree.path("a/inner/two.bin"), tree.path("a/one.bin") }));
+}
+
+INSTANTIATE_TEST_SUITE_P(DuplicateScanner, ChosenFolders,
+    testing::Values(RootsCase { "Nested", { "a", "a/inner" }, { "a" }, {} },
+        RootsCase { "InnerFirst", { "a/inner", "a" }, { "a" }, {} },
+        RootsCase { "Repeated", { "a", "a" }, { "a" }, {} },
+        RootsCase { "ThroughLink", { "@link", "a" }, { "a" }, {} },
+        RootsCase { "LinkInside", { "a", "@link/inner" }, { "a" }, {} },
+        RootsCase { "MissingStillListed", { "missing", "a" }, { "missing", "a" },
+            { "Папка не найдена: %1/missing" } }),
+    [](const testing::TestParamInfo<RootsCase> &info) { return std::string(info.param.name); });
+
+TEST(DuplicateScanner, FolderWarningsComeInTheirOrderAndTheOtherFoldersAreStillSearched)
+{
+    Tree tree;
+    tree.file("good/x.bin", 3000, 7);
+    tree.file("good/y.bin", 3000, 7);
+    const QString plainFile = tree.file("plain.txt", 10, 1);
+    const QString package = tree.folder("Tool.app");
+    tree.file("Tool.app/a.bin", 3000, 7);
+    const QString infoPlistPackage = tree.folder("Bundle Without Extension");
+    tree.file("Bundle Without Extension/Contents/Info.plist", 10, 2);
+    const QString locked = tree.folder("locked");
+    tree.file("locked/z.bin", 3000, 7);
+    auto manager = fake();
+    manager->makeUnreadable(locked);
+
+    const QStringList chosen { tree.path("missing"), plainFile, package, infoPlistPackage, locked, "/usr",
+        tree.path("good") };
+    const ScanRun run = scan(manager, chosen, 1, false);
+    ASSERT_TRUE(run.result);
+    const QString shown = DisplayFormat::abbreviatedPath(tree.path());
+    // "/usr" has the fewest components and comes first; the others keep their order.
+    EXPECT_EQ(run.result->warnings(),
+        (QStringList { "Системная папка пропущена: /usr", "Папка не найдена: " + shown + "/missing",
+            "Это не папка и она пропущена: " + shown + "/plain.txt",
+            "Пакеты приложений и библиотек не сканируются: " + shown + "/Tool.app",
+            "Пакеты приложений и библиотек не сканируются: " + shown + "/Bundle Without Extension",
+            "Нет доступа к папке: " + shown + "/locked" }));
+    EXPECT_EQ(run.result->roots().size(), 7);
+    ASSERT_EQ(run.result->groups().size(), 1u);
+    EXPECT_EQ(groupPaths(*run.result)[0], (QStringList { tree.path("good/x.bin"), tree.path("good/y.bin") }));
+}
+
+// --- which files take part --------------------------------------------------------------------------------
+
+struct FilesCase {
+    const char *name;
+    std::function<void(Tree &)> build;
+    qint64 minSize;
+    qint64 scanned;
+    qint64 scannedBytes;
+    qint64 hashed;
+    std::vector<QStringList> groups; // relative paths
+};
+
+class WhichFiles : public testing::TestWithParam<FilesCase> { };
+
+TEST_P(WhichFiles, AreCountedHashedAndGrouped)
+{
+    const FilesCase &c = GetParam();
+    Tree tree;
+    c.build(tree);
+    for (const int threads : { 1, 3 }) {
+        SCOPED_TRACE(threads);
+        const ScanRun run = scan(fake(), { tree.path() }, c.minSize, false, threads);
+        ASSERT_TRUE(run.result);
+        EXPECT_EQ(run.result->scannedFileCount(), c.scanned);
+        EXPECT_EQ(run.result->scannedBytes(), c.scannedBytes);
+        EXPECT_EQ(run.result->hashedFileCount(), c.hashed);
+        EXPECT_EQ(run.result->minSizeBytes(), c.minSize);
+        std::vector<QStringList> expected;
+        for (const QStringList &group : c.groups) {
+            QStringList paths;
+            for (const QString &relative : group)
+                paths << tree.path(relative);
+            expected.push_back(paths);
+        }
+        EXPECT_EQ(groupPaths(*run.result), expected);
+        EXPECT_TRUE(run.result->warnings().isEmpty()) << run.result->warnings().join("\n").toStdString();
+        // Every candidate is announced once, just before it is hashed.
+        const auto hashingReports = std::count_if(run.reports.begin(), run.reports.end(),
+            [](const Report &r) { return r.phase == DuplicateScanPhase::hashing; });
+        EXPECT_EQ(hashingReports, c.hashed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DuplicateScanner, WhichFiles,
+    testing::Values(FilesCase { "EmptyFilesNeverCount",
+                        [](Tree &t) {
+                            t.file("e1", 0, 0);
+                            t.file("e2", 0, 0);
+                            t.file("sub/e3", 0, 0);
+                        },
+                        1, 0, 0, 0, {} },
+        FilesCase { "BelowTheMinimumCountedNotHashed",
+            [](Tree &t) {
+                t.file("a.bin", 1000, 1);
+                t.file("b.bin", 1000, 1);
+                t.file("big.bin", 2000, 1);
+            },
+            1500, 3, 4000, 0, {} },
+        FilesCase { "TwoHardLinksNeverFormAGroup",
+            [](Tree &t) {
+                t.file("original.bin", 4000, 3);
+                t.hardLink("original.bin", "second name.bin");
+            },
+            1, 2, 8000, 0, {} },
+        FilesCase { "HardLinkedFileLeavesItsCopyAlone",
+            [](Tree &t) {
+                t.file("original.bin", 4000, 3);
+                t.hardLink("original.bin", "second name.bin");
+                t.file("copy.bin", 4000, 3);
+            },
+            1, 3, 12000, 0, {} },
+        FilesCase { "SameSizeDifferentContent",
+            [](Tree &t) {
+                t.file("a.bin", 3 * MiB, 5);
+                t.file("b.bin", 3 * MiB, 5, 3 * MiB - 1);
+                t.file("c.bin", 3 * MiB, 6);
+            },
+            1, 3, 9 * MiB, 3, {} },
+        FilesCase { "LinksAreNeverFollowed",
+            [](Tree &t) {
+                t.file("real/a.bin", 3000, 9);
+                t.file("real/b.bin", 3000, 9);
+                t.symlink(t.path("real/a.bin"), "link to a.bin");
+                t.symlink(t.path("real"), "link to real");
+                // The folder outside holds two more copies; the walk never gets there.
+                t.writeAt(t.outside() + "/c.bin", 3000, 9);
+                t.writeAt(t.outside() + "/d.bin", 3000, 9);
+                t.symlink(t.outside(), "link out");
+                t.symlink(t.outside() + "/c.bin", "link to c.bin");
+            },
+            1, 2, 6000, 2, { { "real/a.bin", "real/b.bin" } } },
+        FilesCase { "PackagesAreNotEntered",
+            [](Tree &t) {
+                t.file("a.bin", 3000, 4);
+                t.file("Tool.app/Contents/b.bin", 3000, 4);
+                t.file("Plain/Contents/Info.plist", 5, 1);
+                t.file("Plain/Contents/c.bin", 3000, 4);
+                t.file("d.bin", 3000, 4);
+            },
+            1, 2, 6000, 2, { { "a.bin", "d.bin" } } },
+        FilesCase { "FileBrowserOrderInsideAGroup",
+            [](Tree &t) {
+                t.file("file10.bin", 2000, 8);
+                t.file("file2.bin", 2000, 8);
+                t.file("File1.bin", 2000, 8);
+                t.file("sub/file.bin", 2000, 8);
+            },
+            1, 4, 8000, 4, { { "File1.bin", "file2.bin", "file10.bin", "sub/file.bin" } } }),
+    [](const testing::TestParamInfo<FilesCase> &info) { return std::string(info.param.name); });
+
+TEST(DuplicateScanner, GroupsComeByLargerSavingsThenByDigest)
+{
+    Tree tree;
+    // Three pairs of 3000 bytes (equal savings) and a triple of 2000 bytes (savings 4000).
+    for (int seed = 1; seed <= 3; ++seed) {
+        tree.file(QString("pair%1/a.bin").arg(seed), 3000, seed);
+        tree.file(QString("pair%1/b.bin").arg(seed), 3000, seed);
+    }
+    for (const char *name : { "t/1.bin", "t/2.bin", "t/3.bin" })
+        tree.file(name, 2000, 10);
+    const ScanRun run = scan(fake(), { tree.path() }, 1, false);
+    ASSERT_TRUE(run.result);
+    ASSERT_EQ(run.result->groups().size(), 4u);
+    const auto &groups = run.result->groups();
+    EXPECT_EQ(groups[0].files().size(), 3u);
+    EXPECT_EQ(groups[0].potentialSavingsBytes(), 4000);
+    EXPECT_LT(groups[1].hash(), groups[2].hash());
+    EXPECT_LT(groups[2].hash(), groups[3].hash());
+    for (const DuplicateGroup &group : groups) {
+        EXPECT_EQ(group.hash(), sha256(group.files().front().path()));
+        EXPECT_EQ(group.hash().size(), 64);
+    }
+    EXPECT_EQ(run.result->reclaimableBytes(), 4000 + 3 * 3000);
+}
+
+// --- hidden entries ---------------------------------------------------------------------------------------
+
+struct HiddenCase {
+    bool includeHidden;
+    QStringList group;
+};
+
+class HiddenEntries : public testing::TestWithParam<HiddenCase> { };
+
+TEST_P(HiddenEntries, AreSkippedUnlessAskedAndTrashIsNeverEntered)
+{
+    Tree tree;
+    tree.file("visible.bin", 4000, 1);
+    tree.file("sub/visible copy.bin", 4000, 1);
+    tree.file(".hidden folder/copy.bin", 4000, 1);
+    tree.file("sub/.hidden file.bin", 4000, 1);
+    tree.file(".Trash/trashed copy.bin", 4000, 1);
+    tree.file("sub/.Trash/trashed copy.bin", 4000, 1);
+    for (const char *skipped : { ".Trashes", ".Spotlight-V100", ".fseventsd" })
+        tree.file(QString(skipped) + "/copy.bin", 4000, 1);
+    // Only the exact names are skipped.
+    tree.file(".trash/lower-case copy.bin", 4000, 1);
+
+    const ScanRun run = scan(fake(), { tree.path() }, 1, GetParam().includeHidden);
+    ASSERT_TRUE(run.result);
+    QStringList expected;
+    for (const QString &relative : GetParam().group)
+        expected << tree.path(relative);
+    ASSERT_EQ(run.result->groups().size(), 1u);
+    EXPECT_EQ(groupPaths(*run.result)[0], expected);
+    EXPECT_EQ(run.result->scannedFileCount(), expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(DuplicateScanner, HiddenEntries,
+    testing::Values(HiddenCase { false, { "sub/visible copy.bin", "visible.bin" } },
+        HiddenCase { true,
+            { ".hidden folder/copy.bin", ".trash/lower-case copy.bin", "sub/.hidden file.bin",
+                "sub/visible copy.bin", "visible.bin" } }),
+    [](const testing::TestParamInfo<HiddenCase> &info) {
+        return std::string(info.param.includeHidden ? "Included" : "Excluded");
+    });
+
+// --- unreadable items -------------------------------------------------------------------------------------
+
+struct UnreadableCase {
+    int walkErrors; // files the walk cannot read
+    int readErrors; // candidates that vanish just before they are hashed
+    QString form;
+};
+
+class UnreadableItems : public testing::TestWithParam<UnreadableCase> { };
+
+TEST_P(UnreadableItems, AreCountedWithAtMostEightSamplesInTheOrderMet)
+{
+    const UnreadableCase &c = GetParam();
+    Tree tree;
+    auto manager = fake();
+    QStringList walkErrorPaths;
+    for (int i = 0; i < c.walkErrors; ++i) {
+        // One folder per file, so the walk meets them in the order of the folder names.
+        const QString path = tree.file(QString("w/%1/f.bin").arg(i, 2, 10, QLatin1Char('0')), 100, i);
+        manager->makeUnreadable(path);
+        walkErrorPaths << path;
+    }
+    QStringList vanishing;
+    for (int i = 0; i < c.readErrors; ++i)
+        vanishing << tree.file(QString("r/gone%1.bin").arg(i), 5000, 1);
+    tree.file("r/kept a.bin", 5000, 1);
+    tree.file("r/kept b.bin", 5000, 1);
+
+    const ScanRun run
+        = scan(manager, { tree.path() }, 1, false, 1, [&](const DuplicateScanProgress &p, StopSource &) {
+              for (const QString &path : vanishing) {
+                  if (p.detail().endsWith(": " + QFileInfo(path).fileName()))
+                      QFile::remove(path);
+              }
+          });
+    ASSERT_TRUE(run.result);
+    const int total = c.walkErrors + c.readErrors;
+    const QStringList &warnings = run.result->warnings();
+    ASSERT_EQ(warnings.size(), 1 + std::min(total, 8));
+    EXPECT_EQ(warnings[0], QString("Не удалось прочитать %1 %2.").arg(total).arg(c.form));
+    // The walk's errors come first (in the order the walk meets them, which the folder listing decides),
+    // then the hashing errors in candidate order.
+    QStringList walkSamples;
+    for (const QString &path : walkErrorPaths)
+        walkSamples << DisplayFormat::abbreviatedPath(path) + ": " + ErrorText::description(EACCES);
+    QStringList readSamples;
+    for (const QString &path : vanishing)
+        readSamples << DisplayFormat::abbreviatedPath(path) + ": " + ErrorText::description(ENOENT);
+    const int shownWalk = std::min(c.walkErrors, 8);
+    const QStringList actualWalk = warnings.mid(1, shownWalk);
+    EXPECT_EQ(QSet<QString>(actualWalk.begin(), actualWalk.end()).size(), shownWalk);
+    for (const QString &sample : actualWalk)
+        EXPECT_TRUE(walkSamples.contains(sample)) << sample.toStdString();
+    EXPECT_EQ(warnings.mid(1 + shownWalk), readSamples.mid(0, 8 - shownWalk));
+    EXPECT_EQ(run.result->hashedFileCount(), 2);
+    ASSERT_EQ(run.result->groups().size(), 1u);
+    EXPECT_EQ(run.result->groups()[0].files().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(DuplicateScanner, UnreadableItems,
+    testing::Values(UnreadableCase { 9, 0, "объектов" }, UnreadableCase { 1, 0, "объект" },
+        UnreadableCase { 0, 1, "объект" }, UnreadableCase { 7, 2, "объектов" },
+        UnreadableCase { 2, 1, "объекта" }, UnreadableCase { 11, 0, "объектов" },
+        UnreadableCase { 20, 1, "объект" }, UnreadableCase { 22, 0, "объекта" }),
+    [](const testing::TestParamInfo<UnreadableCase> &info) {
+        return "Walk" + std::to_string(info.param.walkErrors) + "Read"
+            + std::to_string(info.param.readErrors);
+    });
+
+TEST(DuplicateScanner, UnreadableFolderLosesOnlyItsContents)
+{
+    Tree tree;
+    tree.file("open/a.bin", 3000, 2);
+    tree.file("open/b.bin", 3000, 2);
+    const QString locked = tree.folder("locked");
+    tree.file("locked/c.bin", 3000, 2);
+    const QString noValues = tree.file("open/no values.bin", 3000, 2);
+    auto manager = fake();
+    manager->makeUnreadable(locked);
+    manager->hideValues(noValues);
+
+    const ScanRun run = scan(manager, { tree.path() }, 1, false);
+    ASSERT_TRUE(run.result);
+    // An item whose values cannot be read is passed over without a warning.
+    EXPECT_EQ(run.result->warnings(),
+        (QStringList { "Не удалось прочитать 1 объект.",
+            DisplayFormat::abbreviatedPath(locked) + ": " + ErrorText::description(EACCES) }));
+    EXPECT_EQ(run.result->scannedFileCount(), 2);
+    ASSERT_EQ(run.result->groups().size(), 1u);
+    EXPECT_EQ(groupPaths(*run.result)[0], (QStringList { tree.path("open/a.bin"), tree.path("open/b.bin") }));
+}
+
+// --- progress and cancellation ----------------------------------------------------------------------------
+
+TEST(DuplicateScanner, ReportsEachStageOnTheScanningThread)
+{
+    Tree tree;
+    tree.file("b/second.bin", 3000, 1);
+    tree.file("a/first.bin", 3000, 1);
+    tree.file("c/other.bin", 3000, 2);
+    tree.file("small.bin", 10, 3);
+    const std::thread::id self = std::this_thread::get_id();
+    for (const int threads : { 1, 3 }) {
+        SCOPED_TRACE(threads);
+        const ScanRun run = scan(fake(), { tree.path() }, 1, false, threads);
+        ASSERT_TRUE(run.result);
+        const std::vector<Report> expected {
+            { DuplicateScanPhase::enumerating, "Просматриваю папки", "Сравниваю размеры файлов", std::nullopt,
+                self },
+            { DuplicateScanPhase::hashing, "Сравниваю содержимое", "Файл 1 из 3: first.bin", 0.0, self },
+            { DuplicateScanPhase::hashing, "Сравниваю содержимое", "Файл 2 из 3: second.bin", 1.0 / 3, self },
+            { DuplicateScanPhase::hashing, "Сравниваю содержимое", "Файл 3 из 3: other.bin", 2.0 / 3, self },
+            { DuplicateScanPhase::finished, "Готово", "Найдено групп: 1", 1.0, self },
+        };
+        EXPECT_EQ(run.reports, expected);
+    }
+}
+
+TEST(DuplicateScanner, NothingToHashGoesStraightToFinished)
+{
+    Tree tree;
+    tree.file("a.bin", 100, 1);
+    tree.file("b.bin", 100, 1);
+    const ScanRun run = scan(fake(), { tree.path() }, 1000, false);
+    ASSERT_TRUE(run.result);
+    ASSERT_EQ(run.reports.size(), 2u);
+    EXPECT_EQ(run.reports[0].phase, DuplicateScanPhase::enumerating);
+    EXPECT_EQ(run.reports[1].detail, "Найдено групп: 0");
+    EXPECT_TRUE(run.result->groups().empty());
+}
+
+TEST(DuplicateScanner, WithoutProgressHandlerTheResultIsTheSame)
+{
+    Tree tree;
+    tree.file("a.bin", 3000, 1);
+    tree.file("b.bin", 3000, 1);
+    DuplicateScanner scanner(fake(), PathSafety::homeDirectory());
+    const DuplicateScanResult silent = scanner.scan({ tree.path() }, 1, false);
+    const ScanRun reported = scan(fake(), { tree.path() }, 1, false);
+    ASSERT_TRUE(reported.result);
+    EXPECT_EQ(silent.groups(), reported.result->groups());
+    EXPECT_EQ(silent.scannedFileCount(), reported.result->scannedFileCount());
+}
+
+struct CancelCase {
+    const char *name;
+    int threads;
+    int cancelAtReport; // index of the report during which the search is cancelled
+};
+
+class Cancellation : public testing::TestWithParam<CancelCase> { };
+
+TEST_P(Cancellation, EndsWithTheErrorAndNoFinishedReport)
+{
+    const CancelCase &c = GetParam();
+    Tree tree;
+    // Files of several chunks, so that workers are mid-file when the stop comes.
+    for (int i = 0; i < 8; ++i)
+        tree.file(QString("f%1.bin").arg(i), 3 * MiB + 17, i % 4);
+    int index = 0;
+    const ScanRun run = scan(
+        fake(), { tree.path() }, 1, false, c.threads, [&](const DuplicateScanProgress &, StopSource &stop) {
+            if (index++ == c.cancelAtReport)
+                stop.requestStop();
+        });
+    EXPECT_TRUE(run.cancelled);
+    EXPECT_FALSE(run.result);
+    ASSERT_FALSE(run.reports.empty());
+    EXPECT_NE(run.reports.back().phase, DuplicateScanPhase::finished);
+    // The cancelled report is the last one: nothing more is announced after the stop.
+    EXPECT_EQ(int(run.reports.size()), c.cancelAtReport + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DuplicateScanner, Cancellation,
+    testing::Values(CancelCase { "BeforeTheWalk", 1, 0 }, CancelCase { "WhileHashing", 1, 3 },
+        CancelCase { "AtTheLastFile", 1, 8 }, CancelCase { "PoolBeforeTheWalk", 4, 0 },
+        CancelCase { "PoolWhileHashing", 4, 3 }, CancelCase { "PoolAtTheLastFile", 4, 8 }),
+    [](const testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
+
+// --- the hashing pool -------------------------------------------------------------------------------------
+
+TEST(DuplicateScanner, PoolGivesExactlyTheOneThreadResult)
+{
+    Tree tree;
+    auto manager = fake();
+    // Many groups of 2 to 5 copies, sizes from a few bytes to several chunks, spread over folders; some
+    // sizes shared by groups of different content and by files that differ only in their last byte.
+    int seed = 100;
+    for (int g = 0; g < 60; ++g) {
+        const qint64 size = (g % 7 == 0) ? 2 * MiB + g : 1000 + (g % 40) * 37;
+        const int copies = 2 + g % 4;
+        ++seed;
+        for (int k = 0; k < copies; ++k)
+            tree.file(QString("d%1/g%2/copy %3.bin").arg(k % 3).arg(g).arg(k), size, seed);
+        if (g % 5 == 0)
+            tree.file(QString("d9/late%1.bin").arg(g), size, seed, size - 1);
+    }
+    for (int i = 0; i < 40; ++i)
+        tree.file(QString("unique/u%1.bin").arg(i), 50000 + i, 7000 + i);
+    for (int i = 0; i < 12; ++i)
+        manager->makeUnreadable(tree.file(QString("d%1/bad%2.bin").arg(i % 3).arg(i), 1500, 1));
+    manager->makeUnreadable(tree.folder("d1/locked"));
+    QStringList vanishing;
+    for (int i = 0; i < 5; ++i)
+        vanishing << tree.file(QString("d2/vanishing%1.bin").arg(i), 1000 + i * 37, 555);
+    const auto removeVanishing = [&](const DuplicateScanProgress &p, StopSource &) {
+        for (const QString &path : vanishing) {
+            if (p.detail().endsWith(": " + QFileInfo(path).fileName()))
+                QFile::remove(path);
+        }
+    };
+
+    const auto recreate = [&] {
+        for (int i = 0; i < 5; ++i)
+            tree.file(QString("d2/vanishing%1.bin").arg(i), 1000 + i * 37, 555);
+    };
+    const ScanRun single = scan(manager, { tree.path() }, 1, false, 1, removeVanishing);
+    ASSERT_TRUE(single.result);
+    ASSERT_GT(single.result->groups().size(), 50u);
+    ASSERT_GT(single.result->warnings().size(), 5);
+
+    for (const int threads : { 2, 4, 8 }) {
+        SCOPED_TRACE(threads);
+        recreate();
+        const ScanRun pooled = scan(manager, { tree.path() }, 1, false, threads, removeVanishing);
+        ASSERT_TRUE(pooled.result);
+        EXPECT_EQ(pooled.result->roots(), single.result->roots());
+        EXPECT_EQ(pooled.result->groups(), single.result->groups());
+        EXPECT_EQ(pooled.result->scannedFileCount(), single.result->scannedFileCount());
+        EXPECT_EQ(pooled.result->hashedFileCount(), single.result->hashedFileCount());
+        EXPECT_EQ(pooled.result->scannedBytes(), single.result->scannedBytes());
+        EXPECT_EQ(pooled.result->minSizeBytes(), single.result->minSizeBytes());
+        EXPECT_EQ(pooled.result->warnings(), single.result->warnings());
+        EXPECT_EQ(pooled.reports, single.reports);
+    }
+}
+
+} // namespace
