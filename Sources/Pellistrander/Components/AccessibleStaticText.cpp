@@ -1,0 +1,1 @@
+#include "AccessibleStaticText.h"
