@@ -9,7 +9,7 @@ namespace Pellistrander {
 AdaptiveColor::AdaptiveColor(const QColor &both)
 {
     const QColor c = both.toRgb();
-    m_light = {float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF())};
+    m_light = { float(c.redF()), float(c.greenF()), float(c.blueF()), float(c.alphaF()) };
     m_dark = m_light;
 }
 
@@ -18,11 +18,20 @@ QColor AdaptiveColor::toColor(const Rgba &value)
     return QColor::fromRgbF(value.red, value.green, value.blue, value.alpha);
 }
 
-QColor AdaptiveColor::light() const { return toColor(m_light); }
+QColor AdaptiveColor::light() const
+{
+    return toColor(m_light);
+}
 
-QColor AdaptiveColor::dark() const { return toColor(m_dark); }
+QColor AdaptiveColor::dark() const
+{
+    return toColor(m_dark);
+}
 
-QColor AdaptiveColor::resolved(const QPalette &palette) const { return resolved(Theme::isDark(palette)); }
+QColor AdaptiveColor::resolved(const QPalette &palette) const
+{
+    return resolved(Theme::isDark(palette));
+}
 
 QColor AdaptiveColor::resolved(const QWidget *widget) const
 {

@@ -16,12 +16,15 @@ public:
         float red = 0, green = 0, blue = 0, alpha = 1;
     };
 
-    constexpr AdaptiveColor(Rgba light, Rgba dark) : m_light(light), m_dark(dark) {}
+    constexpr AdaptiveColor(Rgba light, Rgba dark)
+        : m_light(light)
+        , m_dark(dark)
+    { }
     // One value for both appearances (a fixed colour such as white, or a colour the caller made).
     AdaptiveColor(const QColor &both); // NOLINT: implicit on purpose, any colour may stand in for a pair
 
-    static constexpr Rgba srgb(float red, float green, float blue) { return {red, green, blue, 1.0f}; }
-    static constexpr Rgba grey(float level, float alpha) { return {level, level, level, alpha}; }
+    static constexpr Rgba srgb(float red, float green, float blue) { return { red, green, blue, 1.0f }; }
+    static constexpr Rgba grey(float level, float alpha) { return { level, level, level, alpha }; }
 
     QColor light() const;
     QColor dark() const;

@@ -5,7 +5,10 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSet>
+
+#include <cmath>
 
 namespace Pellistrander {
 
@@ -106,7 +109,10 @@ const QHash<QStringView, QChar> &index()
 
 } // namespace
 
-QChar SymbolCatalog::glyph(QStringView name) { return index().value(name); }
+QChar SymbolCatalog::glyph(QStringView name)
+{
+    return index().value(name);
+}
 
 QStringList SymbolCatalog::names()
 {
@@ -130,10 +136,102 @@ QFont SymbolCatalog::font(qreal points)
     return f;
 }
 
-qreal SymbolCatalog::boxSize(qreal points) { return points * kEmPerPoint; }
+qreal SymbolCatalog::boxSize(qreal points)
+{
+    return points * kEmPerPoint;
+}
+
+namespace {
+
+// Outline width, in points per point of size, that makes the glyph look as heavy as text of that
+// weight beside it.
+qreal emboldening(QFont::Weight weight)
+{
+    if (weight <= QFont::Normal)
+        return 0;
+    if (weight <= QFont::Medium)
+        return 0.02;
+    if (weight <= QFont::DemiBold)
+        return 0.035;
+    if (weight <= QFont::Bold)
+        return 0.05;
+    return 0.08;
+}
+
+// Glyph outlines, placed with the em box centred on the origin, kept per glyph and size.
+const QPainterPath &glyphPath(QChar glyph, qreal points)
+{
+    static QHash<QPair<ushort, int>, QPainterPath> cache;
+    const QPair<ushort, int> key(glyph.unicode(), qRound(points * 100));
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const QFont f = SymbolCatalog::font(points);
+    const QFontMetricsF metrics(f);
+    const QString text(glyph);
+    QPainterPath path;
+    // Centre the glyph's em box (ascent over descent) on the origin.
+    path.addText(
+        QPointF(-metrics.horizontalAdvance(text) / 2, (metrics.ascent() - metrics.descent()) / 2), f, text);
+    return *cache.insert(key, path);
+}
+
+} // namespace
+
+namespace {
+
+struct ImageKey {
+    ushort glyph;
+    int centipoints;
+    int weight;
+    QRgb color;
+    int dpr100;
+    bool operator==(const ImageKey &o) const
+    {
+        return glyph == o.glyph && centipoints == o.centipoints && weight == o.weight && color == o.color
+            && dpr100 == o.dpr100;
+    }
+};
+
+size_t qHash(const ImageKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.glyph, k.centipoints, k.weight, k.color, k.dpr100);
+}
+
+// The glyph rendered once per size, weight, colour and pixel ratio, so rows of a long list blit
+// an image instead of filling an outline on every paint.
+const QImage &glyphImage(QChar glyph, qreal points, QFont::Weight weight, const QColor &color, qreal dpr)
+{
+    static QHash<ImageKey, QImage> cache;
+    const ImageKey key { glyph.unicode(), qRound(points * 100), int(weight), color.rgba(),
+        qRound(dpr * 100) };
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const qreal outline = emboldening(weight) * points;
+    const qreal side = SymbolCatalog::boxSize(points) + outline + 2;
+    const int pixels = int(std::ceil(side * dpr));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(pixels / dpr / 2, pixels / dpr / 2);
+        p.setPen(
+            outline > 0 ? QPen(color, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) : QPen(Qt::NoPen));
+        p.setBrush(color);
+        p.drawPath(glyphPath(glyph, points));
+    }
+    if (cache.size() > 2048) // colours are few, but never let it grow without bound
+        cache.clear();
+    return *cache.insert(key, image);
+}
+
+} // namespace
 
 void SymbolCatalog::paint(QPainter *painter, const QRectF &box, QStringView name, qreal points,
-                          const QColor &color)
+    const QColor &color, QFont::Weight weight)
 {
     const QChar g = glyph(name);
     if (g.isNull()) {
@@ -144,18 +242,13 @@ void SymbolCatalog::paint(QPainter *painter, const QRectF &box, QStringView name
         }
         return;
     }
-    const QFont f = font(points);
-    const QFontMetricsF metrics(f);
-    const QString text(g);
-    const qreal advance = metrics.horizontalAdvance(text);
-    // Centre the glyph's em box (ascent over descent) on the box's centre.
-    const QPointF centre = box.center();
-    const QPointF baseline(centre.x() - advance / 2, centre.y() + (metrics.ascent() - metrics.descent()) / 2);
-    painter->save();
-    painter->setFont(f);
-    painter->setPen(color);
-    painter->drawText(baseline, text);
-    painter->restore();
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QImage &image = glyphImage(g, points, weight, color, dpr);
+    const QSizeF size = image.deviceIndependentSize();
+    // Snapped to whole device pixels, so the cached image is copied, not resampled.
+    const QPointF topLeft(std::round((box.center().x() - size.width() / 2) * dpr) / dpr,
+        std::round((box.center().y() - size.height() / 2) * dpr) / dpr);
+    painter->drawImage(topLeft, image);
 }
 
 } // namespace Pellistrander

@@ -28,8 +28,10 @@ public:
     // Side of the square a symbol of this size takes in a layout.
     static qreal boxSize(qreal points);
 
-    // Draws the symbol centred in `box`; an unknown name draws nothing (and warns once).
-    static void paint(QPainter *painter, const QRectF &box, QStringView name, qreal points, const QColor &color);
+    // Draws the symbol centred in `box`; an unknown name draws nothing (and warns once). The icon
+    // font has one weight, so heavier weights are drawn by outlining the glyph in its own colour.
+    static void paint(QPainter *painter, const QRectF &box, QStringView name, qreal points,
+        const QColor &color, QFont::Weight weight = QFont::Normal);
 };
 
 } // namespace Pellistrander

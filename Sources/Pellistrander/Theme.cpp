@@ -8,17 +8,23 @@ namespace {
 
 using Rgba = AdaptiveColor::Rgba;
 
-constexpr Rgba srgb(float r, float g, float b) { return AdaptiveColor::srgb(r, g, b); }
-constexpr Rgba grey(float level, float alpha) { return AdaptiveColor::grey(level, alpha); }
+constexpr Rgba srgb(float r, float g, float b)
+{
+    return AdaptiveColor::srgb(r, g, b);
+}
+constexpr Rgba grey(float level, float alpha)
+{
+    return AdaptiveColor::grey(level, alpha);
+}
 
 } // namespace
 
 // Function-local statics: created once on first use, thread-safe, never replaced.
 #define PELLISTRANDER_THEME_COLOR(name, light, dark)                                                         \
-    const AdaptiveColor &Theme::name()                                                                     \
-    {                                                                                                      \
-        static const AdaptiveColor value(light, dark);                                                     \
-        return value;                                                                                      \
+    const AdaptiveColor &Theme::name()                                                                       \
+    {                                                                                                        \
+        static const AdaptiveColor value(light, dark);                                                       \
+        return value;                                                                                        \
     }
 
 PELLISTRANDER_THEME_COLOR(accent, srgb(0.137f, 0.243f, 0.447f), srgb(0.616f, 0.725f, 0.922f))
@@ -48,7 +54,10 @@ bool Theme::isDark(const QPalette &palette)
     return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::Text).lightnessF();
 }
 
-bool Theme::isDark(const QWidget *widget) { return widget && isDark(widget->palette()); }
+bool Theme::isDark(const QWidget *widget)
+{
+    return widget && isDark(widget->palette());
+}
 
 QPalette Theme::palette(bool dark)
 {
@@ -58,7 +67,7 @@ QPalette Theme::palette(bool dark)
         const QColor b = bottom.resolved(dark);
         const qreal a = t.alphaF();
         return QColor::fromRgbF(t.redF() * a + b.redF() * (1 - a), t.greenF() * a + b.greenF() * (1 - a),
-                                t.blueF() * a + b.blueF() * (1 - a));
+            t.blueF() * a + b.blueF() * (1 - a));
     };
     const QColor text = over(label(), surface());
     const QColor secondary = over(secondaryLabel(), surface());
@@ -83,7 +92,7 @@ QPalette Theme::palette(bool dark)
     p.setColor(QPalette::Mid, over(borderStrong(), surface()));
     p.setColor(QPalette::Dark, over(borderStrong(), surface()).darker(120));
     p.setColor(QPalette::Shadow, QColor(0, 0, 0));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, secondary);
     return p;
 }

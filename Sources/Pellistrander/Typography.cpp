@@ -11,7 +11,8 @@ namespace Pellistrander {
 
 namespace {
 
-constexpr auto kSymbolFontFile = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+constexpr auto kSymbolFontFile
+    = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 
 struct Families {
     QString system;
@@ -41,11 +42,12 @@ const Families &families()
                 symbols = loaded.first();
         }
         if (symbols.isEmpty())
-            qWarning("Pellistrander: the symbol font %s could not be loaded; symbols stay blank", kSymbolFontFile);
+            qWarning(
+                "Pellistrander: the symbol font %s could not be loaded; symbols stay blank", kSymbolFontFile);
         f.symbols = symbols.isEmpty() ? QStringLiteral("Material Icons") : symbols;
         const QString fallback = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-        f.system = firstAvailable({QStringLiteral("Inter")}, fallback);
-        f.rounded = firstAvailable({QStringLiteral("Comfortaa")}, f.system);
+        f.system = firstAvailable({ QStringLiteral("Inter") }, fallback);
+        f.rounded = firstAvailable({ QStringLiteral("Comfortaa") }, f.system);
         return f;
     }();
     return value;
@@ -81,7 +83,7 @@ qreal Typography::qtPointSize(qreal points)
 QFont Typography::font(qreal points, QFont::Weight weight, FontDesign design)
 {
     static QHash<FontKey, QFont> cache;
-    const FontKey key{qRound(points * 100), int(weight), int(design)};
+    const FontKey key { qRound(points * 100), int(weight), int(design) };
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
@@ -104,10 +106,19 @@ void Typography::install()
         QApplication::setFont(font(13));
 }
 
-QString Typography::systemFamily() { return families().system; }
+QString Typography::systemFamily()
+{
+    return families().system;
+}
 
-QString Typography::roundedFamily() { return families().rounded; }
+QString Typography::roundedFamily()
+{
+    return families().rounded;
+}
 
-QString Typography::symbolFamily() { return families().symbols; }
+QString Typography::symbolFamily()
+{
+    return families().symbols;
+}
 
 } // namespace Pellistrander

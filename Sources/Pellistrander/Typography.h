@@ -14,8 +14,8 @@ class Typography {
 public:
     Typography() = delete;
 
-    static QFont font(qreal points, QFont::Weight weight = QFont::Normal,
-                      FontDesign design = FontDesign::standard);
+    static QFont font(
+        qreal points, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::standard);
 
     // Makes the system face the application's default font (13 points). The faces themselves (the
     // symbol font included) are looked up on first use by any accessor. Safe to call more than once.

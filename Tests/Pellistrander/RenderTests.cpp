@@ -31,17 +31,8 @@ using TestSupport::pixel;
 
 namespace {
 
-// The window background behind the section screens.
-class Canvas : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Theme::canvas().resolved(this)); }
-};
-
 struct Gallery {
-    Canvas canvas;
+    TestSupport::Canvas canvas;
     StyledButton *primary = nullptr;
     StyledButton *ghost = nullptr;
     Card *card = nullptr;
@@ -55,18 +46,19 @@ struct Gallery {
         auto *page = new QVBoxLayout(&canvas);
         page->setContentsMargins(28, 24, 28, 24);
         page->setSpacing(16);
-        page->addWidget(new PageHeader(QStringLiteral("Приложения"), QStringLiteral("Установленные программы"),
-                                       QStringLiteral("Размер, версия и дата последнего запуска каждой программы."),
-                                       new TagView(QStringLiteral("3 старых приложения"), Theme::amber(),
-                                                   QStringLiteral("clock"))));
+        page->addWidget(
+            new PageHeader(QStringLiteral("Приложения"), QStringLiteral("Установленные программы"),
+                QStringLiteral("Размер, версия и дата последнего запуска каждой программы."),
+                new TagView(QStringLiteral("3 старых приложения"), Theme::amber(), QStringLiteral("clock"))));
 
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(10);
         primary = new StyledButton(ButtonStyle::primary, QStringLiteral("arrow.down.to.line"),
-                                   QStringLiteral("Переместить в Корзину"), noop);
+            QStringLiteral("Переместить в Корзину"), noop);
         buttons->addWidget(primary);
         buttons->addWidget(new StyledButton(ButtonStyle::secondary, QStringLiteral("Отмена"), noop));
-        buttons->addWidget(new StyledButton(ButtonStyle::soft, QStringLiteral("plus"), QStringLiteral("Добавить папку"), noop));
+        buttons->addWidget(new StyledButton(
+            ButtonStyle::soft, QStringLiteral("plus"), QStringLiteral("Добавить папку"), noop));
         ghost = new StyledButton(ButtonStyle::ghost, QStringLiteral("Остановить"), noop);
         buttons->addWidget(ghost);
         buttons->addStretch(1);
@@ -85,32 +77,36 @@ struct Gallery {
         marks->addWidget(new CheckButton(SelectionState::mixed, false, noop));
         marks->addWidget(new CheckButton(SelectionState::on, true, noop));
         marks->addWidget(new TagView(QStringLiteral("Старое"), Theme::amber()));
-        marks->addWidget(new TagView(QStringLiteral("Запущено"), Theme::accent(), QStringLiteral("play.fill")));
+        marks->addWidget(
+            new TagView(QStringLiteral("Запущено"), Theme::accent(), QStringLiteral("play.fill")));
         marks->addStretch(1);
         marks->addWidget(new MiniMetric(QStringLiteral("1,2 ГБ"), QStringLiteral("перемещено в Корзину"),
-                                        QStringLiteral("internaldrive"), Theme::amber()));
+            QStringLiteral("internaldrive"), Theme::amber()));
         rowsLayout->addLayout(marks);
         rowsLayout->addWidget(new DividerLine);
         rowsLayout->addWidget(new SearchField(QStringLiteral("Поиск по имени или идентификатору"),
-                                              QStringLiteral("Safari"), [](const QString &) {}));
+            QStringLiteral("Safari"), [](const QString &) {}));
         card = new Card(20, rows);
         page->addWidget(card);
 
-        page->addWidget(new NoticeBanner(QStringLiteral("Некоторые папки не удалось прочитать."), NoticeTone::warning,
-                                         QStringLiteral("Показать"), noop));
-        page->addWidget(new NoticeBanner(QStringLiteral("Объекты будут перемещены в Корзину."), NoticeTone::info));
-        page->addWidget(new NoticeBanner(QStringLiteral("Нет доступа к папке «Загрузки»."), NoticeTone::danger));
+        page->addWidget(new NoticeBanner(QStringLiteral("Некоторые папки не удалось прочитать."),
+            NoticeTone::warning, QStringLiteral("Показать"), noop));
+        page->addWidget(
+            new NoticeBanner(QStringLiteral("Объекты будут перемещены в Корзину."), NoticeTone::info));
+        page->addWidget(
+            new NoticeBanner(QStringLiteral("Нет доступа к папке «Загрузки»."), NoticeTone::danger));
         page->addWidget(new NoticeBanner(QStringLiteral("Все объекты возвращены."), NoticeTone::success));
         page->addWidget(new ProgressStrip(QStringLiteral("Сравниваю содержимое"),
-                                          QStringLiteral("Файл 12 из 24: очень-длинное-имя-файла-которое-не-помещается-"
-                                                         "в-одну-строку-и-сокращается-посередине.dmg"),
-                                          0.5, QStringLiteral("Остановить"), noop));
-        page->addWidget(new Card(0, new EmptyState(QStringLiteral("sparkles"), QStringLiteral("Проверим, что установлено"),
-                                                   QStringLiteral("Я найду приложения в «Программах», посмотрю их размер "
-                                                                  "и дату последнего запуска."),
-                                                   QStringLiteral("Начать проверку"), noop)));
-        bar = new SelectionBar(QStringLiteral("Выбрано 3 приложения · 1,2 ГБ"), QStringLiteral("Переместить в Корзину"),
-                               QStringLiteral("arrow.down.to.line"), false, noop);
+            QStringLiteral("Файл 12 из 24: очень-длинное-имя-файла-которое-не-помещается-"
+                           "в-одну-строку-и-сокращается-посередине.dmg"),
+            0.5, QStringLiteral("Остановить"), noop));
+        page->addWidget(new Card(0,
+            new EmptyState(QStringLiteral("sparkles"), QStringLiteral("Проверим, что установлено"),
+                QStringLiteral("Я найду приложения в «Программах», посмотрю их размер "
+                               "и дату последнего запуска."),
+                QStringLiteral("Начать проверку"), noop)));
+        bar = new SelectionBar(QStringLiteral("Выбрано 3 приложения · 1,2 ГБ"),
+            QStringLiteral("Переместить в Корзину"), QStringLiteral("arrow.down.to.line"), false, noop);
         page->addWidget(bar);
         canvas.setFixedSize(760, canvas.layout()->totalHeightForWidth(760));
     }
@@ -123,20 +119,26 @@ QString outputPath(const QString &name)
     return dir + QLatin1Char('/') + name;
 }
 
-QPoint in(QWidget *widget, QWidget *root, QPoint local) { return widget->mapTo(root, local); }
+QPoint in(QWidget *widget, QWidget *root, QPoint local)
+{
+    return widget->mapTo(root, local);
+}
 
 void checkKnownPixels(Gallery &g, const QImage &image, bool dark)
 {
     const QColor canvas = Theme::canvas().resolved(dark);
-    EXPECT_TRUE(near(pixel(image, QPoint(3, 3)), canvas)) << TestSupport::describe(pixel(image, QPoint(3, 3))).toStdString();
+    EXPECT_TRUE(near(pixel(image, QPoint(3, 3)), canvas))
+        << TestSupport::describe(pixel(image, QPoint(3, 3))).toStdString();
 
     // Just inside the primary button's edge: its fill, under the faint white outline's inside.
     const QColor fill = pixel(image, in(g.primary, &g.canvas, QPoint(4, g.primary->height() / 2)));
-    EXPECT_TRUE(near(fill, Theme::accentStrong().resolved(dark))) << TestSupport::describe(fill).toStdString();
+    EXPECT_TRUE(near(fill, Theme::accentStrong().resolved(dark)))
+        << TestSupport::describe(fill).toStdString();
 
     // The card's surface inside its padding.
     const QColor surface = pixel(image, in(g.card, &g.canvas, QPoint(8, g.card->height() / 2)));
-    EXPECT_TRUE(near(surface, Theme::surface().resolved(dark))) << TestSupport::describe(surface).toStdString();
+    EXPECT_TRUE(near(surface, Theme::surface().resolved(dark)))
+        << TestSupport::describe(surface).toStdString();
 
     // A ticked box is accent inside; an empty one shows the card through it.
     const QColor tick = pixel(image, in(g.ticked, &g.canvas, QPoint(3, 9)));
@@ -177,23 +179,28 @@ TEST(Rendering, TheConfirmationSheetInBothAppearances)
 {
     QList<ConfirmationLine> lines;
     for (int i = 0; i < 6; ++i)
-        lines.append(ConfirmationLine(QStringLiteral("app.fill"), QStringLiteral("Приложение номер %1").arg(i + 1),
-                                      QStringLiteral("Версия 2.%1 · com.example.app%1").arg(i),
-                                      QStringLiteral("%1,4 МБ").arg(10 * (i + 1))));
-    for (bool dark : {false, true}) {
+        lines.append(
+            ConfirmationLine(QStringLiteral("app.fill"), QStringLiteral("Приложение номер %1").arg(i + 1),
+                QStringLiteral("Версия 2.%1 · com.example.app%1").arg(i),
+                QStringLiteral("%1,4 МБ").arg(10 * (i + 1))));
+    for (bool dark : { false, true }) {
         TestSupport::ScopedAppearance appearance(dark);
-        CleanupConfirmSheet sheet(QStringLiteral("Переместить 6 приложений в Корзину?"),
-                                  QStringLiteral("Перед перемещением каждое приложение будет проверено ещё раз."), lines,
-                                  QStringLiteral("Всего: 6 приложений · 210 МБ"), QStringLiteral("Переместить в Корзину"),
-                                  [] {}, [] {});
+        CleanupConfirmSheet sheet(
+            QStringLiteral("Переместить 6 приложений в Корзину?"),
+            QStringLiteral("Перед перемещением каждое приложение будет проверено ещё раз."), lines,
+            QStringLiteral("Всего: 6 приложений · 210 МБ"), QStringLiteral("Переместить в Корзину"), [] {},
+            [] {});
         ASSERT_TRUE(TestSupport::showAndWait(&sheet));
         const QImage image = TestSupport::render(&sheet);
-        EXPECT_TRUE(image.save(outputPath(dark ? QStringLiteral("sheet-dark.png") : QStringLiteral("sheet-light.png"))));
+        EXPECT_TRUE(image.save(
+            outputPath(dark ? QStringLiteral("sheet-dark.png") : QStringLiteral("sheet-light.png"))));
         EXPECT_EQ(image.width(), CleanupConfirmSheet::kWidth);
         const QColor background = pixel(image, QPoint(6, 6));
-        EXPECT_TRUE(near(background, Theme::surface().resolved(dark))) << TestSupport::describe(background).toStdString();
+        EXPECT_TRUE(near(background, Theme::surface().resolved(dark)))
+            << TestSupport::describe(background).toStdString();
         StyledButton *confirm = sheet.confirmButton();
         const QColor fill = pixel(image, confirm->mapTo(&sheet, QPoint(4, confirm->height() / 2)));
-        EXPECT_TRUE(near(fill, Theme::accentStrong().resolved(dark))) << TestSupport::describe(fill).toStdString();
+        EXPECT_TRUE(near(fill, Theme::accentStrong().resolved(dark)))
+            << TestSupport::describe(fill).toStdString();
     }
 }

@@ -35,23 +35,23 @@ void expectComponents(const QColor &actual, const float (&expected)[4], const ch
 TEST(Theme, EverySeventeenColoursHasItsLightAndDarkValue)
 {
     const Expected table[] = {
-        {"accent", Theme::accent, {0.137f, 0.243f, 0.447f, 1}, {0.616f, 0.725f, 0.922f, 1}},
-        {"accentStrong", Theme::accentStrong, {0.137f, 0.243f, 0.447f, 1}, {0.22f, 0.384f, 0.663f, 1}},
-        {"accentBright", Theme::accentBright, {0.424f, 0.561f, 0.78f, 1}, {0.651f, 0.757f, 0.937f, 1}},
-        {"accentSoft", Theme::accentSoft, {0.914f, 0.929f, 0.961f, 1}, {0.11f, 0.161f, 0.251f, 1}},
-        {"canvas", Theme::canvas, {0.965f, 0.941f, 0.906f, 1}, {0.098f, 0.086f, 0.078f, 1}},
-        {"sidebar", Theme::sidebar, {0.945f, 0.914f, 0.867f, 1}, {0.078f, 0.071f, 0.059f, 1}},
-        {"surface", Theme::surface, {1.0f, 0.992f, 0.973f, 1}, {0.137f, 0.125f, 0.106f, 1}},
-        {"surfaceMuted", Theme::surfaceMuted, {0.973f, 0.949f, 0.914f, 1}, {0.176f, 0.157f, 0.133f, 1}},
-        {"border", Theme::border, {0.08f, 0.08f, 0.08f, 0.1f}, {1, 1, 1, 0.09f}},
-        {"borderStrong", Theme::borderStrong, {0.08f, 0.08f, 0.08f, 0.18f}, {1, 1, 1, 0.17f}},
-        {"shadow", Theme::shadow, {0.06f, 0.06f, 0.06f, 0.07f}, {0, 0, 0, 0.26f}},
-        {"amber", Theme::amber, {0.65f, 0.39f, 0.14f, 1}, {0.9f, 0.71f, 0.47f, 1}},
-        {"amberSoft", Theme::amberSoft, {0.969f, 0.914f, 0.831f, 1}, {0.227f, 0.169f, 0.09f, 1}},
-        {"danger", Theme::danger, {0.678f, 0.149f, 0.231f, 1}, {0.941f, 0.541f, 0.576f, 1}},
-        {"dangerSoft", Theme::dangerSoft, {0.976f, 0.894f, 0.898f, 1}, {0.227f, 0.125f, 0.137f, 1}},
-        {"blue", Theme::blue, {0.306f, 0.42f, 0.588f, 1}, {0.604f, 0.706f, 0.863f, 1}},
-        {"onAccent", Theme::onAccent, {1, 1, 1, 1}, {1, 1, 1, 1}},
+        { "accent", Theme::accent, { 0.137f, 0.243f, 0.447f, 1 }, { 0.616f, 0.725f, 0.922f, 1 } },
+        { "accentStrong", Theme::accentStrong, { 0.137f, 0.243f, 0.447f, 1 }, { 0.22f, 0.384f, 0.663f, 1 } },
+        { "accentBright", Theme::accentBright, { 0.424f, 0.561f, 0.78f, 1 }, { 0.651f, 0.757f, 0.937f, 1 } },
+        { "accentSoft", Theme::accentSoft, { 0.914f, 0.929f, 0.961f, 1 }, { 0.11f, 0.161f, 0.251f, 1 } },
+        { "canvas", Theme::canvas, { 0.965f, 0.941f, 0.906f, 1 }, { 0.098f, 0.086f, 0.078f, 1 } },
+        { "sidebar", Theme::sidebar, { 0.945f, 0.914f, 0.867f, 1 }, { 0.078f, 0.071f, 0.059f, 1 } },
+        { "surface", Theme::surface, { 1.0f, 0.992f, 0.973f, 1 }, { 0.137f, 0.125f, 0.106f, 1 } },
+        { "surfaceMuted", Theme::surfaceMuted, { 0.973f, 0.949f, 0.914f, 1 }, { 0.176f, 0.157f, 0.133f, 1 } },
+        { "border", Theme::border, { 0.08f, 0.08f, 0.08f, 0.1f }, { 1, 1, 1, 0.09f } },
+        { "borderStrong", Theme::borderStrong, { 0.08f, 0.08f, 0.08f, 0.18f }, { 1, 1, 1, 0.17f } },
+        { "shadow", Theme::shadow, { 0.06f, 0.06f, 0.06f, 0.07f }, { 0, 0, 0, 0.26f } },
+        { "amber", Theme::amber, { 0.65f, 0.39f, 0.14f, 1 }, { 0.9f, 0.71f, 0.47f, 1 } },
+        { "amberSoft", Theme::amberSoft, { 0.969f, 0.914f, 0.831f, 1 }, { 0.227f, 0.169f, 0.09f, 1 } },
+        { "danger", Theme::danger, { 0.678f, 0.149f, 0.231f, 1 }, { 0.941f, 0.541f, 0.576f, 1 } },
+        { "dangerSoft", Theme::dangerSoft, { 0.976f, 0.894f, 0.898f, 1 }, { 0.227f, 0.125f, 0.137f, 1 } },
+        { "blue", Theme::blue, { 0.306f, 0.42f, 0.588f, 1 }, { 0.604f, 0.706f, 0.863f, 1 } },
+        { "onAccent", Theme::onAccent, { 1, 1, 1, 1 }, { 1, 1, 1, 1 } },
     };
     EXPECT_EQ(std::size(table), 17u);
     for (const Expected &row : table) {
@@ -80,10 +80,10 @@ TEST(Theme, DarkMeansTheWindowIsDarkerThanTheText)
         bool dark;
     };
     const Case cases[] = {
-        {Qt::white, Qt::black, false},
-        {QColor(30, 30, 30), QColor(230, 230, 230), true},
-        {QColor(128, 128, 128), QColor(128, 128, 128), false}, // no answer: light
-        {QColor(40, 20, 20), QColor(90, 90, 90), true},
+        { Qt::white, Qt::black, false },
+        { QColor(30, 30, 30), QColor(230, 230, 230), true },
+        { QColor(128, 128, 128), QColor(128, 128, 128), false }, // no answer: light
+        { QColor(40, 20, 20), QColor(90, 90, 90), true },
     };
     for (const Case &c : cases) {
         QPalette palette;
@@ -140,7 +140,8 @@ TEST(Typography, FontsAreTheInstalledFacesAtPointsAsPixels)
     EXPECT_EQ(Typography::systemFamily(), QStringLiteral("Inter"));
     EXPECT_EQ(Typography::roundedFamily(), QStringLiteral("Comfortaa"));
     const QFont font = Typography::font(12.5, QFont::DemiBold);
-    EXPECT_NEAR(font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0, 12.5, 1e-6);
+    EXPECT_NEAR(
+        font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0, 12.5, 1e-6);
     EXPECT_NEAR(QFontMetricsF(font).height(), 15, 1.5);
     EXPECT_EQ(font.weight(), QFont::DemiBold);
     EXPECT_EQ(Typography::font(31, QFont::Bold, FontDesign::rounded).family(), QStringLiteral("Comfortaa"));

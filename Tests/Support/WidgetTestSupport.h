@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QTest>
 #include <QWidget>
@@ -19,7 +20,11 @@ namespace TestSupport {
 // Qt hands a new application palette to the widgets through posted events, delivered here at once.
 class ScopedAppearance {
 public:
-    explicit ScopedAppearance(bool dark) : m_saved(QApplication::palette()) { apply(Pellistrander::Theme::palette(dark)); }
+    explicit ScopedAppearance(bool dark)
+        : m_saved(QApplication::palette())
+    {
+        apply(Pellistrander::Theme::palette(dark));
+    }
     ~ScopedAppearance() { apply(m_saved); }
 
     static void apply(const QPalette &palette)
@@ -38,8 +43,8 @@ private:
 inline QColor over(const QColor &top, const QColor &bottom)
 {
     const qreal a = top.alphaF();
-    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
-                            top.blueF() * a + bottom.blueF() * (1 - a));
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
+        top.greenF() * a + bottom.greenF() * (1 - a), top.blueF() * a + bottom.blueF() * (1 - a));
 }
 
 inline QColor withAlpha(QColor color, qreal alpha)
@@ -68,7 +73,22 @@ inline QImage render(QWidget *widget)
     return image;
 }
 
-inline QColor pixel(const QImage &image, QPoint at) { return QColor::fromRgba(image.pixel(at)); }
+inline QColor pixel(const QImage &image, QPoint at)
+{
+    return QColor::fromRgba(image.pixel(at));
+}
+
+// A plain background in the canvas colour, for rendering controls the way screens show them.
+class Canvas : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), Pellistrander::Theme::canvas().resolved(this));
+    }
+};
 
 // Shows a widget and waits until the platform has exposed it.
 inline bool showAndWait(QWidget *widget)

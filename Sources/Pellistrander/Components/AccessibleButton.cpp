@@ -7,9 +7,14 @@
 
 namespace Pellistrander {
 
-AccessibleButton::AccessibleButton(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+AccessibleButton::AccessibleButton(QWidget *widget)
+    : QAccessibleWidget(widget, QAccessible::Button)
+{ }
 
-QAbstractButton *AccessibleButton::button() const { return static_cast<QAbstractButton *>(widget()); }
+QAbstractButton *AccessibleButton::button() const
+{
+    return static_cast<QAbstractButton *>(widget());
+}
 
 QString AccessibleButton::text(QAccessible::Text t) const
 {
@@ -62,7 +67,7 @@ void AccessibleButton::doAction(const QString &actionName)
 QStringList AccessibleButton::keyBindingsForAction(const QString &actionName) const
 {
     if (actionName == pressAction())
-        return {QStringLiteral("Space"), QStringLiteral("Return")};
+        return { QStringLiteral("Space"), QStringLiteral("Return") };
     return QAccessibleWidget::keyBindingsForAction(actionName);
 }
 

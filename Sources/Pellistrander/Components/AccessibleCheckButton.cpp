@@ -4,9 +4,14 @@
 
 namespace Pellistrander {
 
-AccessibleCheckButton::AccessibleCheckButton(QWidget *widget) : QAccessibleWidget(widget, QAccessible::CheckBox) {}
+AccessibleCheckButton::AccessibleCheckButton(QWidget *widget)
+    : QAccessibleWidget(widget, QAccessible::CheckBox)
+{ }
 
-CheckButton *AccessibleCheckButton::checkButton() const { return static_cast<CheckButton *>(widget()); }
+CheckButton *AccessibleCheckButton::checkButton() const
+{
+    return static_cast<CheckButton *>(widget());
+}
 
 QAccessible::State AccessibleCheckButton::state() const
 {
@@ -39,7 +44,7 @@ void AccessibleCheckButton::doAction(const QString &actionName)
 QStringList AccessibleCheckButton::keyBindingsForAction(const QString &actionName) const
 {
     if (actionName == toggleAction() || actionName == pressAction())
-        return {QStringLiteral("Space"), QStringLiteral("Return")};
+        return { QStringLiteral("Space"), QStringLiteral("Return") };
     return QAccessibleWidget::keyBindingsForAction(actionName);
 }
 

@@ -6,9 +6,14 @@
 
 namespace Pellistrander {
 
-AccessibleProgressBar::AccessibleProgressBar(QWidget *widget) : QAccessibleWidget(widget, QAccessible::ProgressBar) {}
+AccessibleProgressBar::AccessibleProgressBar(QWidget *widget)
+    : QAccessibleWidget(widget, QAccessible::ProgressBar)
+{ }
 
-LinearProgressBar *AccessibleProgressBar::bar() const { return static_cast<LinearProgressBar *>(widget()); }
+LinearProgressBar *AccessibleProgressBar::bar() const
+{
+    return static_cast<LinearProgressBar *>(widget());
+}
 
 void *AccessibleProgressBar::interface_cast(QAccessible::InterfaceType t)
 {
@@ -42,8 +47,14 @@ QVariant AccessibleProgressBar::currentValue() const
     return QVariant();
 }
 
-QVariant AccessibleProgressBar::maximumValue() const { return bar()->fraction() ? 1.0 : 0.0; }
+QVariant AccessibleProgressBar::maximumValue() const
+{
+    return bar()->fraction() ? 1.0 : 0.0;
+}
 
-QVariant AccessibleProgressBar::minimumValue() const { return 0.0; }
+QVariant AccessibleProgressBar::minimumValue() const
+{
+    return 0.0;
+}
 
 } // namespace Pellistrander

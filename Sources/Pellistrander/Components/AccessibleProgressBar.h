@@ -17,7 +17,7 @@ public:
     QAccessible::State state() const override;
 
     QVariant currentValue() const override;
-    void setCurrentValue(const QVariant &) override {}
+    void setCurrentValue(const QVariant &) override { }
     QVariant maximumValue() const override;
     QVariant minimumValue() const override;
     QVariant minimumStepSize() const override { return 0.0; }

@@ -14,7 +14,9 @@ constexpr int kSpokes = 12;
 constexpr int kTurnMilliseconds = 1000;
 } // namespace
 
-ActivityIndicator::ActivityIndicator(QWidget *parent) : QWidget(parent), m_animation(new QVariantAnimation(this))
+ActivityIndicator::ActivityIndicator(QWidget *parent)
+    : QWidget(parent)
+    , m_animation(new QVariantAnimation(this))
 {
     setFixedSize(kSide, kSide);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -31,7 +33,10 @@ ActivityIndicator::ActivityIndicator(QWidget *parent) : QWidget(parent), m_anima
     });
 }
 
-bool ActivityIndicator::isAnimating() const { return m_animation->state() == QAbstractAnimation::Running; }
+bool ActivityIndicator::isAnimating() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
 
 void ActivityIndicator::showEvent(QShowEvent *event)
 {

@@ -22,10 +22,10 @@ struct ButtonLook {
     qreal paddingVertical;
     qreal cornerRadius;
     AdaptiveColor fill;
-    qreal fillOpacity;        // not pressed
+    qreal fillOpacity; // not pressed
     qreal pressedFillOpacity; // pressed
     std::optional<AdaptiveColor> outline; // 1 point wide; unchanged while pressed
-    qreal pressedScale;       // about the centre
+    qreal pressedScale; // about the centre
 
     static ButtonLook of(ButtonStyle style);
 };

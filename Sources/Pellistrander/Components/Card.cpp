@@ -11,12 +11,13 @@
 namespace Pellistrander {
 
 Card::Card(qreal padding, QWidget *content, QWidget *parent)
-    : QWidget(parent), m_padding(padding), m_layout(new QVBoxLayout(this))
+    : QWidget(parent)
+    , m_padding(padding)
+    , m_layout(new QVBoxLayout(this))
 {
     const int p = qRound(padding);
     m_layout->setContentsMargins(p, p, p, p);
     m_layout->setSpacing(0);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     if (content)
         setContent(content);
     syncShadow();

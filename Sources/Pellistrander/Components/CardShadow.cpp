@@ -16,12 +16,14 @@ QMargins shadowMargins()
 {
     const QMarginsF reach = ShadowPainter::reach(Card::kShadowBlur, QPointF(0, Card::kShadowOffsetY));
     return QMargins(int(std::ceil(reach.left())), int(std::ceil(reach.top())), int(std::ceil(reach.right())),
-                    int(std::ceil(reach.bottom())));
+        int(std::ceil(reach.bottom())));
 }
 
 } // namespace
 
-CardShadow::CardShadow(Card *card, QWidget *parent) : QWidget(parent), m_card(card)
+CardShadow::CardShadow(Card *card, QWidget *parent)
+    : QWidget(parent)
+    , m_card(card)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -50,7 +52,7 @@ void CardShadow::paintEvent(QPaintEvent *)
     const QMargins m = shadowMargins();
     const QRectF shape(m.left(), m.top(), m_card->width(), m_card->height());
     ShadowPainter::paint(&painter, shape, Card::kCornerRadius, Theme::shadow().resolved(m_card.data()),
-                         Card::kShadowBlur, QPointF(0, Card::kShadowOffsetY));
+        Card::kShadowBlur, QPointF(0, Card::kShadowOffsetY));
 }
 
 } // namespace Pellistrander

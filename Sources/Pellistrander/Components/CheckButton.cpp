@@ -21,10 +21,14 @@ constexpr qreal kDisabledOpacity = 0.38;
 
 } // namespace
 
-CheckButton::CheckButton(QWidget *parent) : CheckButton(SelectionState::off, false, {}, parent) {}
+CheckButton::CheckButton(QWidget *parent)
+    : CheckButton(SelectionState::off, false, {}, parent)
+{ }
 
 CheckButton::CheckButton(SelectionState state, bool disabled, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent), m_state(state), m_action(std::move(action))
+    : QAbstractButton(parent)
+    , m_state(state)
+    , m_action(std::move(action))
 {
     ControlAccessibility::install();
     setFocusPolicy(Qt::TabFocus);
@@ -46,7 +50,7 @@ void CheckButton::setState(SelectionState state)
     changed.checked = true;
     changed.checkStateMixed = true;
     QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
+    ControlAccessibility::announce(&event);
 }
 
 void CheckButton::paint(QPainter *painter, const QRectF &box, SelectionState state, bool disabled, bool dark)
@@ -66,9 +70,9 @@ void CheckButton::paint(QPainter *painter, const QRectF &box, SelectionState sta
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(shape);
     if (state == SelectionState::on)
-        SymbolCatalog::paint(painter, box, u"checkmark", kGlyphPoints, Qt::white);
+        SymbolCatalog::paint(painter, box, u"checkmark", kGlyphPoints, Qt::white, QFont::ExtraBold);
     else if (state == SelectionState::mixed)
-        SymbolCatalog::paint(painter, box, u"minus", kGlyphPoints, Qt::white);
+        SymbolCatalog::paint(painter, box, u"minus", kGlyphPoints, Qt::white, QFont::ExtraBold);
     painter->restore();
 }
 

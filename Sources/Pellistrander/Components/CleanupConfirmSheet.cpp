@@ -42,10 +42,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds(rect());
-        painter.fillPath(ContinuousShape::roundedRect(bounds, kBoxRadius), Theme::surfaceMuted().resolved(this));
+        painter.fillPath(
+            ContinuousShape::roundedRect(bounds, kBoxRadius), Theme::surfaceMuted().resolved(this));
         painter.setPen(QPen(Theme::border().resolved(this), 1.0));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius - 0.5));
+        painter.drawPath(
+            ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius - 0.5));
     }
 };
 
@@ -53,16 +55,17 @@ protected:
 
 QString CleanupConfirmSheet::noticeText()
 {
-    return QStringLiteral("Объекты будут перемещены в Корзину, а не удалены навсегда. Пока вы не очистили Корзину, "
-                          "их можно вернуть в разделе «Журнал».");
+    return QStringLiteral(
+        "Объекты будут перемещены в Корзину, а не удалены навсегда. Пока вы не очистили Корзину, "
+        "их можно вернуть в разделе «Журнал».");
 }
 
 CleanupConfirmSheet::CleanupConfirmSheet(const QString &title, const QString &message,
-                                         const QList<ConfirmationLine> &lines, const QString &totalLine,
-                                         const QString &confirmTitle, std::function<void()> onCancel,
-                                         std::function<void()> onConfirm, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_onCancel(std::move(onCancel)), m_onConfirm(std::move(onConfirm))
+    const QList<ConfirmationLine> &lines, const QString &totalLine, const QString &confirmTitle,
+    std::function<void()> onCancel, std::function<void()> onConfirm, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_onCancel(std::move(onCancel))
+    , m_onConfirm(std::move(onConfirm))
 {
     setObjectName(QStringLiteral("cleanupConfirmSheet"));
     setWindowTitle(title);
@@ -77,9 +80,10 @@ CleanupConfirmSheet::CleanupConfirmSheet(const QString &title, const QString &me
     // Header: the tile, then the title over the message.
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
-    header->addWidget(new SymbolTile(QSizeF(44, 44), 12, Theme::accentSoft(),
-                                     QStringLiteral("arrow.uturn.backward.circle"), 21, Theme::accent()),
-                      0, Qt::AlignTop);
+    header->addWidget(
+        new SymbolTile(QSizeF(44, 44), 12, Theme::accentSoft(), QStringLiteral("arrow.uturn.backward.circle"),
+            21, Theme::accent(), QFont::DemiBold),
+        0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(5);
     m_title = new ThemedLabel(title, Typography::font(21, QFont::Bold, FontDesign::rounded), Theme::label());
@@ -126,8 +130,9 @@ CleanupConfirmSheet::CleanupConfirmSheet(const QString &title, const QString &me
 
     auto *total = new QHBoxLayout;
     total->setSpacing(kDefaultSpacing);
-    total->addWidget(new SymbolView(QStringLiteral("checkmark.shield.fill"), kDefaultSymbolPoints, Theme::accent()),
-                     0, Qt::AlignVCenter);
+    total->addWidget(
+        new SymbolView(QStringLiteral("checkmark.shield.fill"), kDefaultSymbolPoints, Theme::accent()), 0,
+        Qt::AlignVCenter);
     m_total = new ThemedLabel(totalLine, Typography::font(12.5, QFont::DemiBold), Theme::label());
     m_total->setObjectName(QStringLiteral("sheetTotal"));
     total->addWidget(m_total, 0, Qt::AlignVCenter);
@@ -151,7 +156,7 @@ CleanupConfirmSheet::CleanupConfirmSheet(const QString &title, const QString &me
 
     // Return confirms and Escape cancels wherever the focus is, as the default and cancel buttons
     // of a sheet do; Space still presses the focused button.
-    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+    for (auto key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this, [this] { confirm(); });
     }

@@ -31,8 +31,8 @@ public:
     static constexpr int kListMaximumHeight = 250;
 
     CleanupConfirmSheet(const QString &title, const QString &message, const QList<ConfirmationLine> &lines,
-                        const QString &totalLine, const QString &confirmTitle, std::function<void()> onCancel,
-                        std::function<void()> onConfirm, QWidget *parent = nullptr);
+        const QString &totalLine, const QString &confirmTitle, std::function<void()> onCancel,
+        std::function<void()> onConfirm, QWidget *parent = nullptr);
     ~CleanupConfirmSheet() override;
 
     StyledButton *cancelButton() const { return m_cancel; }

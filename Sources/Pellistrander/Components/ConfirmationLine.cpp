@@ -2,10 +2,13 @@
 
 namespace Pellistrander {
 
-ConfirmationLine::ConfirmationLine(const QString &icon, const QString &title, const QString &detail,
-                                   const QString &trailing)
-    : id(QUuid::createUuid()), icon(icon), title(title), detail(detail), trailing(trailing)
-{
-}
+ConfirmationLine::ConfirmationLine(
+    const QString &icon, const QString &title, const QString &detail, const QString &trailing)
+    : id(QUuid::createUuid())
+    , icon(icon)
+    , title(title)
+    , detail(detail)
+    , trailing(trailing)
+{ }
 
 } // namespace Pellistrander

@@ -3,9 +3,9 @@
 namespace Pellistrander {
 
 ConfirmationLineModel::ConfirmationLineModel(const QList<ConfirmationLine> &lines, QObject *parent)
-    : QAbstractListModel(parent), m_lines(lines)
-{
-}
+    : QAbstractListModel(parent)
+    , m_lines(lines)
+{ }
 
 int ConfirmationLineModel::rowCount(const QModelIndex &parent) const
 {
@@ -21,7 +21,7 @@ QVariant ConfirmationLineModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return line.title;
     case Qt::AccessibleTextRole:
-        return QStringList{line.title, line.detail, line.trailing}.join(QStringLiteral(", "));
+        return QStringList { line.title, line.detail, line.trailing }.join(QStringLiteral(", "));
     case IconRole:
         return line.icon;
     case DetailRole:

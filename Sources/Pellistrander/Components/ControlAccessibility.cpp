@@ -6,8 +6,8 @@
 #include "AccessibleStaticText.h"
 #include "CheckButton.h"
 #include "LinearProgressBar.h"
-#include "StyledButton.h"
 #include "PlainButton.h"
+#include "StyledButton.h"
 #include "TagView.h"
 
 #include <QAccessible>
@@ -35,7 +35,25 @@ QAccessibleInterface *controlFactory(const QString &className, QObject *object)
     return nullptr;
 }
 
+ControlAccessibility::Observer &observer()
+{
+    static ControlAccessibility::Observer value;
+    return value;
+}
+
 } // namespace
+
+void ControlAccessibility::announce(QAccessibleEvent *event)
+{
+    if (observer())
+        observer()(event);
+    QAccessible::updateAccessibility(event);
+}
+
+void ControlAccessibility::setObserver(Observer value)
+{
+    observer() = std::move(value);
+}
 
 void ControlAccessibility::install()
 {

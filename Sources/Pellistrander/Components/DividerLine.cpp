@@ -6,7 +6,8 @@
 
 namespace Pellistrander {
 
-DividerLine::DividerLine(QWidget *parent) : QWidget(parent)
+DividerLine::DividerLine(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -16,11 +16,15 @@ constexpr int kExtraSpaceAboveButton = 4;
 } // namespace
 
 EmptyState::EmptyState(const QString &icon, const QString &title, const QString &message,
-                       const std::optional<QString> &actionTitle, std::function<void()> action, QWidget *parent)
-    : QWidget(parent), m_actionTitle(actionTitle), m_action(std::move(action))
+    const std::optional<QString> &actionTitle, std::function<void()> action, QWidget *parent)
+    : QWidget(parent)
+    , m_actionTitle(actionTitle)
+    , m_action(std::move(action))
 {
-    m_disc = new SymbolTile(QSizeF(66, 66), -1, Theme::accentSoft(), icon, 25, Theme::accent());
-    m_title = new ThemedLabel(title, Typography::font(17, QFont::DemiBold, FontDesign::rounded), Theme::label());
+    m_disc
+        = new SymbolTile(QSizeF(66, 66), -1, Theme::accentSoft(), icon, 25, Theme::accent(), QFont::Medium);
+    m_title
+        = new ThemedLabel(title, Typography::font(17, QFont::DemiBold, FontDesign::rounded), Theme::label());
     m_title->setObjectName(QStringLiteral("emptyStateTitle"));
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_title->setWrapping(true);
@@ -48,19 +52,33 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     stack->addWidget(m_title, 0, Qt::AlignHCenter);
     stack->addWidget(m_message, 0, Qt::AlignHCenter);
     stack->addWidget(m_buttonGap, 0, Qt::AlignHCenter);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     refreshAction();
 }
 
-void EmptyState::setIcon(const QString &icon) { m_disc->setSymbol(icon); }
+void EmptyState::setIcon(const QString &icon)
+{
+    m_disc->setSymbol(icon);
+}
 
-QString EmptyState::title() const { return m_title->text(); }
+QString EmptyState::title() const
+{
+    return m_title->text();
+}
 
-void EmptyState::setTitle(const QString &title) { m_title->setText(title); }
+void EmptyState::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
 
-QString EmptyState::message() const { return m_message->text(); }
+QString EmptyState::message() const
+{
+    return m_message->text();
+}
 
-void EmptyState::setMessage(const QString &message) { m_message->setText(message); }
+void EmptyState::setMessage(const QString &message)
+{
+    m_message->setText(message);
+}
 
 void EmptyState::setAction(const std::optional<QString> &actionTitle, std::function<void()> action)
 {
@@ -76,6 +94,9 @@ void EmptyState::refreshAction()
     m_buttonGap->setVisible(complete);
 }
 
-StyledButton *EmptyState::actionButton() const { return m_buttonGap->isVisibleTo(this) ? m_button : nullptr; }
+StyledButton *EmptyState::actionButton() const
+{
+    return m_buttonGap->isVisibleTo(this) ? m_button : nullptr;
+}
 
 } // namespace Pellistrander

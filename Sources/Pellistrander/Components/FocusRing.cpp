@@ -9,7 +9,8 @@ namespace Pellistrander {
 
 bool FocusRing::isKeyboardReason(Qt::FocusReason reason)
 {
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason;
 }
 
 void FocusRing::paint(QPainter *painter, const QRectF &shape, qreal cornerRadius, const QWidget *widget)
@@ -20,7 +21,8 @@ void FocusRing::paint(QPainter *painter, const QRectF &shape, qreal cornerRadius
     color.setAlphaF(0.75);
     painter->setPen(QPen(color, 2.0));
     painter->setBrush(Qt::NoBrush);
-    painter->drawPath(ContinuousShape::roundedRect(shape.adjusted(1, 1, -1, -1), std::max<qreal>(0, cornerRadius - 1)));
+    painter->drawPath(
+        ContinuousShape::roundedRect(shape.adjusted(1, 1, -1, -1), std::max<qreal>(0, cornerRadius - 1)));
     painter->restore();
 }
 

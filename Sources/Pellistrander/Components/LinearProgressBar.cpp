@@ -19,7 +19,8 @@ constexpr qreal kTrackOpacity = 0.12;
 } // namespace
 
 LinearProgressBar::LinearProgressBar(std::optional<double> fraction, QWidget *parent)
-    : QWidget(parent), m_sweep(new QVariantAnimation(this))
+    : QWidget(parent)
+    , m_sweep(new QVariantAnimation(this))
 {
     ControlAccessibility::install();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -57,11 +58,11 @@ void LinearProgressBar::setFraction(std::optional<double> fraction)
         QAccessible::State changed;
         changed.busy = true;
         QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
+        ControlAccessibility::announce(&event);
     }
     if (m_fraction) {
         QAccessibleValueChangeEvent event(this, *m_fraction);
-        QAccessible::updateAccessibility(&event);
+        ControlAccessibility::announce(&event);
     }
 }
 

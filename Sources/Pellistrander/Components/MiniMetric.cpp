@@ -14,11 +14,12 @@ namespace {
 constexpr qreal kTileOpacity = 0.12;
 }
 
-MiniMetric::MiniMetric(const QString &value, const QString &label, const QString &icon, const AdaptiveColor &color,
-                       QWidget *parent)
+MiniMetric::MiniMetric(const QString &value, const QString &label, const QString &icon,
+    const AdaptiveColor &color, QWidget *parent)
     : QWidget(parent)
 {
-    m_tile = new SymbolTile(QSizeF(34, 34), 9, color.withOpacity(kTileOpacity), icon, 14, color);
+    m_tile = new SymbolTile(
+        QSizeF(34, 34), 9, color.withOpacity(kTileOpacity), icon, 14, color, QFont::DemiBold);
     m_value = new ThemedLabel(value, Typography::font(14, QFont::DemiBold), Theme::label());
     m_value->setObjectName(QStringLiteral("metricValue"));
     m_label = new ThemedLabel(label, Typography::font(11), Theme::secondaryLabel());
@@ -39,15 +40,30 @@ MiniMetric::MiniMetric(const QString &value, const QString &label, const QString
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QString MiniMetric::value() const { return m_value->text(); }
+QString MiniMetric::value() const
+{
+    return m_value->text();
+}
 
-void MiniMetric::setValue(const QString &value) { m_value->setText(value); }
+void MiniMetric::setValue(const QString &value)
+{
+    m_value->setText(value);
+}
 
-QString MiniMetric::label() const { return m_label->text(); }
+QString MiniMetric::label() const
+{
+    return m_label->text();
+}
 
-void MiniMetric::setLabel(const QString &label) { m_label->setText(label); }
+void MiniMetric::setLabel(const QString &label)
+{
+    m_label->setText(label);
+}
 
-void MiniMetric::setIcon(const QString &icon) { m_tile->setSymbol(icon); }
+void MiniMetric::setIcon(const QString &icon)
+{
+    m_tile->setSymbol(icon);
+}
 
 void MiniMetric::setColor(const AdaptiveColor &color)
 {

@@ -15,7 +15,7 @@ class MiniMetric : public QWidget {
     Q_OBJECT
 public:
     MiniMetric(const QString &value, const QString &label, const QString &icon, const AdaptiveColor &color,
-               QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     QString value() const;
     void setValue(const QString &value);

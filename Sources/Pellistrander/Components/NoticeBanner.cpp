@@ -17,11 +17,14 @@ constexpr qreal kCornerRadius = 11;
 }
 
 NoticeBanner::NoticeBanner(const QString &text, NoticeTone tone, const std::optional<QString> &actionTitle,
-                           std::function<void()> action, QWidget *parent)
-    : QWidget(parent), m_tone(tone), m_actionTitle(actionTitle), m_action(std::move(action))
+    std::function<void()> action, QWidget *parent)
+    : QWidget(parent)
+    , m_tone(tone)
+    , m_actionTitle(actionTitle)
+    , m_action(std::move(action))
 {
     const NoticeToneLook look = NoticeToneLook::of(tone);
-    m_symbol = new SymbolView(look.symbol, 14, look.toneColor);
+    m_symbol = new SymbolView(look.symbol, 14, look.toneColor, QFont::DemiBold);
     m_symbol->setContentsMargins(0, 1, 0, 0);
     m_text = new ThemedLabel(text, Typography::font(12.5), Theme::label());
     m_text->setWrapping(true);
@@ -39,13 +42,18 @@ NoticeBanner::NoticeBanner(const QString &text, NoticeTone tone, const std::opti
     row->addWidget(m_symbol, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);
     row->addWidget(m_button, 0, Qt::AlignTop);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     refreshAction();
 }
 
-QString NoticeBanner::text() const { return m_text->text(); }
+QString NoticeBanner::text() const
+{
+    return m_text->text();
+}
 
-void NoticeBanner::setText(const QString &text) { m_text->setText(text); }
+void NoticeBanner::setText(const QString &text)
+{
+    m_text->setText(text);
+}
 
 void NoticeBanner::setTone(NoticeTone tone)
 {
@@ -71,14 +79,17 @@ void NoticeBanner::refreshAction()
     m_button->setVisible(complete);
 }
 
-PlainButton *NoticeBanner::actionButton() const { return m_button->isVisibleTo(this) ? m_button : nullptr; }
+PlainButton *NoticeBanner::actionButton() const
+{
+    return m_button->isVisibleTo(this) ? m_button : nullptr;
+}
 
 void NoticeBanner::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(ContinuousShape::roundedRect(QRectF(rect()), kCornerRadius),
-                     NoticeToneLook::of(m_tone).background.resolved(this));
+        NoticeToneLook::of(m_tone).background.resolved(this));
 }
 
 } // namespace Pellistrander

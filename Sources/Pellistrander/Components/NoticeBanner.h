@@ -19,8 +19,9 @@ class ThemedLabel;
 class NoticeBanner : public QWidget {
     Q_OBJECT
 public:
-    NoticeBanner(const QString &text, NoticeTone tone, const std::optional<QString> &actionTitle = std::nullopt,
-                 std::function<void()> action = {}, QWidget *parent = nullptr);
+    NoticeBanner(const QString &text, NoticeTone tone,
+        const std::optional<QString> &actionTitle = std::nullopt, std::function<void()> action = {},
+        QWidget *parent = nullptr);
 
     QString text() const;
     void setText(const QString &text);

@@ -24,14 +24,17 @@ QFont eyebrowFont()
 
 } // namespace
 
-PageHeader::PageHeader(const QString &eyebrow, const QString &title, const QString &subtitle, QWidget *trailing,
-                       QWidget *parent)
-    : QWidget(parent), m_eyebrow(eyebrow),
-      // Upper case by the Unicode default mapping, whatever the user's locale.
-      m_eyebrowLabel(new ThemedLabel(eyebrow.toUpper(), eyebrowFont(), Theme::accent())),
-      m_titleLabel(new ThemedLabel(title, Typography::font(31, QFont::Bold, FontDesign::rounded), Theme::label())),
-      m_subtitleLabel(new ThemedLabel(subtitle, Typography::font(13.5), Theme::secondaryLabel())),
-      m_row(new QHBoxLayout(this))
+PageHeader::PageHeader(
+    const QString &eyebrow, const QString &title, const QString &subtitle, QWidget *trailing, QWidget *parent)
+    : QWidget(parent)
+    , m_eyebrow(eyebrow)
+    ,
+    // Upper case by the Unicode default mapping, whatever the user's locale.
+    m_eyebrowLabel(new ThemedLabel(eyebrow.toUpper(), eyebrowFont(), Theme::accent()))
+    , m_titleLabel(
+          new ThemedLabel(title, Typography::font(31, QFont::Bold, FontDesign::rounded), Theme::label()))
+    , m_subtitleLabel(new ThemedLabel(subtitle, Typography::font(13.5), Theme::secondaryLabel()))
+    , m_row(new QHBoxLayout(this))
 {
     m_eyebrowLabel->setObjectName(QStringLiteral("pageHeaderEyebrow"));
     m_titleLabel->setObjectName(QStringLiteral("pageHeaderTitle"));
@@ -51,8 +54,8 @@ PageHeader::PageHeader(const QString &eyebrow, const QString &title, const QStri
     m_row->setSpacing(kRowSpacing);
     m_row->addWidget(column, 0, Qt::AlignBottom);
     // The flexible space keeps at least 16 points, with the row's spacing on both of its sides.
-    m_row->addSpacerItem(new QSpacerItem(kMinimumGap + kRowSpacing, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_row->addSpacerItem(
+        new QSpacerItem(kMinimumGap + kRowSpacing, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     setTrailing(trailing);
 }
 
@@ -62,13 +65,25 @@ void PageHeader::setEyebrow(const QString &eyebrow)
     m_eyebrowLabel->setText(eyebrow.toUpper());
 }
 
-QString PageHeader::title() const { return m_titleLabel->text(); }
+QString PageHeader::title() const
+{
+    return m_titleLabel->text();
+}
 
-void PageHeader::setTitle(const QString &title) { m_titleLabel->setText(title); }
+void PageHeader::setTitle(const QString &title)
+{
+    m_titleLabel->setText(title);
+}
 
-QString PageHeader::subtitle() const { return m_subtitleLabel->text(); }
+QString PageHeader::subtitle() const
+{
+    return m_subtitleLabel->text();
+}
 
-void PageHeader::setSubtitle(const QString &subtitle) { m_subtitleLabel->setText(subtitle); }
+void PageHeader::setSubtitle(const QString &subtitle)
+{
+    m_subtitleLabel->setText(subtitle);
+}
 
 void PageHeader::setTrailing(QWidget *trailing)
 {

@@ -16,8 +16,8 @@ class ThemedLabel;
 class PageHeader : public QWidget {
     Q_OBJECT
 public:
-    PageHeader(const QString &eyebrow, const QString &title, const QString &subtitle, QWidget *trailing = nullptr,
-               QWidget *parent = nullptr);
+    PageHeader(const QString &eyebrow, const QString &title, const QString &subtitle,
+        QWidget *trailing = nullptr, QWidget *parent = nullptr);
 
     QString eyebrow() const { return m_eyebrow; }
     void setEyebrow(const QString &eyebrow);

@@ -19,9 +19,14 @@ constexpr qreal kSymbolSpacing = 5;
 } // namespace
 
 PlainButton::PlainButton(const QString &symbol, const QString &title, qreal points, QFont::Weight weight,
-                         const AdaptiveColor &color, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_title(title), m_points(points), m_weight(weight), m_color(color),
-      m_action(std::move(action))
+    const AdaptiveColor &color, std::function<void()> action, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_title(title)
+    , m_points(points)
+    , m_weight(weight)
+    , m_color(color)
+    , m_action(std::move(action))
 {
     ControlAccessibility::install();
     setFocusPolicy(Qt::TabFocus);
@@ -48,7 +53,7 @@ void PlainButton::setTitle(const QString &title)
     updateGeometry();
     update();
     QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    ControlAccessibility::announce(&event);
 }
 
 void PlainButton::setColor(const AdaptiveColor &color)
@@ -96,14 +101,15 @@ void PlainButton::paintEvent(QPaintEvent *)
     qreal x = bounds.center().x() - size.width() / 2;
     if (!m_symbol.isEmpty()) {
         const qreal box = SymbolCatalog::boxSize(m_points);
-        SymbolCatalog::paint(&painter, QRectF(x, bounds.center().y() - box / 2, box, box), m_symbol, m_points, color);
+        SymbolCatalog::paint(&painter, QRectF(x, bounds.center().y() - box / 2, box, box), m_symbol, m_points,
+            color, m_weight);
         x += box + kSymbolSpacing;
     }
     if (!m_title.isEmpty()) {
         painter.setFont(Typography::font(m_points, m_weight));
         painter.setPen(color);
         painter.drawText(QRectF(x, bounds.top(), bounds.right() - x + 1, bounds.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, m_title);
+            Qt::AlignLeft | Qt::AlignVCenter, m_title);
     }
     if (m_keyboardFocus && hasFocus()) {
         painter.setOpacity(1);

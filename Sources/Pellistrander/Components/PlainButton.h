@@ -17,7 +17,7 @@ class PlainButton : public QAbstractButton {
     Q_OBJECT
 public:
     PlainButton(const QString &symbol, const QString &title, qreal points, QFont::Weight weight,
-                const AdaptiveColor &color, std::function<void()> action, QWidget *parent = nullptr);
+        const AdaptiveColor &color, std::function<void()> action, QWidget *parent = nullptr);
 
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);

@@ -21,9 +21,10 @@ constexpr int kDefaultSpacerLength = 8;
 } // namespace
 
 ProgressStrip::ProgressStrip(const QString &title, const QString &detail, std::optional<double> fraction,
-                             const std::optional<QString> &cancelTitle, std::function<void()> onCancel,
-                             QWidget *parent)
-    : QWidget(parent), m_cancelTitle(cancelTitle), m_onCancel(std::move(onCancel))
+    const std::optional<QString> &cancelTitle, std::function<void()> onCancel, QWidget *parent)
+    : QWidget(parent)
+    , m_cancelTitle(cancelTitle)
+    , m_onCancel(std::move(onCancel))
 {
     m_spinner = new ActivityIndicator;
     m_title = new ThemedLabel(title, Typography::font(13, QFont::DemiBold), Theme::label());
@@ -56,11 +57,14 @@ ProgressStrip::ProgressStrip(const QString &title, const QString &detail, std::o
     stack->addLayout(header);
     stack->addWidget(m_bar);
     stack->addWidget(m_detail);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refreshCancel();
 }
 
-QString ProgressStrip::title() const { return m_title->text(); }
+QString ProgressStrip::title() const
+{
+    return m_title->text();
+}
 
 void ProgressStrip::setTitle(const QString &title)
 {
@@ -68,13 +72,25 @@ void ProgressStrip::setTitle(const QString &title)
     m_bar->setAccessibleName(title);
 }
 
-QString ProgressStrip::detail() const { return m_detail->text(); }
+QString ProgressStrip::detail() const
+{
+    return m_detail->text();
+}
 
-void ProgressStrip::setDetail(const QString &detail) { m_detail->setText(detail); }
+void ProgressStrip::setDetail(const QString &detail)
+{
+    m_detail->setText(detail);
+}
 
-std::optional<double> ProgressStrip::fraction() const { return m_bar->fraction(); }
+std::optional<double> ProgressStrip::fraction() const
+{
+    return m_bar->fraction();
+}
 
-void ProgressStrip::setFraction(std::optional<double> fraction) { m_bar->setFraction(fraction); }
+void ProgressStrip::setFraction(std::optional<double> fraction)
+{
+    m_bar->setFraction(fraction);
+}
 
 void ProgressStrip::setCancel(const std::optional<QString> &cancelTitle, std::function<void()> onCancel)
 {
@@ -90,13 +106,17 @@ void ProgressStrip::refreshCancel()
     m_cancel->setVisible(complete);
 }
 
-StyledButton *ProgressStrip::cancelButton() const { return m_cancel->isVisibleTo(this) ? m_cancel : nullptr; }
+StyledButton *ProgressStrip::cancelButton() const
+{
+    return m_cancel->isVisibleTo(this) ? m_cancel : nullptr;
+}
 
 void ProgressStrip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(ContinuousShape::roundedRect(QRectF(rect()), kCornerRadius), Theme::accentSoft().resolved(this));
+    painter.fillPath(
+        ContinuousShape::roundedRect(QRectF(rect()), kCornerRadius), Theme::accentSoft().resolved(this));
 }
 
 } // namespace Pellistrander

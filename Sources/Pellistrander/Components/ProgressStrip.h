@@ -19,8 +19,8 @@ class ProgressStrip : public QWidget {
     Q_OBJECT
 public:
     ProgressStrip(const QString &title, const QString &detail, std::optional<double> fraction = std::nullopt,
-                  const std::optional<QString> &cancelTitle = std::nullopt, std::function<void()> onCancel = {},
-                  QWidget *parent = nullptr);
+        const std::optional<QString> &cancelTitle = std::nullopt, std::function<void()> onCancel = {},
+        QWidget *parent = nullptr);
 
     QString title() const;
     void setTitle(const QString &title);

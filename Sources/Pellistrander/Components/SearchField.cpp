@@ -20,10 +20,12 @@ constexpr qreal kDefaultSymbolPoints = 13;
 } // namespace
 
 SearchField::SearchField(const QString &placeholder, const QString &text,
-                         std::function<void(const QString &)> onTextChanged, QWidget *parent)
-    : QWidget(parent), m_onTextChanged(std::move(onTextChanged))
+    std::function<void(const QString &)> onTextChanged, QWidget *parent)
+    : QWidget(parent)
+    , m_onTextChanged(std::move(onTextChanged))
 {
-    auto *glass = new SymbolView(QStringLiteral("magnifyingglass"), 12, Theme::secondaryLabel());
+    auto *glass
+        = new SymbolView(QStringLiteral("magnifyingglass"), 12, Theme::secondaryLabel(), QFont::Medium);
     m_edit = new QLineEdit(text);
     m_edit->setObjectName(QStringLiteral("searchText"));
     m_edit->setFrame(false);
@@ -32,11 +34,11 @@ SearchField::SearchField(const QString &placeholder, const QString &text,
     m_edit->setAccessibleName(placeholder);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_edit->setTextMargins(0, 0, 0, 0);
-    m_clear = new PlainButton(QStringLiteral("xmark.circle.fill"), QString(), kDefaultSymbolPoints, QFont::Normal,
-                              Theme::secondaryLabel(), [this] {
-                                  m_edit->clear();
-                                  write(QString());
-                              });
+    m_clear = new PlainButton(QStringLiteral("xmark.circle.fill"), QString(), kDefaultSymbolPoints,
+        QFont::Normal, Theme::secondaryLabel(), [this] {
+            m_edit->clear();
+            write(QString());
+        });
     m_clear->setObjectName(QStringLiteral("searchClear"));
     m_clear->setAccessibleName(QStringLiteral("Очистить"));
     m_clear->setVisible(!text.isEmpty());
@@ -44,7 +46,7 @@ SearchField::SearchField(const QString &placeholder, const QString &text,
     // Only edits by the user are written back; setText is the screen's own value coming in.
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &value) { write(value); });
     connect(m_edit, &QLineEdit::textChanged, this,
-            [this](const QString &value) { m_clear->setVisible(!value.isEmpty()); });
+        [this](const QString &value) { m_clear->setVisible(!value.isEmpty()); });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
@@ -57,7 +59,10 @@ SearchField::SearchField(const QString &placeholder, const QString &text,
     applyColors();
 }
 
-QString SearchField::placeholder() const { return m_edit->placeholderText(); }
+QString SearchField::placeholder() const
+{
+    return m_edit->placeholderText();
+}
 
 void SearchField::setPlaceholder(const QString &placeholder)
 {
@@ -65,7 +70,10 @@ void SearchField::setPlaceholder(const QString &placeholder)
     m_edit->setAccessibleName(placeholder);
 }
 
-QString SearchField::text() const { return m_edit->text(); }
+QString SearchField::text() const
+{
+    return m_edit->text();
+}
 
 void SearchField::setText(const QString &text)
 {
@@ -73,7 +81,10 @@ void SearchField::setText(const QString &text)
         m_edit->setText(text);
 }
 
-PlainButton *SearchField::clearButton() const { return m_clear->isVisibleTo(this) ? m_clear : nullptr; }
+PlainButton *SearchField::clearButton() const
+{
+    return m_clear->isVisibleTo(this) ? m_clear : nullptr;
+}
 
 void SearchField::write(const QString &text)
 {
@@ -104,10 +115,12 @@ void SearchField::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
-    painter.fillPath(ContinuousShape::roundedRect(bounds, kCornerRadius), Theme::surfaceMuted().resolved(this));
+    painter.fillPath(
+        ContinuousShape::roundedRect(bounds, kCornerRadius), Theme::surfaceMuted().resolved(this));
     painter.setPen(QPen(Theme::border().resolved(this), 1.0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5));
+    painter.drawPath(
+        ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5));
 }
 
 } // namespace Pellistrander

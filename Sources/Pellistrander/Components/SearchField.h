@@ -17,8 +17,8 @@ class PlainButton;
 class SearchField : public QWidget {
     Q_OBJECT
 public:
-    SearchField(const QString &placeholder, const QString &text, std::function<void(const QString &)> onTextChanged,
-                QWidget *parent = nullptr);
+    SearchField(const QString &placeholder, const QString &text,
+        std::function<void(const QString &)> onTextChanged, QWidget *parent = nullptr);
 
     QString placeholder() const;
     void setPlaceholder(const QString &placeholder);

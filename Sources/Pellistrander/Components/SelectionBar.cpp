@@ -20,11 +20,12 @@ constexpr qreal kDefaultSymbolPoints = 13;
 } // namespace
 
 SelectionBar::SelectionBar(const QString &summary, const QString &buttonTitle, const QString &buttonIcon,
-                           bool disabled, std::function<void()> action, QWidget *parent)
-    : QWidget(parent), m_action(std::move(action))
+    bool disabled, std::function<void()> action, QWidget *parent)
+    : QWidget(parent)
+    , m_action(std::move(action))
 {
-    auto *badge = new SymbolTile(QSizeF(32, 32), -1, Theme::accentSoft(), QStringLiteral("checkmark.circle.fill"),
-                                 kDefaultSymbolPoints, Theme::accent());
+    auto *badge = new SymbolTile(QSizeF(32, 32), -1, Theme::accentSoft(),
+        QStringLiteral("checkmark.circle.fill"), kDefaultSymbolPoints, Theme::accent());
     m_summary = new ThemedLabel(summary, Typography::font(13, QFont::Medium), Theme::label());
     m_summary->setObjectName(QStringLiteral("selectionSummary"));
     m_summary->setMaximumLineCount(2);
@@ -40,19 +41,31 @@ SelectionBar::SelectionBar(const QString &summary, const QString &buttonTitle, c
     row->addWidget(badge, 0, Qt::AlignVCenter);
     row->addWidget(m_summary, 0, Qt::AlignVCenter);
     // The flexible space keeps at least 12 points, with the row's spacing on both of its sides.
-    row->addSpacerItem(new QSpacerItem(kMinimumGap + kSpacing, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addSpacerItem(
+        new QSpacerItem(kMinimumGap + kSpacing, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     row->addWidget(m_button, 0, Qt::AlignVCenter);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setDisabled(disabled);
 }
 
-QString SelectionBar::summary() const { return m_summary->text(); }
+QString SelectionBar::summary() const
+{
+    return m_summary->text();
+}
 
-void SelectionBar::setSummary(const QString &summary) { m_summary->setText(summary); }
+void SelectionBar::setSummary(const QString &summary)
+{
+    m_summary->setText(summary);
+}
 
-void SelectionBar::setButtonTitle(const QString &title) { m_button->setTitle(title); }
+void SelectionBar::setButtonTitle(const QString &title)
+{
+    m_button->setTitle(title);
+}
 
-void SelectionBar::setButtonIcon(const QString &icon) { m_button->setSymbol(icon); }
+void SelectionBar::setButtonIcon(const QString &icon)
+{
+    m_button->setSymbol(icon);
+}
 
 void SelectionBar::setDisabled(bool disabled)
 {

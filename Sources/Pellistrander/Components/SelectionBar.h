@@ -16,7 +16,7 @@ class SelectionBar : public QWidget {
     Q_OBJECT
 public:
     SelectionBar(const QString &summary, const QString &buttonTitle, const QString &buttonIcon, bool disabled,
-                 std::function<void()> action, QWidget *parent = nullptr);
+        std::function<void()> action, QWidget *parent = nullptr);
 
     QString summary() const;
     void setSummary(const QString &summary);

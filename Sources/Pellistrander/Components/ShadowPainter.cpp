@@ -15,8 +15,14 @@ namespace {
 
 // The blur radius is read as two standard deviations of a Gaussian, the usual reading of a
 // shadow's "radius"; three deviations hold all of it that can be seen.
-qreal sigmaFor(qreal blurRadius) { return blurRadius / 2; }
-int padFor(qreal blurRadius, qreal dpr) { return int(std::ceil(3 * sigmaFor(blurRadius) * dpr)); }
+qreal sigmaFor(qreal blurRadius)
+{
+    return blurRadius / 2;
+}
+int padFor(qreal blurRadius, qreal dpr)
+{
+    return int(std::ceil(3 * sigmaFor(blurRadius) * dpr));
+}
 
 void blurAlpha(QImage &image, qreal sigma)
 {
@@ -77,12 +83,15 @@ struct TileKey {
     }
 };
 
-size_t qHash(const TileKey &k, size_t seed = 0) { return qHashMulti(seed, k.radius100, k.blur100, k.dpr100, k.color); }
+size_t qHash(const TileKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.radius100, k.blur100, k.dpr100, k.color);
+}
 
 const Tile &tileFor(qreal radius, const QColor &color, qreal blurRadius, qreal dpr)
 {
     static QHash<TileKey, Tile> cache;
-    const TileKey key{qRound(radius * 100), qRound(blurRadius * 100), qRound(dpr * 100), color.rgba()};
+    const TileKey key { qRound(radius * 100), qRound(blurRadius * 100), qRound(dpr * 100), color.rgba() };
     auto it = cache.find(key);
     if (it != cache.end())
         return *it;
@@ -95,8 +104,9 @@ const Tile &tileFor(qreal radius, const QColor &color, qreal blurRadius, qreal d
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(ContinuousShape::roundedRect(QRectF(pad, pad, 2 * corner + 1, 2 * corner + 1), radius * dpr),
-                   QColor(0, 0, 0, 255));
+        p.fillPath(
+            ContinuousShape::roundedRect(QRectF(pad, pad, 2 * corner + 1, 2 * corner + 1), radius * dpr),
+            QColor(0, 0, 0, 255));
     }
     blurAlpha(mask, sigmaFor(blurRadius) * dpr);
 
@@ -109,7 +119,7 @@ const Tile &tileFor(qreal radius, const QColor &color, qreal blurRadius, qreal d
         p.fillRect(tinted.rect(), color);
     }
     tinted.setDevicePixelRatio(1);
-    return *cache.insert(key, Tile{tinted, pad + corner});
+    return *cache.insert(key, Tile { tinted, pad + corner });
 }
 
 } // namespace
@@ -118,11 +128,11 @@ QMarginsF ShadowPainter::reach(qreal blurRadius, const QPointF &offset)
 {
     const qreal pad = 3 * sigmaFor(blurRadius);
     return QMarginsF(std::max<qreal>(0, pad - offset.x()), std::max<qreal>(0, pad - offset.y()),
-                     std::max<qreal>(0, pad + offset.x()), std::max<qreal>(0, pad + offset.y()));
+        std::max<qreal>(0, pad + offset.x()), std::max<qreal>(0, pad + offset.y()));
 }
 
 void ShadowPainter::paint(QPainter *painter, const QRectF &shape, qreal cornerRadius, const QColor &color,
-                          qreal blurRadius, const QPointF &offset)
+    qreal blurRadius, const QPointF &offset)
 {
     if (color.alpha() == 0 || shape.isEmpty())
         return;
@@ -138,10 +148,10 @@ void ShadowPainter::paint(QPainter *painter, const QRectF &shape, qreal cornerRa
         painter->drawImage(target, tile.image);
         return;
     }
-    const qreal xs[4] = {target.left(), target.left() + s, target.right() - s, target.right()};
-    const qreal ys[4] = {target.top(), target.top() + s, target.bottom() - s, target.bottom()};
-    const int sx[4] = {0, m, m + 1, side};
-    const int sy[4] = {0, m, m + 1, side};
+    const qreal xs[4] = { target.left(), target.left() + s, target.right() - s, target.right() };
+    const qreal ys[4] = { target.top(), target.top() + s, target.bottom() - s, target.bottom() };
+    const int sx[4] = { 0, m, m + 1, side };
+    const int sy[4] = { 0, m, m + 1, side };
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             const QRectF dst(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));

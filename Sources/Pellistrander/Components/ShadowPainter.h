@@ -17,7 +17,7 @@ public:
     ShadowPainter() = delete;
 
     static void paint(QPainter *painter, const QRectF &shape, qreal cornerRadius, const QColor &color,
-                      qreal blurRadius, const QPointF &offset);
+        qreal blurRadius, const QPointF &offset);
 
     // How far the shadow reaches beyond each edge of the shape.
     static QMarginsF reach(qreal blurRadius, const QPointF &offset);

@@ -31,19 +31,22 @@ QEasingCurve easeOut()
 
 } // namespace
 
-StyledButton::StyledButton(ButtonStyle style, const QString &title, std::function<void()> action, QWidget *parent)
+StyledButton::StyledButton(
+    ButtonStyle style, const QString &title, std::function<void()> action, QWidget *parent)
     : StyledButton(style, QString(), title, std::move(action), parent)
-{
-}
+{ }
 
 StyledButton::StyledButton(ButtonStyle style, const QString &symbol, const QString &title,
-                           std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent), m_style(style), m_symbol(symbol), m_title(title), m_action(std::move(action))
+    std::function<void()> action, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_style(style)
+    , m_symbol(symbol)
+    , m_title(title)
+    , m_action(std::move(action))
 {
     ControlAccessibility::install();
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_Hover, false);
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(kPressMilliseconds);
     m_animation->setEasingCurve(easeOut());
@@ -77,7 +80,7 @@ void StyledButton::setTitle(const QString &title)
     updateGeometry();
     update();
     QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    ControlAccessibility::announce(&event);
 }
 
 void StyledButton::setSymbol(const QString &symbol)
@@ -114,7 +117,7 @@ QSize StyledButton::sizeHint() const
         height = std::max(height, box);
     }
     return QSize(int(std::ceil(width + 2 * look.paddingHorizontal)),
-                 int(std::ceil(height + 2 * look.paddingVertical)));
+        int(std::ceil(height + 2 * look.paddingVertical)));
 }
 
 void StyledButton::paintEvent(QPaintEvent *)
@@ -142,7 +145,8 @@ void StyledButton::paintEvent(QPaintEvent *)
         // Inset by half the line, so the whole line stays inside the widget.
         painter.setPen(QPen(look.outline->resolved(this), 1.0));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), look.cornerRadius - 0.5));
+        painter.drawPath(
+            ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), look.cornerRadius - 0.5));
     }
 
     const QColor textColor = look.textColor.resolved(this);
@@ -155,13 +159,13 @@ void StyledButton::paintEvent(QPaintEvent *)
     qreal x = bounds.center().x() - contentWidth / 2;
     if (!m_symbol.isEmpty()) {
         SymbolCatalog::paint(&painter, QRectF(x, bounds.center().y() - box / 2, box, box), m_symbol,
-                             look.fontPoints, textColor);
+            look.fontPoints, textColor, look.fontWeight);
         x += box + gap;
     }
     painter.setFont(font);
     painter.setPen(textColor);
-    painter.drawText(QRectF(x, bounds.top(), textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     m_title);
+    painter.drawText(
+        QRectF(x, bounds.top(), textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
 
     if (m_keyboardFocus && hasFocus())
         FocusRing::paint(&painter, bounds, look.cornerRadius, this);

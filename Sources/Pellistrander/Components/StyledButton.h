@@ -19,9 +19,9 @@ class StyledButton : public QAbstractButton {
     Q_OBJECT
 public:
     StyledButton(ButtonStyle style, const QString &title, std::function<void()> action = {},
-                 QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     StyledButton(ButtonStyle style, const QString &symbol, const QString &title, std::function<void()> action,
-                 QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~StyledButton() override;
 
     ButtonStyle buttonStyle() const { return m_style; }

@@ -10,9 +10,15 @@
 namespace Pellistrander {
 
 SymbolTile::SymbolTile(QSizeF size, qreal cornerRadius, const AdaptiveColor &fill, const QString &symbol,
-                       qreal symbolPoints, const AdaptiveColor &symbolColor, QWidget *parent)
-    : QWidget(parent), m_size(size), m_cornerRadius(cornerRadius), m_fill(fill), m_symbol(symbol),
-      m_symbolPoints(symbolPoints), m_symbolColor(symbolColor)
+    qreal symbolPoints, const AdaptiveColor &symbolColor, QFont::Weight symbolWeight, QWidget *parent)
+    : QWidget(parent)
+    , m_size(size)
+    , m_cornerRadius(cornerRadius)
+    , m_fill(fill)
+    , m_symbol(symbol)
+    , m_symbolPoints(symbolPoints)
+    , m_symbolColor(symbolColor)
+    , m_symbolWeight(symbolWeight)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
@@ -44,7 +50,7 @@ QSize SymbolTile::sizeHint() const
 }
 
 void SymbolTile::paint(QPainter *painter, const QRectF &rect, qreal cornerRadius, const QColor &fill,
-                       const QString &symbol, qreal symbolPoints, const QColor &symbolColor)
+    const QString &symbol, qreal symbolPoints, const QColor &symbolColor, QFont::Weight symbolWeight)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -55,7 +61,7 @@ void SymbolTile::paint(QPainter *painter, const QRectF &rect, qreal cornerRadius
     else
         painter->drawPath(ContinuousShape::roundedRect(rect, cornerRadius));
     painter->restore();
-    SymbolCatalog::paint(painter, rect, symbol, symbolPoints, symbolColor);
+    SymbolCatalog::paint(painter, rect, symbol, symbolPoints, symbolColor, symbolWeight);
 }
 
 void SymbolTile::paintEvent(QPaintEvent *)
@@ -63,7 +69,7 @@ void SymbolTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF box(QPointF(0, 0), m_size);
     paint(&painter, box, m_cornerRadius, m_fill.resolved(this), m_symbol, m_symbolPoints,
-          m_symbolColor.resolved(this));
+        m_symbolColor.resolved(this), m_symbolWeight);
 }
 
 } // namespace Pellistrander

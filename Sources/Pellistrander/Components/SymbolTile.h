@@ -2,6 +2,7 @@
 
 #include "AdaptiveColor.h"
 
+#include <QFont>
 #include <QWidget>
 
 namespace Pellistrander {
@@ -13,7 +14,8 @@ class SymbolTile : public QWidget {
 public:
     // `cornerRadius` < 0 makes a disc.
     SymbolTile(QSizeF size, qreal cornerRadius, const AdaptiveColor &fill, const QString &symbol,
-               qreal symbolPoints, const AdaptiveColor &symbolColor, QWidget *parent = nullptr);
+        qreal symbolPoints, const AdaptiveColor &symbolColor, QFont::Weight symbolWeight = QFont::Normal,
+        QWidget *parent = nullptr);
 
     void setSymbol(const QString &symbol);
     void setFill(const AdaptiveColor &fill);
@@ -24,7 +26,8 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     static void paint(QPainter *painter, const QRectF &rect, qreal cornerRadius, const QColor &fill,
-                      const QString &symbol, qreal symbolPoints, const QColor &symbolColor);
+        const QString &symbol, qreal symbolPoints, const QColor &symbolColor,
+        QFont::Weight symbolWeight = QFont::Normal);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,6 +39,7 @@ private:
     QString m_symbol;
     qreal m_symbolPoints;
     AdaptiveColor m_symbolColor;
+    QFont::Weight m_symbolWeight;
 };
 
 } // namespace Pellistrander

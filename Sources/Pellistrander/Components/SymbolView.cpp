@@ -8,8 +8,13 @@
 
 namespace Pellistrander {
 
-SymbolView::SymbolView(const QString &name, qreal points, const AdaptiveColor &color, QWidget *parent)
-    : QWidget(parent), m_name(name), m_points(points), m_color(color)
+SymbolView::SymbolView(
+    const QString &name, qreal points, const AdaptiveColor &color, QFont::Weight weight, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_points(points)
+    , m_color(color)
+    , m_weight(weight)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -52,7 +57,8 @@ void SymbolView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    SymbolCatalog::paint(&painter, QRectF(contentsRect()), m_name, m_points, m_color.resolved(this));
+    SymbolCatalog::paint(
+        &painter, QRectF(contentsRect()), m_name, m_points, m_color.resolved(this), m_weight);
 }
 
 } // namespace Pellistrander

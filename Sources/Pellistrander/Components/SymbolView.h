@@ -2,6 +2,7 @@
 
 #include "AdaptiveColor.h"
 
+#include <QFont>
 #include <QWidget>
 
 namespace Pellistrander {
@@ -12,7 +13,8 @@ namespace Pellistrander {
 class SymbolView : public QWidget {
     Q_OBJECT
 public:
-    SymbolView(const QString &name, qreal points, const AdaptiveColor &color, QWidget *parent = nullptr);
+    SymbolView(const QString &name, qreal points, const AdaptiveColor &color,
+        QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
 
     QString symbol() const { return m_name; }
     void setSymbol(const QString &name);
@@ -32,6 +34,7 @@ private:
     qreal m_points;
     AdaptiveColor m_color;
     qreal m_slotWidth = 0;
+    QFont::Weight m_weight;
 };
 
 } // namespace Pellistrander

@@ -21,19 +21,27 @@ constexpr qreal kPaddingHorizontal = 7;
 constexpr qreal kPaddingVertical = 3.5;
 constexpr qreal kFillOpacity = 0.12;
 
-QFont textFont() { return Typography::font(kTextPoints, QFont::DemiBold); }
+QFont textFont()
+{
+    return Typography::font(kTextPoints, QFont::DemiBold);
+}
 
-bool hasIcon(const std::optional<QString> &icon) { return icon.has_value() && !icon->isEmpty(); }
+bool hasIcon(const std::optional<QString> &icon)
+{
+    return icon.has_value() && !icon->isEmpty();
+}
 
 } // namespace
 
-TagView::TagView(const QString &text, const AdaptiveColor &color, const std::optional<QString> &icon,
-                 QWidget *parent)
-    : QWidget(parent), m_text(text), m_color(color), m_icon(icon)
+TagView::TagView(
+    const QString &text, const AdaptiveColor &color, const std::optional<QString> &icon, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(color)
+    , m_icon(icon)
 {
     ControlAccessibility::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(text);
 }
 
 void TagView::setText(const QString &text)
@@ -41,9 +49,15 @@ void TagView::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    setAccessibleName(text); // announces the new name
     updateGeometry();
     update();
+    announceName();
+}
+
+void TagView::announceName()
+{
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    ControlAccessibility::announce(&event);
 }
 
 void TagView::setColor(const AdaptiveColor &color)
@@ -79,7 +93,7 @@ QSize TagView::sizeHint() const
 }
 
 void TagView::paint(QPainter *painter, const QRectF &rect, const QString &text, const QColor &color,
-                    const std::optional<QString> &icon)
+    const std::optional<QString> &icon)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -87,17 +101,19 @@ void TagView::paint(QPainter *painter, const QRectF &rect, const QString &text, 
     fill.setAlphaF(color.alphaF() * kFillOpacity);
     painter->fillPath(ContinuousShape::capsule(rect), fill);
 
-    const QRectF content = rect.adjusted(kPaddingHorizontal, kPaddingVertical, -kPaddingHorizontal, -kPaddingVertical);
+    const QRectF content
+        = rect.adjusted(kPaddingHorizontal, kPaddingVertical, -kPaddingHorizontal, -kPaddingVertical);
     qreal x = content.left();
     if (hasIcon(icon)) {
         const qreal box = SymbolCatalog::boxSize(kIconPoints);
-        SymbolCatalog::paint(painter, QRectF(x, content.center().y() - box / 2, box, box), *icon, kIconPoints, color);
+        SymbolCatalog::paint(painter, QRectF(x, content.center().y() - box / 2, box, box), *icon, kIconPoints,
+            color, QFont::Bold);
         x += box + kSpacing;
     }
     painter->setFont(textFont());
     painter->setPen(color);
     painter->drawText(QRectF(x, content.top(), content.right() - x + 1, content.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter, text);
+        Qt::AlignLeft | Qt::AlignVCenter, text);
     painter->restore();
 }
 
@@ -106,7 +122,8 @@ void TagView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QSizeF size = sizeFor(m_text, m_icon);
     // Centred vertically when a layout makes the widget taller than the tag.
-    const QRectF box(0, (height() - size.height()) / 2, std::min<qreal>(width(), size.width()), size.height());
+    const QRectF box(
+        0, (height() - size.height()) / 2, std::min<qreal>(width(), size.width()), size.height());
     paint(&painter, box, m_text, m_color.resolved(this), m_icon);
 }
 

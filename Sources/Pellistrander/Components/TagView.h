@@ -13,8 +13,8 @@ namespace Pellistrander {
 class TagView : public QWidget {
     Q_OBJECT
 public:
-    TagView(const QString &text, const AdaptiveColor &color, const std::optional<QString> &icon = std::nullopt,
-            QWidget *parent = nullptr);
+    TagView(const QString &text, const AdaptiveColor &color,
+        const std::optional<QString> &icon = std::nullopt, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);
@@ -29,12 +29,14 @@ public:
     // For list delegates that paint rows without widgets.
     static QSizeF sizeFor(const QString &text, const std::optional<QString> &icon);
     static void paint(QPainter *painter, const QRectF &rect, const QString &text, const QColor &color,
-                      const std::optional<QString> &icon);
+        const std::optional<QString> &icon);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void announceName();
+
     QString m_text;
     AdaptiveColor m_color;
     std::optional<QString> m_icon;

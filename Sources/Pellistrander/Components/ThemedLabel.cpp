@@ -11,10 +11,13 @@
 
 namespace Pellistrander {
 
-ThemedLabel::ThemedLabel(QWidget *parent) : ThemedLabel(QString(), Typography::font(13), Theme::label(), parent) {}
+ThemedLabel::ThemedLabel(QWidget *parent)
+    : ThemedLabel(QString(), Typography::font(13), Theme::label(), parent)
+{ }
 
 ThemedLabel::ThemedLabel(const QString &text, const QFont &font, const AdaptiveColor &color, QWidget *parent)
-    : QLabel(parent), m_color(color)
+    : QLabel(parent)
+    , m_color(color)
 {
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
@@ -88,7 +91,7 @@ QStringList ThemedLabel::visibleLines(int width) const
 {
     const QFontMetrics fm(font());
     if (m_elideMode != Qt::ElideNone)
-        return {fm.elidedText(text(), m_elideMode, width)};
+        return { fm.elidedText(text(), m_elideMode, width) };
 
     QStringList lines;
     QTextLayout layout(text(), font());
@@ -178,8 +181,8 @@ void ThemedLabel::paintEvent(QPaintEvent *event)
         y += area.height() - blockHeight;
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
     for (const QString &line : lines) {
-        painter.drawText(QRect(area.left(), y, area.width(), fm.height()), int(horizontal | Qt::AlignVCenter),
-                         line);
+        painter.drawText(
+            QRect(area.left(), y, area.width(), fm.height()), int(horizontal | Qt::AlignVCenter), line);
         y += fm.lineSpacing();
     }
 }

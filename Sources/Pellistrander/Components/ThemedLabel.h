@@ -15,7 +15,8 @@ class ThemedLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ThemedLabel(QWidget *parent = nullptr);
-    ThemedLabel(const QString &text, const QFont &font, const AdaptiveColor &color, QWidget *parent = nullptr);
+    ThemedLabel(
+        const QString &text, const QFont &font, const AdaptiveColor &color, QWidget *parent = nullptr);
 
     AdaptiveColor color() const { return m_color; }
     void setColor(const AdaptiveColor &color);
