@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+namespace Pellistrander {
+
+// One row of the confirmation sheet: a symbol, the item's name, a second line about it and a
+// trailing value (as a rule its size, already formatted). Each line is made with a fresh random id.
+struct ConfirmationLine {
+    ConfirmationLine(
+        const QString &icon, const QString &title, const QString &detail, const QString &trailing);
+
+    QUuid id;
+    QString icon;
+    QString title;
+    QString detail;
+    QString trailing;
+};
+
+} // namespace Pellistrander

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ButtonStyle.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+
+class QVariantAnimation;
+
+namespace Pellistrander {
+
+// A button in one of the four styles: an optional symbol and a title, padded, on its rounded
+// shape. It is as large as its padded label (a caller that wants it wider gives it a minimum width
+// or an expanding size policy; the label stays centred). Pressing eases fill, opacity and scale to
+// the pressed look over 0.12 s and back. A click, Space or Return calls `action` once; a disabled
+// button ignores all three. Its accessible role is a push button named by its title.
+class StyledButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    StyledButton(ButtonStyle style, const QString &title, std::function<void()> action = {},
+        QWidget *parent = nullptr);
+    StyledButton(ButtonStyle style, const QString &symbol, const QString &title, std::function<void()> action,
+        QWidget *parent = nullptr);
+    ~StyledButton() override;
+
+    ButtonStyle buttonStyle() const { return m_style; }
+    void setButtonStyle(ButtonStyle style);
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString &symbol);
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
+
+    // The screen's own dimming of the whole button (1: none), e.g. 0.45 while an action may not start.
+    qreal opacity() const { return m_opacity; }
+    void setOpacity(qreal opacity);
+
+    // 0 when released, 1 when fully pressed; between while the look glides from one to the other.
+    qreal pressAmount() const { return m_pressAmount; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void animatePress(bool down);
+
+    ButtonStyle m_style;
+    QString m_symbol;
+    QString m_title;
+    std::function<void()> m_action;
+    qreal m_opacity = 1.0;
+    qreal m_pressAmount = 0.0;
+    bool m_keyboardFocus = false;
+    QVariantAnimation *m_animation = nullptr;
+};
+
+} // namespace Pellistrander

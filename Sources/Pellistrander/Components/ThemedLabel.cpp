@@ -1,0 +1,190 @@
+#include "ThemedLabel.h"
+
+#include "Theme.h"
+#include "Typography.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace Pellistrander {
+
+ThemedLabel::ThemedLabel(QWidget *parent)
+    : ThemedLabel(QString(), Typography::font(13), Theme::label(), parent)
+{ }
+
+ThemedLabel::ThemedLabel(const QString &text, const QFont &font, const AdaptiveColor &color, QWidget *parent)
+    : QLabel(parent)
+    , m_color(color)
+{
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setFont(font);
+    setText(text);
+    applyColor();
+}
+
+void ThemedLabel::setColor(const AdaptiveColor &color)
+{
+    m_color = color;
+    applyColor();
+    update();
+}
+
+void ThemedLabel::setWrapping(bool wrapping)
+{
+    setWordWrap(wrapping);
+    updateGeometry();
+}
+
+void ThemedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    if (mode != Qt::ElideNone)
+        m_maxLines = 0;
+    setWordWrap(false);
+    updateGeometry();
+    update();
+}
+
+void ThemedLabel::setMaximumLineCount(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    if (m_maxLines > 0)
+        m_elideMode = Qt::ElideNone;
+    setWordWrap(m_maxLines > 0);
+    updateGeometry();
+    update();
+}
+
+void ThemedLabel::applyColor()
+{
+    const QColor c = m_color.resolved(palette());
+    if (palette().color(QPalette::Active, QPalette::WindowText) == c
+        && palette().color(QPalette::Disabled, QPalette::WindowText) == c)
+        return;
+    QPalette p;
+    p.setColor(QPalette::WindowText, c);
+    setPalette(p);
+}
+
+void ThemedLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        applyColor();
+}
+
+int ThemedLabel::naturalWidth() const
+{
+    const QFontMetrics fm(font());
+    int width = 0;
+    for (const QString &paragraph : text().split(QLatin1Char('\n')))
+        width = std::max(width, fm.horizontalAdvance(paragraph));
+    const QMargins m = contentsMargins();
+    return width + m.left() + m.right() + 2 * margin();
+}
+
+QStringList ThemedLabel::visibleLines(int width) const
+{
+    const QFontMetrics fm(font());
+    if (m_elideMode != Qt::ElideNone)
+        return { fm.elidedText(text(), m_elideMode, width) };
+
+    QStringList lines;
+    QTextLayout layout(text(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() + 1 == m_maxLines) {
+            // The last allowed line takes the rest of the text, cut at its end.
+            const QString rest = text().mid(line.textStart()).simplified();
+            lines.append(fm.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text().mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines.append(QString());
+    return lines;
+}
+
+QSize ThemedLabel::sizeHint() const
+{
+    if (!wordWrap() && !paintsItself())
+        return QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    const int width = std::min(naturalWidth(), maximumWidth());
+    if (m_elideMode != Qt::ElideNone)
+        return QSize(width, QFontMetrics(font()).height() + m.top() + m.bottom());
+    return QSize(width, heightForWidth(width));
+}
+
+QSize ThemedLabel::minimumSizeHint() const
+{
+    if (!paintsItself())
+        return QLabel::minimumSizeHint();
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    const int width = std::min(naturalWidth(), fm.horizontalAdvance(QStringLiteral("W…W")));
+    if (m_elideMode != Qt::ElideNone)
+        return QSize(width, fm.height() + m.top() + m.bottom());
+    return QSize(width, heightForWidth(width));
+}
+
+bool ThemedLabel::hasHeightForWidth() const
+{
+    return m_maxLines > 0 || (wordWrap() && m_elideMode == Qt::ElideNone);
+}
+
+int ThemedLabel::heightForWidth(int width) const
+{
+    // Layouts ask at the width of the whole cell, even when the label is capped narrower or
+    // aligned inside it; the text is laid out at the width it will really get.
+    width = std::min(width, maximumWidth());
+    if (!paintsItself())
+        return QLabel::heightForWidth(width);
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    if (m_elideMode != Qt::ElideNone)
+        return fm.height() + m.top() + m.bottom();
+    const int lines = int(visibleLines(std::max(1, width - m.left() - m.right())).size());
+    return lines * fm.lineSpacing() - fm.leading() + m.top() + m.bottom();
+}
+
+void ThemedLabel::paintEvent(QPaintEvent *event)
+{
+    if (!paintsItself()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_color.resolved(this));
+    const QRect area = contentsRect();
+    const QFontMetrics fm(font());
+    const QStringList lines = visibleLines(area.width());
+    const int blockHeight = int(lines.size()) * fm.lineSpacing() - fm.leading();
+    int y = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        y += (area.height() - blockHeight) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        y += area.height() - blockHeight;
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    for (const QString &line : lines) {
+        painter.drawText(
+            QRect(area.left(), y, area.width(), fm.height()), int(horizontal | Qt::AlignVCenter), line);
+        y += fm.lineSpacing();
+    }
+}
+
+} // namespace Pellistrander

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "AdaptiveColor.h"
+
+#include <QLabel>
+
+namespace Pellistrander {
+
+// A label in one of the interface's fonts and colours. Its text is always plain text (file names
+// and other texts from disk are never read as markup). The colour is a theme colour, re-resolved
+// whenever the palette changes. Besides QLabel's own single-line and wrapping modes it can show one
+// line elided in the middle or at the end, and wrap onto at most N lines, cutting the last one.
+// Its accessible name is its text, as for any QLabel.
+class ThemedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ThemedLabel(QWidget *parent = nullptr);
+    ThemedLabel(
+        const QString &text, const QFont &font, const AdaptiveColor &color, QWidget *parent = nullptr);
+
+    AdaptiveColor color() const { return m_color; }
+    void setColor(const AdaptiveColor &color);
+
+    // Wraps onto as many lines as needed, never cut short; the preferred width is the text's width
+    // on one line, capped by the maximum width.
+    void setWrapping(bool wrapping);
+    // One line, elided with `mode` when the width is short (Qt::ElideNone turns it off).
+    void setElideMode(Qt::TextElideMode mode);
+    // Wraps onto at most `lines` lines; the last one is elided at its end (0: no limit).
+    void setMaximumLineCount(int lines);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    bool paintsItself() const { return m_elideMode != Qt::ElideNone || m_maxLines > 0; }
+    QStringList visibleLines(int width) const;
+    int naturalWidth() const;
+    void applyColor();
+
+    AdaptiveColor m_color;
+    Qt::TextElideMode m_elideMode = Qt::ElideNone;
+    int m_maxLines = 0;
+};
+
+} // namespace Pellistrander
