@@ -8,7 +8,7 @@
 #include "DuplicateScanSettings.h"
 #include "FolderAccessRow.h"
 #include "PathSet.h"
-#include "SelectionState.h"
+#include "Components/SelectionState.h"
 
 #include <AppRecords.h>
 #include <CancellationToken.h>
