@@ -117,6 +117,28 @@ TEST_F(AppModelScan, DamagedJournalIsShownOnceAfterTheFirstScanAndNeverOverwritt
     EXPECT_EQ(readBytes(journal), damaged);
 }
 
+TEST_F(AppModelScan, JournalErrorWaitsForTheLeftoversAndReplacesTheAlertOnScreen)
+{
+    writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "not json");
+    makeFolder(QStringLiteral("Library/Caches"));
+    AppModel &model = makeModel();
+
+    m_fileManager->hold(homePath(QStringLiteral("Library")));
+    model.scanInstalled();
+    ASSERT_TRUE(waitFor([&] { return model.installedScanStage() == kCheckingLeftovers; }));
+    ASSERT_TRUE(waitFor([&] { return m_fileManager->isHolding(); }));
+    // The applications are in, the leftovers are not: the scan has not ended yet.
+    EXPECT_TRUE(model.appsScannedAt());
+    EXPECT_FALSE(model.alert());
+
+    model.setAlert(AppAlert::make(QStringLiteral("Другое"), QStringLiteral("Сообщение")));
+    m_fileManager->release();
+    ASSERT_TRUE(waitFor([&] { return !model.isScanningInstalled(); }));
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Журнал недоступен"));
+    EXPECT_TRUE(model.alert()->message.startsWith(QStringLiteral("Не удалось прочитать журнал операций: ")));
+}
+
 TEST_F(AppModelScan, HandBacksToADestroyedModelAreDropped)
 {
     makeApp(QStringLiteral("Alpha"), QStringLiteral("com.example.alpha"));
