@@ -139,7 +139,7 @@ void AppModel::finishAppCleanup(const TrashReport &report)
     selection.subtract(moved);
     setSelectedAppPaths(std::move(selection));
     reloadJournal();
-    setAlert(ReportAlerts::cleanupAlert(qsizetype(report.moved().size()), report.movedBytes(),
+    setAlert(ReportAlerts::reportAlert(qsizetype(report.moved().size()), report.movedBytes(),
         report.failures(), QStringLiteral("Приложения перемещены в Корзину")));
 }
 
@@ -152,7 +152,7 @@ void AppModel::finishResidueCleanup(const TrashReport &report)
     selection.subtract(moved);
     setSelectedResiduePaths(std::move(selection));
     reloadJournal();
-    setAlert(ReportAlerts::cleanupAlert(qsizetype(report.moved().size()), report.movedBytes(),
+    setAlert(ReportAlerts::reportAlert(qsizetype(report.moved().size()), report.movedBytes(),
         report.failures(), QStringLiteral("Остатки перемещены в Корзину")));
 }
 
@@ -183,7 +183,7 @@ void AppModel::finishDuplicateCleanup(const TrashReport &report)
     setDuplicateKeepPaths(std::move(keepPaths));
 
     reloadJournal();
-    setAlert(ReportAlerts::cleanupAlert(qsizetype(report.moved().size()), report.movedBytes(),
+    setAlert(ReportAlerts::reportAlert(qsizetype(report.moved().size()), report.movedBytes(),
         report.failures(), QStringLiteral("Лишние копии перемещены в Корзину")));
 }
 

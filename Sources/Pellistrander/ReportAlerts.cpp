@@ -43,7 +43,7 @@ QString ReportAlerts::failureLines(const std::vector<TrashFailure> &failures)
     return text;
 }
 
-AppAlert ReportAlerts::cleanupAlert(qsizetype movedCount, qint64 movedBytes,
+AppAlert ReportAlerts::reportAlert(qsizetype movedCount, qint64 movedBytes,
     const std::vector<TrashFailure> &failures, const QString &successTitle)
 {
     if (movedCount > 0) {

@@ -16,7 +16,7 @@ class ReportAlerts {
 public:
     // The alert after a move to the Trash: successTitle when everything moved, "Готово частично" with
     // failures, "Ничего не перемещено" when nothing moved.
-    static AppAlert cleanupAlert(qsizetype movedCount, qint64 movedBytes,
+    static AppAlert reportAlert(qsizetype movedCount, qint64 movedBytes,
         const std::vector<CleanCore::TrashFailure> &failures, const QString &successTitle);
     // The alert after an undo.
     static AppAlert undoAlert(const CleanCore::UndoReport &report);

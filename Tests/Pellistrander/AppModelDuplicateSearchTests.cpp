@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 
+#include <chrono>
+#include <thread>
+
 using namespace ModelTesting;
 using namespace Pellistrander;
 using CleanCore::PathSafety::canonical;
@@ -237,4 +240,97 @@ TEST_F(AppModelDuplicateSearch, StoppedAndFailedSearchesKeepThePreviousResults)
     // Nothing to stop: nothing happens.
     model.cancelDuplicateScan();
     EXPECT_FALSE(model.isScanningDuplicates());
+}
+
+namespace {
+
+// Waits, without running the event loop, until the workers started since the baseline have let go of the
+// file manager: their reports and endings then wait in the queue, unapplied.
+bool workersDone(const std::shared_ptr<ControlledFileManager> &fileManager, long baseline)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fileManager.use_count() > baseline) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(AppModelDuplicateSearch, AnEarlierSearchsReportsAndEndingLeaveALaterSearchAlone)
+{
+    const QString first = makeFolder(QStringLiteral("First"));
+    const QString second = makeFolder(QStringLiteral("Second"));
+    for (const char *name : { "a1", "a2" })
+        writeFile(QStringLiteral("First/") + name, content('a'));
+    for (const char *name : { "b1", "b2", "b3" })
+        writeFile(QStringLiteral("Second/") + name, content('b'));
+    writeSetting(QStringLiteral("duplicateFolders"), QStringList { first });
+    AppModel &model = makeModel();
+
+    // The first search ends on its thread; its progress and result stay queued.
+    const long baseline = m_fileManager.use_count();
+    model.scanDuplicates();
+    ASSERT_TRUE(workersDone(m_fileManager, baseline));
+
+    // A second search starts before the first one's ending is applied (the flag cleared from outside).
+    model.setIsScanningDuplicates(false);
+    model.setDuplicateFolders({ second });
+    m_fileManager->hold(canonical(second));
+    model.scanDuplicates();
+    QStringList titles;
+    QObject::connect(&model, &AppModel::duplicateProgressChanged, &model, [&] {
+        if (model.duplicateProgress())
+            titles.append(model.duplicateProgress()->title());
+    });
+    ASSERT_TRUE(waitFor([&] { return m_fileManager->isHolding(); }));
+    QCoreApplication::sendPostedEvents();
+
+    EXPECT_TRUE(model.isScanningDuplicates());
+    EXPECT_TRUE(model.duplicateProgress());
+    EXPECT_FALSE(titles.contains(QStringLiteral("Готово")));
+    EXPECT_TRUE(model.duplicateGroups().empty());
+    EXPECT_FALSE(model.lastDuplicateSettings());
+
+    m_fileManager->release();
+    ASSERT_TRUE(waitFor([&] { return !model.isScanningDuplicates(); }));
+    ASSERT_EQ(model.duplicateGroups().size(), 1u);
+    EXPECT_EQ(model.duplicateGroups()[0].files().size(), 3u);
+    EXPECT_EQ(model.lastDuplicateRoots(), QStringList { canonical(second) });
+}
+
+TEST_F(AppModelDuplicateSearch, AnEarlierSearchsStopLeavesALaterSearchRunning)
+{
+    const QString first = makeFolder(QStringLiteral("First"));
+    const QString second = makeFolder(QStringLiteral("Second"));
+    for (const char *name : { "b1", "b2" })
+        writeFile(QStringLiteral("Second/") + name, content('b'));
+    writeSetting(QStringLiteral("duplicateFolders"), QStringList { first });
+    AppModel &model = makeModel();
+
+    const long baseline = m_fileManager.use_count();
+    m_fileManager->hold(canonical(first));
+    model.scanDuplicates();
+    ASSERT_TRUE(waitFor([&] { return m_fileManager->isHolding(); }));
+    model.cancelDuplicateScan();
+    m_fileManager->release();
+    ASSERT_TRUE(workersDone(m_fileManager, baseline));
+
+    model.setIsScanningDuplicates(false);
+    model.setDuplicateFolders({ second });
+    m_fileManager->hold(canonical(second));
+    model.scanDuplicates();
+    ASSERT_TRUE(waitFor([&] { return m_fileManager->isHolding(); }));
+    QCoreApplication::sendPostedEvents();
+
+    // The first search's cancellation is not the second one's ending.
+    EXPECT_TRUE(model.isScanningDuplicates());
+    EXPECT_TRUE(model.duplicateProgress());
+
+    m_fileManager->release();
+    ASSERT_TRUE(waitFor([&] { return !model.isScanningDuplicates(); }));
+    ASSERT_EQ(model.duplicateGroups().size(), 1u);
+    EXPECT_EQ(model.lastDuplicateRoots(), QStringList { canonical(second) });
 }

@@ -32,7 +32,7 @@ class MovedNoun : public ::testing::TestWithParam<MovedCase> { };
 
 TEST_P(MovedNoun, CountIsFollowedByItsNoun)
 {
-    const AppAlert alert = ReportAlerts::cleanupAlert(
+    const AppAlert alert = ReportAlerts::reportAlert(
         GetParam().count, 2048, {}, QStringLiteral("Остатки перемещены в Корзину"));
     EXPECT_EQ(alert.title, QStringLiteral("Остатки перемещены в Корзину"));
     EXPECT_EQ(alert.message,
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, MovedNoun,
 TEST(ReportAlertsTest, OneApplicationOf512Bytes)
 {
     const AppAlert alert
-        = ReportAlerts::cleanupAlert(1, 512, {}, QStringLiteral("Приложения перемещены в Корзину"));
+        = ReportAlerts::reportAlert(1, 512, {}, QStringLiteral("Приложения перемещены в Корзину"));
     EXPECT_EQ(alert.title, QStringLiteral("Приложения перемещены в Корзину"));
     EXPECT_EQ(alert.message.split('\n'),
         (QStringList { QStringLiteral("В Корзину перемещено: 1 объект на ")
@@ -61,7 +61,7 @@ TEST(ReportAlertsTest, OneApplicationOf512Bytes)
 
 TEST(ReportAlertsTest, TwoMovedAndSixFailures)
 {
-    const AppAlert alert = ReportAlerts::cleanupAlert(
+    const AppAlert alert = ReportAlerts::reportAlert(
         2, 1536, failures(6), QStringLiteral("Лишние копии перемещены в Корзину"));
     EXPECT_EQ(alert.title, QStringLiteral("Готово частично"));
     EXPECT_EQ(alert.message.split('\n'),
@@ -74,12 +74,12 @@ TEST(ReportAlertsTest, TwoMovedAndSixFailures)
 
 TEST(ReportAlertsTest, NothingMoved)
 {
-    const AppAlert withFailures = ReportAlerts::cleanupAlert(0, 0, failures(2), QStringLiteral("unused"));
+    const AppAlert withFailures = ReportAlerts::reportAlert(0, 0, failures(2), QStringLiteral("unused"));
     EXPECT_EQ(withFailures.title, QStringLiteral("Ничего не перемещено"));
     EXPECT_EQ(withFailures.message,
         QStringLiteral("Файлы остались на месте.\n\n• item1: причина 1\n• item2: причина 2"));
 
-    const AppAlert withoutFailures = ReportAlerts::cleanupAlert(0, 0, {}, QStringLiteral("unused"));
+    const AppAlert withoutFailures = ReportAlerts::reportAlert(0, 0, {}, QStringLiteral("unused"));
     EXPECT_EQ(withoutFailures.title, QStringLiteral("Ничего не перемещено"));
     EXPECT_EQ(withoutFailures.message,
         QStringLiteral("Файлы остались на месте.\n\nНе удалось выполнить операцию."));
