@@ -567,6 +567,7 @@ struct CancelCase {
     const char *name;
     int threads;
     int cancelAtReport; // index of the report during which the search is cancelled
+    bool fileVanishes = false; // the file announced by that report is removed too, so it cannot be read
 };
 
 class Cancellation : public testing::TestWithParam<CancelCase> { };
@@ -580,9 +581,12 @@ TEST_P(Cancellation, EndsWithTheErrorAndNoFinishedReport)
         tree.file(QString("f%1.bin").arg(i), 3 * MiB + 17, i % 4);
     int index = 0;
     const ScanRun run = scan(
-        fake(), { tree.path() }, 1, false, c.threads, [&](const DuplicateScanProgress &, StopSource &stop) {
-            if (index++ == c.cancelAtReport)
-                stop.requestStop();
+        fake(), { tree.path() }, 1, false, c.threads, [&](const DuplicateScanProgress &p, StopSource &stop) {
+            if (index++ != c.cancelAtReport)
+                return;
+            if (c.fileVanishes)
+                QFile::remove(tree.path(p.detail().section(QStringLiteral(": "), 1)));
+            stop.requestStop();
         });
     EXPECT_TRUE(run.cancelled);
     EXPECT_FALSE(run.result);
@@ -594,8 +598,9 @@ TEST_P(Cancellation, EndsWithTheErrorAndNoFinishedReport)
 
 INSTANTIATE_TEST_SUITE_P(DuplicateScanner, Cancellation,
     testing::Values(CancelCase { "BeforeTheWalk", 1, 0 }, CancelCase { "WhileHashing", 1, 3 },
-        CancelCase { "AtTheLastFile", 1, 8 }, CancelCase { "PoolBeforeTheWalk", 4, 0 },
-        CancelCase { "PoolWhileHashing", 4, 3 }, CancelCase { "PoolAtTheLastFile", 4, 8 }),
+        CancelCase { "AtTheLastFile", 1, 8 }, CancelCase { "AtAFileThatCannotBeRead", 1, 3, true },
+        CancelCase { "PoolBeforeTheWalk", 4, 0 }, CancelCase { "PoolWhileHashing", 4, 3 },
+        CancelCase { "PoolAtTheLastFile", 4, 8 }, CancelCase { "PoolAtAFileThatCannotBeRead", 4, 3, true }),
     [](const testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
 
 // Hands the walk out through a hook that sees every entry and the end of each walk, so a test can stop
