@@ -197,7 +197,8 @@ void Search::walk(const QString &root, const QString &home)
             continue;
         if (values.isDirectory) {
             if (values.isPackage || DuplicateScanner::isSkippedDirectory(entry->path, home)
-                || isHomeTrash(values) || (mayHoldProtected && PathSafety::isProtectedSystemLocation(entry->path)))
+                || isHomeTrash(values)
+                || (mayHoldProtected && PathSafety::isProtectedSystemLocation(entry->path)))
                 enumerator->skipDescendants();
             continue;
         }

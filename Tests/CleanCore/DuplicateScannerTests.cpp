@@ -692,7 +692,8 @@ TEST_P(CancellationWhileWalking, IsTestedPerEnumeratedItemAndPerFolder)
     DuplicateScanner scanner(manager, PathSafety::homeDirectory());
     scanner.setHashingThreads(1);
     std::vector<DuplicateScanPhase> phases;
-    EXPECT_THROW(scanner.scan({ tree.path("first"), tree.path("second") }, 1, false,
+    EXPECT_THROW(scanner.scan(
+                     { tree.path("first"), tree.path("second") }, 1, false,
                      [&](const DuplicateScanProgress &p) { phases.push_back(p.phase()); }, stop.token()),
         CancellationError);
     EXPECT_EQ(phases, std::vector<DuplicateScanPhase> { DuplicateScanPhase::enumerating });
