@@ -8,9 +8,11 @@
 #include "Platform/ErrorText.h"
 #include "Platform/FileManager.h"
 #include "Platform/ResourceValues.h"
+#include "Platform/Trash.h"
 #include "SizeArithmetic.h"
 #include "TextRules.h"
 
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <set>
+#include <sys/stat.h>
 
 namespace CleanCore {
 
@@ -91,7 +94,14 @@ public:
         , m_includeHidden(includeHidden)
         , m_progress(progress)
         , m_token(token)
-    { }
+    {
+        // The home Trash is known by its identity on disk, so it is left out wherever the walk meets it
+        // (its folder need not be hidden: XDG_DATA_HOME may put it anywhere).
+        struct stat status;
+        if (::stat(QFile::encodeName(Trash::homeTrashPath()).constData(), &status) == 0
+            && S_ISDIR(status.st_mode))
+            m_homeTrash = { quint64(status.st_dev), quint64(status.st_ino) };
+    }
 
     void walk(const QString &root, const QString &home);
     std::vector<qsizetype> candidates() const;
@@ -119,6 +129,10 @@ public:
 
 private:
     void consider(const QString &path, const ResourceValues &values);
+    bool isHomeTrash(const ResourceValues &values) const
+    {
+        return m_homeTrash && m_homeTrash->first == values.device && m_homeTrash->second == values.inode;
+    }
 
     const FileManager &m_fileManager;
     const qint64 m_minSizeBytes;
@@ -130,6 +144,7 @@ private:
     QStringList m_unreadableSamples;
     std::vector<FoundFile> m_found;
     QHash<qint64, qint64> m_sizeCounts; // the size buckets: how many found files have each size
+    std::optional<std::pair<quint64, quint64>> m_homeTrash; // device and inode
 };
 
 void Search::walk(const QString &root, const QString &home)
@@ -182,6 +197,7 @@ void Search::walk(const QString &root, const QString &home)
             continue;
         if (values.isDirectory) {
             if (values.isPackage || DuplicateScanner::isSkippedDirectory(entry->path, home)
+                || isHomeTrash(values)
                 || (mayHoldProtected && PathSafety::isProtectedSystemLocation(entry->path)))
                 enumerator->skipDescendants();
             continue;
@@ -395,8 +411,15 @@ bool DuplicateScanner::isSkippedDirectory(const QString &path, const QString &ho
 {
     Q_UNUSED(home);
     const QString name = lastComponent(path);
-    return name == QLatin1String(".Trash") || name == QLatin1String(".Trashes")
-        || name == QLatin1String(".Spotlight-V100") || name == QLatin1String(".fseventsd");
+    if (name == QLatin1String(".Trash") || name == QLatin1String(".Trashes")
+        || name == QLatin1String(".Spotlight-V100") || name == QLatin1String(".fseventsd"))
+        return true;
+    // A volume's freedesktop Trash of one user, ".Trash-UID" (".Trash/UID" is covered by ".Trash").
+    static const QLatin1String kVolumeTrashPrefix(".Trash-");
+    if (name.size() <= kVolumeTrashPrefix.size() || !name.startsWith(kVolumeTrashPrefix))
+        return false;
+    return std::all_of(name.cbegin() + kVolumeTrashPrefix.size(), name.cend(),
+        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 DuplicateScanResult DuplicateScanner::scan(const QStringList &roots, qint64 minSizeBytes, bool includeHidden,

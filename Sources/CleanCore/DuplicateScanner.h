@@ -40,7 +40,8 @@ public:
         const DuplicateScanProgressHandler &progress = {}, const StopToken &stopToken = {}) const;
 
     // Folders whose contents are never looked at, by name alone: ".Trash", ".Trashes", ".Spotlight-V100",
-    // ".fseventsd" (exact, letter case included).
+    // ".fseventsd" (exact, letter case included) and a volume's Trash ".Trash-UID" (digits only). The home
+    // Trash ($XDG_DATA_HOME/Trash) has an ordinary name; the walk knows it by its identity on disk.
     static bool isSkippedDirectory(const QString &path, const QString &home);
 
 private:

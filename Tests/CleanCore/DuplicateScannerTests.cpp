@@ -4,6 +4,8 @@
 #include "FakeFileManager.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
+#include "Platform/LinuxFileManager.h"
+#include "ScopedEnvironmentVariable.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -388,10 +390,15 @@ TEST_P(HiddenEntries, AreSkippedUnlessAskedAndTrashIsNeverEntered)
     tree.file("sub/.hidden file.bin", 4000, 1);
     tree.file(".Trash/trashed copy.bin", 4000, 1);
     tree.file("sub/.Trash/trashed copy.bin", 4000, 1);
-    for (const char *skipped : { ".Trashes", ".Spotlight-V100", ".fseventsd" })
-        tree.file(QString(skipped) + "/copy.bin", 4000, 1);
+    for (const char *skipped : { ".Trashes", ".Spotlight-V100", ".fseventsd", ".Trash-1000", "sub/.Trash-0" })
+        tree.file(QString(skipped) + "/files/copy.bin", 4000, 1);
     // Only the exact names are skipped.
     tree.file(".trash/lower-case copy.bin", 4000, 1);
+    tree.file(".Trash-old/copy.bin", 4000, 1);
+    // The home Trash has an ordinary name and need not be hidden; it is still never entered.
+    const ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", QFile::encodeName(tree.path("data")));
+    tree.file("data/Trash/files/copy.bin", 4000, 1);
+    tree.file("data/kept copy.bin", 4000, 1);
 
     const ScanRun run = scan(fake(), { tree.path() }, 1, GetParam().includeHidden);
     ASSERT_TRUE(run.result);
@@ -404,10 +411,10 @@ TEST_P(HiddenEntries, AreSkippedUnlessAskedAndTrashIsNeverEntered)
 }
 
 INSTANTIATE_TEST_SUITE_P(DuplicateScanner, HiddenEntries,
-    testing::Values(HiddenCase { false, { "sub/visible copy.bin", "visible.bin" } },
+    testing::Values(HiddenCase { false, { "data/kept copy.bin", "sub/visible copy.bin", "visible.bin" } },
         HiddenCase { true,
-            { ".hidden folder/copy.bin", ".trash/lower-case copy.bin", "sub/.hidden file.bin",
-                "sub/visible copy.bin", "visible.bin" } }),
+            { ".hidden folder/copy.bin", ".Trash-old/copy.bin", ".trash/lower-case copy.bin",
+                "data/kept copy.bin", "sub/.hidden file.bin", "sub/visible copy.bin", "visible.bin" } }),
     [](const testing::TestParamInfo<HiddenCase> &info) {
         return std::string(info.param.includeHidden ? "Included" : "Excluded");
     });
@@ -560,6 +567,7 @@ struct CancelCase {
     const char *name;
     int threads;
     int cancelAtReport; // index of the report during which the search is cancelled
+    bool fileVanishes = false; // the file announced by that report is removed too, so it cannot be read
 };
 
 class Cancellation : public testing::TestWithParam<CancelCase> { };
@@ -573,9 +581,12 @@ TEST_P(Cancellation, EndsWithTheErrorAndNoFinishedReport)
         tree.file(QString("f%1.bin").arg(i), 3 * MiB + 17, i % 4);
     int index = 0;
     const ScanRun run = scan(
-        fake(), { tree.path() }, 1, false, c.threads, [&](const DuplicateScanProgress &, StopSource &stop) {
-            if (index++ == c.cancelAtReport)
-                stop.requestStop();
+        fake(), { tree.path() }, 1, false, c.threads, [&](const DuplicateScanProgress &p, StopSource &stop) {
+            if (index++ != c.cancelAtReport)
+                return;
+            if (c.fileVanishes)
+                QFile::remove(tree.path(p.detail().section(QStringLiteral(": "), 1)));
+            stop.requestStop();
         });
     EXPECT_TRUE(run.cancelled);
     EXPECT_FALSE(run.result);
@@ -587,9 +598,116 @@ TEST_P(Cancellation, EndsWithTheErrorAndNoFinishedReport)
 
 INSTANTIATE_TEST_SUITE_P(DuplicateScanner, Cancellation,
     testing::Values(CancelCase { "BeforeTheWalk", 1, 0 }, CancelCase { "WhileHashing", 1, 3 },
-        CancelCase { "AtTheLastFile", 1, 8 }, CancelCase { "PoolBeforeTheWalk", 4, 0 },
-        CancelCase { "PoolWhileHashing", 4, 3 }, CancelCase { "PoolAtTheLastFile", 4, 8 }),
+        CancelCase { "AtTheLastFile", 1, 8 }, CancelCase { "AtAFileThatCannotBeRead", 1, 3, true },
+        CancelCase { "PoolBeforeTheWalk", 4, 0 }, CancelCase { "PoolWhileHashing", 4, 3 },
+        CancelCase { "PoolAtTheLastFile", 4, 8 }, CancelCase { "PoolAtAFileThatCannotBeRead", 4, 3, true }),
     [](const testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
+
+// Hands the walk out through a hook that sees every entry and the end of each walk, so a test can stop
+// the search in the middle of the folders, where no progress report is made.
+class WalkWatchingFileManager final : public FileManager {
+public:
+    // Called with the entry about to be handed out, or nullptr at the end of a walk.
+    std::function<void(const FileEntry *)> onEntry;
+    int walksStarted = 0;
+    int entriesHandedOut = 0;
+
+    using FileManager::fileExists;
+    bool fileExists(const QString &path, bool *isDirectory) const override
+    {
+        return m_real.fileExists(path, isDirectory);
+    }
+    FileResult<std::vector<FileEntry>> contentsOfDirectory(
+        const QString &path, ListingOptions options) const override
+    {
+        return m_real.contentsOfDirectory(path, options);
+    }
+    std::unique_ptr<DirectoryEnumerator> enumerator(
+        const QString &path, EnumerationOptions options, EnumerationErrorHandler handler) const override
+    {
+        auto *self = const_cast<WalkWatchingFileManager *>(this);
+        ++self->walksStarted;
+        std::unique_ptr<DirectoryEnumerator> inner = m_real.enumerator(path, options, std::move(handler));
+        return inner ? std::make_unique<Watched>(std::move(inner), *self) : nullptr;
+    }
+    FileResult<QString> trashItem(const QString &path) override { return m_real.trashItem(path); }
+    FileResult<void> moveItem(const QString &from, const QString &to) override
+    {
+        return m_real.moveItem(from, to);
+    }
+    FileResult<void> createDirectory(const QString &path, bool withIntermediates) override
+    {
+        return m_real.createDirectory(path, withIntermediates);
+    }
+
+private:
+    class Watched final : public DirectoryEnumerator {
+    public:
+        Watched(std::unique_ptr<DirectoryEnumerator> inner, WalkWatchingFileManager &owner)
+            : m_inner(std::move(inner))
+            , m_owner(owner)
+        { }
+        const FileEntry *nextEntry() override
+        {
+            const FileEntry *entry = m_inner->nextEntry();
+            if (entry)
+                ++m_owner.entriesHandedOut;
+            if (m_owner.onEntry)
+                m_owner.onEntry(entry);
+            return entry;
+        }
+        void skipDescendants() override { m_inner->skipDescendants(); }
+
+    private:
+        std::unique_ptr<DirectoryEnumerator> m_inner;
+        WalkWatchingFileManager &m_owner;
+    };
+
+    LinuxFileManager m_real;
+};
+
+struct WalkCancelCase {
+    const char *name;
+    int stopAtEntry; // 1-based entry of the first folder's walk; 0 stops when that walk ends
+    int walksStarted;
+    int entriesHandedOut;
+};
+
+class CancellationWhileWalking : public testing::TestWithParam<WalkCancelCase> { };
+
+TEST_P(CancellationWhileWalking, IsTestedPerEnumeratedItemAndPerFolder)
+{
+    const WalkCancelCase &c = GetParam();
+    Tree tree;
+    for (int i = 0; i < 6; ++i)
+        tree.file(QString("first/f%1.bin").arg(i), 3000, 1);
+    tree.file("second/g.bin", 3000, 1);
+    auto manager = std::make_shared<WalkWatchingFileManager>();
+    StopSource stop;
+    manager->onEntry = [&](const FileEntry *entry) {
+        if (manager->walksStarted == 1
+            && (entry ? manager->entriesHandedOut == c.stopAtEntry : c.stopAtEntry == 0))
+            stop.requestStop();
+    };
+    DuplicateScanner scanner(manager, PathSafety::homeDirectory());
+    scanner.setHashingThreads(1);
+    std::vector<DuplicateScanPhase> phases;
+    EXPECT_THROW(scanner.scan(
+                     { tree.path("first"), tree.path("second") }, 1, false,
+                     [&](const DuplicateScanProgress &p) { phases.push_back(p.phase()); }, stop.token()),
+        CancellationError);
+    EXPECT_EQ(phases, std::vector<DuplicateScanPhase> { DuplicateScanPhase::enumerating });
+    EXPECT_EQ(manager->walksStarted, c.walksStarted);
+    EXPECT_EQ(manager->entriesHandedOut, c.entriesHandedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(DuplicateScanner, CancellationWhileWalking,
+    testing::Values(
+        // The stop comes while the third entry is handed out; the scanner notices it at that entry.
+        WalkCancelCase { "AtAnEntry", 3, 1, 3 },
+        // The stop comes as the first walk ends; the second folder is never looked at.
+        WalkCancelCase { "BetweenFolders", 0, 1, 6 }),
+    [](const testing::TestParamInfo<WalkCancelCase> &info) { return std::string(info.param.name); });
 
 // --- the hashing pool -------------------------------------------------------------------------------------
 
