@@ -189,6 +189,16 @@ TEST(CheckButton, IsANineteenPointSquareClickableEverywhere)
     EXPECT_EQ(calls, 6);
 }
 
+TEST(CheckButton, WithoutADisabledFlagItIsEnabled)
+{
+    int calls = 0;
+    OnCanvas<CheckButton> on(new CheckButton(SelectionState::mixed, [&calls] { ++calls; }));
+    EXPECT_FALSE(on.control->isDisabled());
+    EXPECT_EQ(on.control->state(), SelectionState::mixed);
+    QTest::mouseClick(on.control, Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(CheckButton, ADisabledBoxIsInertAndDimmed)
 {
     TestSupport::ScopedAppearance light(false);

@@ -189,6 +189,30 @@ TEST(NoticeBanner, ALongTextGrowsTheBannerAndKeepsSymbolAndActionAtTheTop)
     EXPECT_EQ(banner->actionButton()->geometry().right(), banner->width() - 14 - 1);
 }
 
+TEST(NoticeBanner, AOneLineTextStartsAtTheTopLikeItsAction)
+{
+    // The symbol (with its point above) makes the row taller than one line of text; the text must
+    // still sit at the top, level with the action, not centred in the taller row.
+    TestSupport::ScopedAppearance light(false);
+    auto *banner = new NoticeBanner(QStringLiteral("Некоторые папки не удалось прочитать."),
+        NoticeTone::warning, QStringLiteral("Показать"), [] {});
+    Column column(banner, 500);
+    const QImage image = TestSupport::render(banner);
+    const QColor background = Theme::amberSoft().light();
+    auto inkTop = [&](const QRect &area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (!near(pixel(image, QPoint(x, y)), background, 40))
+                    return y;
+        return -1;
+    };
+    const int text = inkTop(banner->textLabel()->geometry());
+    const int action = inkTop(banner->actionButton()->geometry());
+    ASSERT_GE(text, 0);
+    ASSERT_GE(action, 0);
+    EXPECT_EQ(text, action);
+}
+
 TEST(EmptyState, ShowsItsButtonOnlyWithBothTitleAndCallback)
 {
     for (const ActionCase &c : kActionCases) {

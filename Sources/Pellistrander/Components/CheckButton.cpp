@@ -25,6 +25,10 @@ CheckButton::CheckButton(QWidget *parent)
     : CheckButton(SelectionState::off, false, {}, parent)
 { }
 
+CheckButton::CheckButton(SelectionState state, std::function<void()> action, QWidget *parent)
+    : CheckButton(state, false, std::move(action), parent)
+{ }
+
 CheckButton::CheckButton(SelectionState state, bool disabled, std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent)
     , m_state(state)

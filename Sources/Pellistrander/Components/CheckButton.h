@@ -19,6 +19,8 @@ public:
     static constexpr int kSide = 19;
 
     CheckButton(SelectionState state, bool disabled, std::function<void()> action, QWidget *parent = nullptr);
+    // Enabled (disabled = false), as when the screen gives no `disabled`.
+    CheckButton(SelectionState state, std::function<void()> action, QWidget *parent = nullptr);
     explicit CheckButton(QWidget *parent = nullptr);
 
     SelectionState state() const { return m_state; }

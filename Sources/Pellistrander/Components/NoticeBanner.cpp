@@ -28,6 +28,8 @@ NoticeBanner::NoticeBanner(const QString &text, NoticeTone tone, const std::opti
     m_symbol->setContentsMargins(0, 1, 0, 0);
     m_text = new ThemedLabel(text, Typography::font(12.5), Theme::label());
     m_text->setWrapping(true);
+    // Top-aligned like the symbol and the action, also when the symbol makes the row taller.
+    m_text->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_text->setObjectName(QStringLiteral("noticeText"));
     m_button = new PlainButton(QString(), QString(), 12, QFont::DemiBold, look.toneColor, {});
     m_button->setObjectName(QStringLiteral("noticeAction"));
