@@ -158,6 +158,36 @@ TEST_F(CleanupUndoTest, ItemsThatCannotGoBackAreReportedOneByOne)
     EXPECT_EQ(readFileAt(thirdTrashed), QByteArray("three"));
 }
 
+TEST_F(CleanupUndoTest, AnotherItemThatTookTheTrashNameIsNotPutBack)
+{
+    const QUuid id = trashTwo();
+    // A file manager put the first item back and removed its record; then a same-named item from
+    // another folder went to the Trash and took the freed name.
+    ASSERT_TRUE(QFile::rename(firstTrashed, first));
+    ASSERT_TRUE(QFile::remove(fixture.trashInfo() + QStringLiteral("/org.example.one.trashinfo")));
+    ASSERT_TRUE(QFile::remove(first));
+    const QString stranger = fixture.libraryFolder(ResidueKind::logs) + QStringLiteral("/org.example.one");
+    ASSERT_TRUE(writeFileAt(stranger, "stranger"));
+    const TrashReport other
+        = service->trashResidues({ CleanupTestHome::residue(stranger, ResidueKind::logs) });
+    ASSERT_EQ(other.moved().size(), 1u);
+    ASSERT_EQ(other.moved()[0].trashedPath(), firstTrashed);
+
+    const UndoReport report = service->undo(id);
+    EXPECT_EQ(report.restored(), QStringList { second });
+    EXPECT_EQ(failuresOf(report),
+        (std::vector<std::pair<QString, QString>> {
+            { first, QStringLiteral("Не удалось вернуть: ") + ErrorText::description(ENOENT) } }));
+    EXPECT_FALSE(existsNoFollow(first));
+    EXPECT_EQ(readFileAt(firstTrashed), QByteArray("stranger"));
+    EXPECT_TRUE(QFileInfo::exists(fixture.trashInfo() + QStringLiteral("/org.example.one.trashinfo")));
+
+    // The stranger's own entry still puts it back where it came from.
+    const UndoReport own = service->undo(fixture.journal()->load().at(0).id());
+    EXPECT_EQ(own.restored(), QStringList { stranger });
+    EXPECT_EQ(readFileAt(stranger), QByteArray("stranger"));
+}
+
 TEST_F(CleanupUndoTest, AFailedMoveBackIsReportedWithItsCause)
 {
     const QUuid id = trashTwo();

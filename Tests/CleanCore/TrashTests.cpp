@@ -194,6 +194,81 @@ TEST_F(TrashTest, PuttingBackNeverOverwrites)
     EXPECT_TRUE(existsNoFollow(info() + "/notes.txt.trashinfo"));
 }
 
+TEST_F(TrashTest, AReusedNameIsNotPutBackAtTheFormerItemsPlace)
+{
+    const QString first = work.path() + "/x/a.txt";
+    const QString second = work.path() + "/y/a.txt";
+    writeFile(first, "first");
+    writeFile(second, "second");
+    const auto trashedFirst = manager.trashItem(first);
+    ASSERT_TRUE(trashedFirst.ok());
+    // A file manager puts the first item back by itself (item out, record gone), and later the second
+    // one takes the freed name.
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(trashedFirst.value()).constData(), QFile::encodeName(first).constData()),
+        0);
+    ASSERT_TRUE(QFile::remove(info() + "/a.txt.trashinfo"));
+    ASSERT_TRUE(QFile::remove(first));
+    const auto trashedSecond = manager.trashItem(second);
+    ASSERT_TRUE(trashedSecond.ok());
+    ASSERT_EQ(trashedSecond.value(), trashedFirst.value());
+
+    const auto wrong = manager.moveItem(trashedFirst.value(), first);
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_EQ(wrong.error().errorCode(), ENOENT);
+    EXPECT_FALSE(existsNoFollow(first));
+    EXPECT_EQ(readFile(trashedSecond.value()), "second");
+    EXPECT_TRUE(existsNoFollow(info() + "/a.txt.trashinfo"));
+
+    // Its own place, also reached through a link to its folder.
+    const QString alias = work.path() + "/alias";
+    ASSERT_EQ(::symlink("y", QFile::encodeName(alias).constData()), 0);
+    ASSERT_TRUE(manager.moveItem(trashedSecond.value(), alias + "/a.txt").ok());
+    EXPECT_EQ(readFile(second), "second");
+    EXPECT_TRUE(namesIn(info()).isEmpty());
+}
+
+TEST_F(TrashTest, RecordsOfOtherProgramsArePutBackWhereTheySay)
+{
+    struct Case {
+        const char *label;
+        QByteArray record; // %1: the work folder, percent-encoded
+        bool allowed;
+    };
+    const QString link = work.path() + "/link";
+    ASSERT_EQ(::symlink(".", QFile::encodeName(link).constData()), 0);
+    const QByteArray folder = QUrl::toPercentEncoding(work.path(), "/");
+    const QByteArray linked = QUrl::toPercentEncoding(link, "/");
+    const Case cases[] = {
+        { "the same place", "[Trash Info]\nPath=" + folder + "/f%20g\nDeletionDate=2026-01-01T00:00:00\n",
+            true },
+        { "through a link", "[Trash Info]\nPath=" + linked + "/f%20g\nDeletionDate=2026-01-01T00:00:00\n",
+            true },
+        { "spaces round the key",
+            "[Trash Info]\nDeletionDate=2026-01-01T00:00:00\nPath = " + folder + "/f%20g\nPath=/elsewhere\n",
+            true },
+        { "another place", "[Trash Info]\nPath=" + folder + "/other\n", false },
+        { "no Path", "[Trash Info]\nDeletionDate=2026-01-01T00:00:00\n", true },
+        { "not a record", "something else\nPath=/elsewhere\n", true },
+        { "Path of another group", "[Trash Info]\n[Other]\nPath=/elsewhere\n", true },
+    };
+    QDir().mkpath(files());
+    QDir().mkpath(info());
+    const QString destination = work.path() + "/f g";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile(files() + "/f g", "item");
+        writeFile(info() + "/f g.trashinfo", c.record);
+        const auto moved = manager.moveItem(files() + "/f g", destination);
+        EXPECT_EQ(moved.ok(), c.allowed);
+        EXPECT_EQ(existsNoFollow(destination), c.allowed);
+        EXPECT_EQ(existsNoFollow(files() + "/f g"), !c.allowed);
+        QFile::remove(destination);
+        QFile::remove(files() + "/f g");
+        QFile::remove(info() + "/f g.trashinfo");
+    }
+}
+
 TEST_F(TrashTest, ReservationIsUndoneWhenTheMoveFails)
 {
     // The home trash lies inside the item: the kernel refuses to move a folder into itself, after
@@ -375,6 +450,9 @@ TEST_F(VolumeTrashTest, SharedTrashOnlyWhenItIsARealStickyFolder)
         EXPECT_EQ(trashed.value(), c.expectedTrash + "/files/item");
         EXPECT_TRUE(existsNoFollow(c.expectedTrash + "/info/item.trashinfo"));
         EXPECT_EQ(parseRecord(c.expectedTrash + "/info/item.trashinfo").path, QStringLiteral("item"));
+        // Relative to the top folder in both forms, so the record leads back to the item's place.
+        ASSERT_TRUE(manager.moveItem(trashed.value(), volume.path() + "/item").ok());
+        EXPECT_FALSE(existsNoFollow(c.expectedTrash + "/info/item.trashinfo"));
     }
     EXPECT_TRUE(namesIn(volume.path() + "/elsewhere").isEmpty());
 }

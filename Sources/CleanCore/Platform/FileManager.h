@@ -43,7 +43,8 @@ public:
     virtual FileResult<QString> trashItem(const QString &path) = 0;
 
     // Renames `from` to `to` in one step. Never replaces an existing item and never copies across file
-    // systems (both are errors: EEXIST, EXDEV). An item moved out of a Trash loses its Trash record.
+    // systems (both are errors: EEXIST, EXDEV). An item moved out of a Trash loses its Trash record; one
+    // whose record names another original place than `to` is not moved (ENOENT).
     virtual FileResult<void> moveItem(const QString &from, const QString &to) = 0;
 
     // Creates the folder with default permissions. With intermediates, missing parents are created too

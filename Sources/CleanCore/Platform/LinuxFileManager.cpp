@@ -88,6 +88,10 @@ FileResult<void> LinuxFileManager::moveItem(const QString &from, const QString &
     const QByteArray target = QFile::encodeName(to);
     if (source.isEmpty() || target.isEmpty())
         return FileError(ENOENT, source.isEmpty() ? from : to);
+    // A Trash name is free again once its item has left the Trash: what lies there now may be another
+    // item, which must not be "put back" at this place.
+    if (!Trash::recordMatchesOriginal(from, to))
+        return FileError(ENOENT, from);
     // RENAME_NOREPLACE: the kernel refuses an occupied target; a file system without it refuses the
     // rename (EINVAL) instead of silently replacing. EXDEV is reported, never turned into a copy.
     if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {

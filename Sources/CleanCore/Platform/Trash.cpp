@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -283,6 +284,69 @@ bool isSameOrInside(const QByteArray &path, const QByteArray &root)
     return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
 }
 
+// The Trash whose files/ folder directly holds the item, or empty. *relativeBase (when given) is where
+// the relative Path values of its records start: the folder that holds the Trash, and for
+// "$topdir/.Trash/$uid" the top folder.
+QByteArray trashRootHolding(const QByteArray &item, QByteArray *relativeBase)
+{
+    const QByteArray name = lastComponent(item);
+    const QByteArray files = parentOf(item);
+    if (name.isEmpty() || lastComponent(files) != "files")
+        return {};
+    const QByteArray root = parentOf(files);
+    const QByteArray rootName = lastComponent(root);
+    const QByteArray uid = QByteArray::number(qulonglong(getuid()));
+    const bool shared = rootName == uid && lastComponent(parentOf(root)) == ".Trash";
+    bool isTrash = shared || rootName == ".Trash-" + uid;
+    if (!isTrash) {
+        const QByteArray realRoot = realPath(root);
+        isTrash = !realRoot.isEmpty() && realRoot == realPath(QFile::encodeName(Trash::homeTrashPath()));
+    }
+    if (!isTrash)
+        return {};
+    if (relativeBase)
+        *relativeBase = shared ? parentOf(parentOf(root)) : parentOf(root);
+    return root;
+}
+
+// The decoded Path value of a record: the first "Path" key of its [Trash Info] group. None when the
+// record cannot be read or has no such key.
+std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
+{
+    const Descriptor fd(open(recordFile.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return std::nullopt;
+    QByteArray text;
+    char buffer[4096];
+    while (text.size() < 65536) {
+        const ssize_t got = read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(buffer, got);
+    }
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty() || lines.first().trimmed() != "[Trash Info]")
+        return std::nullopt;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.startsWith('['))
+            break;
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && line.left(equals).trimmed() == "Path")
+            return QByteArray::fromPercentEncoding(line.mid(equals + 1).trimmed());
+    }
+    return std::nullopt;
+}
+
+// Where a path leads: its folder's links resolved, the item itself not (it may not exist).
+QByteArray placeOf(const QByteArray &path)
+{
+    const QByteArray folder = realPath(parentOf(path));
+    return folder.isEmpty() ? path : joined(folder, lastComponent(path));
+}
+
 } // namespace
 
 QString Trash::homeTrashPath()
@@ -374,25 +438,31 @@ FileResult<QString> Trash::trashItem(const QString &path)
     return FileError(EEXIST, path);
 }
 
+bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &destination)
+{
+    const QByteArray item = QFile::encodeName(trashedPath);
+    QByteArray base;
+    const QByteArray root = trashRootHolding(item, &base);
+    if (root.isEmpty())
+        return true;
+    const std::optional<QByteArray> recorded
+        = recordedPathIn(joined(joined(root, "info"), lastComponent(item) + kInfoSuffix));
+    if (!recorded || recorded->isEmpty())
+        return true;
+    const QByteArray original = recorded->startsWith('/') ? *recorded : joined(base, *recorded);
+    QByteArray target = QFile::encodeName(destination);
+    while (target.size() > 1 && target.endsWith('/'))
+        target.chop(1);
+    return placeOf(original) == placeOf(target);
+}
+
 bool Trash::removeRecordOfTrashedItem(const QString &trashedPath)
 {
     const QByteArray item = QFile::encodeName(trashedPath);
-    const QByteArray name = lastComponent(item);
-    const QByteArray files = parentOf(item);
-    if (name.isEmpty() || lastComponent(files) != "files")
+    const QByteArray root = trashRootHolding(item, nullptr);
+    if (root.isEmpty())
         return false;
-    const QByteArray root = parentOf(files);
-    const QByteArray rootName = lastComponent(root);
-    const QByteArray uid = QByteArray::number(qulonglong(getuid()));
-    bool isTrash
-        = rootName == ".Trash-" + uid || (rootName == uid && lastComponent(parentOf(root)) == ".Trash");
-    if (!isTrash) {
-        const QByteArray realRoot = realPath(root);
-        isTrash = !realRoot.isEmpty() && realRoot == realPath(QFile::encodeName(homeTrashPath()));
-    }
-    if (!isTrash)
-        return false;
-    const QByteArray info = joined(joined(root, "info"), name + kInfoSuffix);
+    const QByteArray info = joined(joined(root, "info"), lastComponent(item) + kInfoSuffix);
     return unlink(info.constData()) == 0;
 }
 

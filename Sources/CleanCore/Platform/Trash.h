@@ -23,6 +23,12 @@ public:
     // are created (mode 0700).
     static FileResult<QString> trashItem(const QString &path);
 
+    // Whether the item at TRASH/files/NAME is the one that came from `destination`: false only when its
+    // record info/NAME.trashinfo names another original place. Once an item leaves the Trash (put back or
+    // emptied by a file manager), its name is free and the next item trashed with the same name takes it.
+    // No record, a record without a Path, or a path outside the files/ folder of a Trash: true.
+    static bool recordMatchesOriginal(const QString &trashedPath, const QString &destination);
+
     // After an item at TRASH/files/NAME has been moved out, deletes its record info/NAME.trashinfo.
     // Does nothing (false) when the path is not directly inside the files/ folder of a Trash.
     static bool removeRecordOfTrashedItem(const QString &trashedPath);
