@@ -131,9 +131,10 @@ ResiduesResult ResidueScanner::scan(const std::vector<InstalledApp> &apps) const
 
     QStringList warnings;
     std::vector<ResidueItem> items;
-    const QString library = m_homeDirectory + QStringLiteral("/Library/");
+    // Standardised, so that a home folder of "/" gives "/Library" and not "//Library".
+    const QString library = PathSafety::standardized(m_homeDirectory + QStringLiteral("/Library"));
     for (const ResidueKind kind : allResidueKinds()) {
-        const QString folder = library + relativeLibraryPath(kind);
+        const QString folder = library + QLatin1Char('/') + relativeLibraryPath(kind);
         if (!m_fileManager->fileExists(folder))
             continue;
         const FileResult<std::vector<FileEntry>> listing

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,34 @@ TEST(PropertyList, ReadsEveryValueTypeFromXmlAndBinary)
         EXPECT_EQ(PropertyList::text(*read, QStringLiteral("CFBundleName")),
             QStringLiteral("Cafe\u0301 \U0001F600 Ёлка"));
     }
+}
+
+// Editors and build tools sometimes write XML lists behind a byte-order mark, or in UTF-16.
+TEST(PropertyList, ReadsXmlThatStartsWithAByteOrderMark)
+{
+    const QVariantMap expected = sampleDictionary();
+    const QString xml = QString::fromUtf8(TestSupport::plistBytes(expected, PlistFormat::xml));
+    ASSERT_FALSE(xml.isEmpty());
+    const auto encoded = [&](QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        return QByteArray(encoder(xml));
+    };
+    const std::pair<const char *, QByteArray> cases[] = {
+        { "UTF-8", encoded(QStringConverter::Utf8) },
+        { "UTF-16LE", encoded(QStringConverter::Utf16LE) },
+        { "UTF-16BE", encoded(QStringConverter::Utf16BE) },
+        { "UTF-32LE", encoded(QStringConverter::Utf32LE) },
+        { "UTF-32BE", encoded(QStringConverter::Utf32BE) },
+    };
+    for (const auto &[name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(bytes.left(5), QByteArray("<?xml"));
+        const std::optional<QVariant> read = PropertyList::parse(bytes);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->toMap(), expected);
+    }
+    // A mark followed by text that does not decode is no property list.
+    EXPECT_FALSE(PropertyList::parse(QByteArray("\xFF\xFE\x00\xD8<\x00", 6)).has_value());
 }
 
 TEST(PropertyList, TextAcceptsOnlyTextValues)

@@ -363,6 +363,24 @@ TEST_F(ResidueScannerTest, UnreadableKindFolderBecomesAWarning)
     EXPECT_EQ(summary(result), expected);
 }
 
+// A user whose home is the root folder: the folders are "/Library/...", written without "~".
+TEST_F(ResidueScannerTest, BuildsTheLibraryFoldersOfARootHome)
+{
+    ScopedEnvironmentVariable rootHome { "HOME", "/" };
+    files->setExists("/Library/Caches", true, true);
+    files->makeUnreadable("/Library/Caches", EACCES);
+
+    ResidueScanner scanner(files, "/");
+    scanner.setApplicationRegister(knownApplications);
+    scanner.setLaunchdFolders(launchdFolders);
+    const ResiduesResult result = scanner.scan(apps);
+
+    ASSERT_FALSE(result.warnings().isEmpty());
+    EXPECT_EQ(result.warnings().front(), "Нет доступа к /Library/Caches: " + ErrorText::description(EACCES));
+    for (const QString &warning : result.warnings())
+        EXPECT_FALSE(warning.contains("//")) << warning.toStdString();
+}
+
 TEST_F(ResidueScannerTest, OrdersByConfidenceOwnerKindAndName)
 {
     addApp("Zed", "org.z.zed");

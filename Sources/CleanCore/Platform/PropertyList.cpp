@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <plist/plist.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <locale.h>
 #include <memory>
 #include <sys/stat.h>
@@ -234,6 +236,41 @@ bool xmlWithinLimits(const QByteArray &data)
     return data.count('<') <= PropertyList::maxDepth;
 }
 
+// The platform reader takes XML that starts with a byte-order mark (UTF-8, UTF-16 or UTF-32, as
+// editors and other tools write them); libplist reads UTF-8 without one. Nothing when the text
+// does not decode.
+std::optional<QByteArray> xmlAsPlainUtf8(const QByteArray &data)
+{
+    const auto startsWith = [&](const char *mark, qsizetype length) {
+        return data.size() >= length && std::equal(mark, mark + length, data.constData());
+    };
+    if (startsWith("\xEF\xBB\xBF", 3))
+        return data.mid(3);
+    std::optional<QStringConverter::Encoding> encoding;
+    qsizetype markLength = 0;
+    // The UTF-32 marks first: the little-endian one begins with the UTF-16 one.
+    if (startsWith("\x00\x00\xFE\xFF", 4)) {
+        encoding = QStringConverter::Utf32BE;
+        markLength = 4;
+    } else if (startsWith("\xFF\xFE\x00\x00", 4)) {
+        encoding = QStringConverter::Utf32LE;
+        markLength = 4;
+    } else if (startsWith("\xFE\xFF", 2)) {
+        encoding = QStringConverter::Utf16BE;
+        markLength = 2;
+    } else if (startsWith("\xFF\xFE", 2)) {
+        encoding = QStringConverter::Utf16LE;
+        markLength = 2;
+    }
+    if (!encoding)
+        return data;
+    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    const QString text = decoder(QByteArrayView(data).sliced(markLength));
+    if (decoder.hasError())
+        return std::nullopt;
+    return text.toUtf8();
+}
+
 std::optional<QVariant> toVariant(plist_t node, int depth)
 {
     if (!node)
@@ -373,12 +410,19 @@ std::optional<QVariant> PropertyList::parse(const QByteArray &data)
     if (binary ? !binaryWithinLimits(data) : !xmlWithinLimits(data))
         return std::nullopt;
 
+    std::optional<QByteArray> xml;
+    if (!binary) {
+        xml = xmlAsPlainUtf8(data);
+        if (!xml || xml->isEmpty() || xml->size() > std::numeric_limits<uint32_t>::max())
+            return std::nullopt;
+    }
+
     ClassicLocaleScope classicLocale;
     plist_t raw = nullptr;
     if (binary)
         plist_from_bin(data.constData(), length, &raw);
     else
-        plist_from_xml(data.constData(), length, &raw);
+        plist_from_xml(xml->constData(), static_cast<uint32_t>(xml->size()), &raw);
     const PlistPtr root(raw);
     if (!root)
         return std::nullopt;
