@@ -1,6 +1,7 @@
 #include "AppRecords.h"
 
 #include "RecordHashing.h"
+#include "TextRules.h"
 
 namespace CleanCore {
 
@@ -77,10 +78,21 @@ bool InstalledApp::isOld(const QDateTime &referenceDate, int thresholdDays) cons
     return elapsedSeconds >= static_cast<double>(thresholdDays) * 86400.0;
 }
 
+bool operator==(const InstalledApp &a, const InstalledApp &b)
+{
+    return a.m_path == b.m_path && a.m_sizeBytes == b.m_sizeBytes && a.m_lastUsed == b.m_lastUsed
+        && a.m_lastUsedSource == b.m_lastUsedSource && a.m_modificationDate == b.m_modificationDate
+        && a.m_isRunning == b.m_isRunning && TextRules::equals(a.m_name, b.m_name)
+        && TextRules::equals(a.m_bundleIdentifier, b.m_bundleIdentifier)
+        && TextRules::equals(a.m_version, b.m_version);
+}
+
 size_t qHash(const InstalledApp &app, size_t seed)
 {
-    seed = qHashMulti(seed, app.name(), app.bundleIdentifier(), app.version(), app.path(), app.sizeBytes(),
-        app.isRunning());
+    seed = RecordHashing::hashText(app.name(), seed);
+    seed = RecordHashing::hashText(app.bundleIdentifier(), seed);
+    seed = RecordHashing::hashText(app.version(), seed);
+    seed = qHashMulti(seed, app.path(), app.sizeBytes(), app.isRunning());
     seed = RecordHashing::hashOptional(app.lastUsed(), seed);
     seed = RecordHashing::hashOptional(app.modificationDate(), seed);
     return app.lastUsedSource() ? qHashMulti(seed, 1, static_cast<int>(*app.lastUsedSource()))
@@ -163,13 +175,24 @@ ResidueItem::ResidueItem(QString name, ResidueKind kind, QString path, qint64 si
     , m_ownerName(std::move(ownerName))
 { }
 
+bool operator==(const ResidueItem &a, const ResidueItem &b)
+{
+    return a.m_kind == b.m_kind && a.m_path == b.m_path && a.m_sizeBytes == b.m_sizeBytes
+        && a.m_modificationDate == b.m_modificationDate && a.m_confidence == b.m_confidence
+        && TextRules::equals(a.m_name, b.m_name) && TextRules::equals(a.m_identifier, b.m_identifier)
+        && RecordHashing::optionalTextEquals(a.m_ownerBundleID, b.m_ownerBundleID)
+        && RecordHashing::optionalTextEquals(a.m_ownerName, b.m_ownerName);
+}
+
 size_t qHash(const ResidueItem &item, size_t seed)
 {
-    seed = qHashMulti(seed, item.name(), static_cast<int>(item.kind()), item.path(), item.sizeBytes(),
-        static_cast<int>(item.confidence()), item.identifier());
+    seed = RecordHashing::hashText(item.name(), seed);
+    seed = RecordHashing::hashText(item.identifier(), seed);
+    seed = qHashMulti(seed, static_cast<int>(item.kind()), item.path(), item.sizeBytes(),
+        static_cast<int>(item.confidence()));
     seed = RecordHashing::hashOptional(item.modificationDate(), seed);
-    seed = RecordHashing::hashOptional(item.ownerBundleID(), seed);
-    return RecordHashing::hashOptional(item.ownerName(), seed);
+    seed = RecordHashing::hashOptionalText(item.ownerBundleID(), seed);
+    return RecordHashing::hashOptionalText(item.ownerName(), seed);
 }
 
 ResiduesResult::ResiduesResult(

@@ -41,7 +41,8 @@ public:
     // Old when referenceDate lies at least thresholdDays × 86,400 s after lastUsed; never without a date.
     bool isOld(const QDateTime &referenceDate, int thresholdDays) const;
 
-    friend bool operator==(const InstalledApp &, const InstalledApp &) = default;
+    // Every field equal: texts under canonical equivalence, the path by its exact text.
+    friend bool operator==(const InstalledApp &a, const InstalledApp &b);
 
 private:
     QString m_name;
@@ -128,7 +129,8 @@ public:
     const QString &id() const { return m_path; }
     bool isOrphan() const { return m_confidence == ResidueConfidence::orphanIdentifier; }
 
-    friend bool operator==(const ResidueItem &, const ResidueItem &) = default;
+    // Every field equal: texts under canonical equivalence, the path by its exact text.
+    friend bool operator==(const ResidueItem &a, const ResidueItem &b);
 
 private:
     QString m_name;

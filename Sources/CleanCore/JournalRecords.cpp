@@ -2,6 +2,7 @@
 
 #include "RecordHashing.h"
 #include "SizeArithmetic.h"
+#include "TextRules.h"
 
 #include <algorithm>
 
@@ -63,10 +64,20 @@ JournalItem::JournalItem(QUuid id, QString originalPath, std::optional<QString> 
     , m_restoredAt(std::move(restoredAt))
 { }
 
+bool operator==(const JournalItem &a, const JournalItem &b)
+{
+    return a.m_id == b.m_id && a.m_sizeBytes == b.m_sizeBytes && a.m_restoredAt == b.m_restoredAt
+        && TextRules::equals(a.m_originalPath, b.m_originalPath)
+        && RecordHashing::optionalTextEquals(a.m_trashedPath, b.m_trashedPath)
+        && TextRules::equals(a.m_displayName, b.m_displayName);
+}
+
 size_t qHash(const JournalItem &item, size_t seed)
 {
-    seed = qHashMulti(seed, item.id(), item.originalPath(), item.displayName(), item.sizeBytes());
-    seed = RecordHashing::hashOptional(item.trashedPath(), seed);
+    seed = qHashMulti(seed, item.id(), item.sizeBytes());
+    seed = RecordHashing::hashText(item.originalPath(), seed);
+    seed = RecordHashing::hashText(item.displayName(), seed);
+    seed = RecordHashing::hashOptionalText(item.trashedPath(), seed);
     return RecordHashing::hashOptional(item.restoredAt(), seed);
 }
 

@@ -38,7 +38,8 @@ public:
     const std::optional<QDateTime> &restoredAt() const { return m_restoredAt; }
     void setRestoredAt(std::optional<QDateTime> restoredAt) { m_restoredAt = std::move(restoredAt); }
 
-    friend bool operator==(const JournalItem &, const JournalItem &) = default;
+    // All six fields equal, texts under canonical equivalence.
+    friend bool operator==(const JournalItem &a, const JournalItem &b);
 
 private:
     QUuid m_id;

@@ -436,3 +436,59 @@ TEST(DuplicateFile, NameIdAndEquality)
             { "files", DuplicateGroup(QStringLiteral("h"), 10, { base }) },
         });
 }
+
+// A name read from a plist in decomposed form is the same name as its precomposed spelling; a location's
+// path text is kept exactly as the scan found it.
+TEST(RecordEquality, TextsCompareUnderCanonicalEquivalencePathsByExactText)
+{
+    const QString nameNfc = QStringLiteral("Caf\u00E9");
+    const QString nameNfd = QStringLiteral("Cafe\u0301");
+    const auto app = [](QString name, QString identifier, QString version, QString path) {
+        return InstalledApp(
+            name, identifier, version, path, 10, kReference, LastUsedSource::spotlight, std::nullopt, false);
+    };
+    const InstalledApp appBase = app(nameNfc, QStringLiteral("org.caf\u00E9"), QStringLiteral("\u00E9"),
+        QStringLiteral("/Applications/X.app"));
+    const InstalledApp appSame = app(nameNfd, QStringLiteral("org.cafe\u0301"), QStringLiteral("e\u0301"),
+        QStringLiteral("/Applications/X.app"));
+    EXPECT_TRUE(appBase == appSame);
+    EXPECT_EQ(qHash(appBase, 3), qHash(appSame, 3));
+    EXPECT_FALSE(appBase
+        == app(nameNfc, appBase.bundleIdentifier(), appBase.version(),
+            QStringLiteral("/Applications/Caf\u00E9.app")));
+    EXPECT_FALSE(app(nameNfc, appBase.bundleIdentifier(), appBase.version(),
+                     QStringLiteral("/Applications/Caf\u00E9.app"))
+        == app(nameNfc, appBase.bundleIdentifier(), appBase.version(),
+            QStringLiteral("/Applications/Cafe\u0301.app")));
+
+    const auto residue = [](QString name, QString identifier, std::optional<QString> ownerID,
+                             std::optional<QString> ownerName) {
+        return ResidueItem(name, ResidueKind::caches, QStringLiteral("/home/u/Library/Caches/x"), 1,
+            std::nullopt, ResidueConfidence::nameMatch, identifier, ownerID, ownerName);
+    };
+    const ResidueItem residueBase
+        = residue(nameNfc, QStringLiteral("caf\u00E9"), QStringLiteral("org.caf\u00E9"), nameNfc);
+    const ResidueItem residueSame
+        = residue(nameNfd, QStringLiteral("cafe\u0301"), QStringLiteral("org.cafe\u0301"), nameNfd);
+    EXPECT_TRUE(residueBase == residueSame);
+    EXPECT_EQ(qHash(residueBase, 3), qHash(residueSame, 3));
+    EXPECT_FALSE(residueBase == residue(nameNfc, QStringLiteral("caf\u00E9"), std::nullopt, nameNfc));
+    EXPECT_FALSE(
+        residueBase == residue(nameNfc, QStringLiteral("cafe"), QStringLiteral("org.caf\u00E9"), nameNfc));
+
+    const QUuid id = QUuid::createUuid();
+    const JournalItem itemBase(
+        id, QStringLiteral("/home/u/") + nameNfc, QStringLiteral("/t/") + nameNfc, nameNfc, 5, kReference);
+    const JournalItem itemSame(
+        id, QStringLiteral("/home/u/") + nameNfd, QStringLiteral("/t/") + nameNfd, nameNfd, 5, kReference);
+    EXPECT_TRUE(itemBase == itemSame);
+    EXPECT_EQ(qHash(itemBase, 3), qHash(itemSame, 3));
+    EXPECT_FALSE(itemBase == JournalItem(id, itemBase.originalPath(), std::nullopt, nameNfc, 5, kReference));
+
+    // A group's hash is compared as exact text, and a copy's path by its exact text.
+    const DuplicateGroup group(
+        QStringLiteral("h"), 1, { DuplicateFile(QStringLiteral("/") + nameNfc, 1, std::nullopt) });
+    EXPECT_FALSE(group
+        == DuplicateGroup(
+            QStringLiteral("h"), 1, { DuplicateFile(QStringLiteral("/") + nameNfd, 1, std::nullopt) }));
+}
