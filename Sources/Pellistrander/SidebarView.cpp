@@ -108,7 +108,7 @@ std::optional<QString> SidebarView::badge(const AppModel &model, AppSection sect
     case AppSection::residue:
         return counter(model.linkedResidues().size());
     case AppSection::duplicates:
-        // "0" once a search has finished: it found nothing, which is worth saying.
+        // Unlike the others it shows "0": after a search, finding nothing is news.
         if (!model.duplicatesScannedAt())
             return std::nullopt;
         return QString::number(model.duplicateGroups().size());
