@@ -40,7 +40,9 @@ VirtualList::VirtualList(RowFactory factory, RowBinder binder, RowHeight height,
     , m_tail(new QWidget(this))
 {
     setObjectName(QStringLiteral("VirtualList"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Preferred, not Fixed: box layouts bound a fixed item by its size hint, which is stale for a
+    // moment after the width changes.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     // The list itself is the focus stop before its rows (Tab from above enters at the first row in
