@@ -189,7 +189,7 @@ int rowHeight(int index, int width)
     }
 }
 
-int expectedTotal(int count, int width, bool dividers = false)
+int expectedTotal(int count, int width, bool dividers = true)
 {
     int total = 0;
     for (int i = 0; i < count; ++i)
@@ -212,8 +212,12 @@ struct ListPage {
             [this, focusableRows](QWidget *parent) {
                 ++made;
                 auto *row = new QWidget(parent);
+                auto *layout = new QHBoxLayout(row);
+                layout->setContentsMargins(16, 0, 16, 0);
+                auto *label = new QLabel(row);
+                label->setObjectName(QStringLiteral("title"));
+                layout->addWidget(label, 1);
                 if (focusableRows) {
-                    auto *layout = new QHBoxLayout(row);
                     auto *tick = new QPushButton(QStringLiteral("✓"), row);
                     tick->setObjectName(QStringLiteral("tick"));
                     tick->setFocusPolicy(Qt::StrongFocus);
@@ -228,8 +232,10 @@ struct ListPage {
             [this](QWidget *row, int index) {
                 bound.push_back(index);
                 row->setProperty("index", index);
+                row->findChild<QLabel *>(QStringLiteral("title"))->setText(QStringLiteral("Строка %1").arg(index));
             },
             rowHeight);
+        list->setDividers(true, 16);
         header = new QPushButton(QStringLiteral("Обновить"));
         header->setObjectName(QStringLiteral("header"));
         header->setFocusPolicy(Qt::StrongFocus);
@@ -317,6 +323,8 @@ TEST(VirtualList, TwentyThousandRowsMakeOnlyAHandfulOfWidgets)
         p.scrollTo(target);
         p.expectRowsInViewBound();
         p.expectBindingsNearView(before);
+        if (target == p.page.verticalScrollBar()->maximum())
+            saveShot(&p.page, QStringLiteral("ScreenKit-list-end"));
         EXPECT_LE(p.list->rowWidgetCount(), poolBound);
         EXPECT_EQ(p.list->rowWidgetCount(), p.made);
     }
