@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -135,7 +136,8 @@ TEST(SectionPage, MetricsSetTheSpacingAndTheSpaceBelowTheContent)
         EXPECT_TRUE(page.verticalScrollBar()->isVisible());
         page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum());
         settle();
-        EXPECT_EQ(page.viewport()->height() - (geometryIn(second, page.viewport()).bottom() + 1), c.expectedBottom);
+        EXPECT_EQ(
+            page.viewport()->height() - (geometryIn(second, page.viewport()).bottom() + 1), c.expectedBottom);
     }
 }
 
@@ -232,7 +234,8 @@ struct ListPage {
             [this](QWidget *row, int index) {
                 bound.push_back(index);
                 row->setProperty("index", index);
-                row->findChild<QLabel *>(QStringLiteral("title"))->setText(QStringLiteral("Строка %1").arg(index));
+                row->findChild<QLabel *>(QStringLiteral("title"))
+                    ->setText(QStringLiteral("Строка %1").arg(index));
             },
             rowHeight);
         list->setDividers(true, 16);
@@ -317,8 +320,8 @@ TEST(VirtualList, TwentyThousandRowsMakeOnlyAHandfulOfWidgets)
 
     // Middle, end, and back to the top: rows are rebound, only made while the pool fills up.
     const int listTop = p.list->mapTo(p.page.widget(), QPoint(0, 0)).y();
-    for (const int target : { listTop + p.list->rowRect(kRows / 2).top(), p.page.verticalScrollBar()->maximum(), 0,
-             listTop + p.list->rowRect(777).top() + 13 }) {
+    for (const int target : { listTop + p.list->rowRect(kRows / 2).top(),
+             p.page.verticalScrollBar()->maximum(), 0, listTop + p.list->rowRect(777).top() + 13 }) {
         const std::size_t before = p.bound.size();
         p.scrollTo(target);
         p.expectRowsInViewBound();
@@ -408,13 +411,41 @@ TEST(VirtualList, EnsureIndexVisibleScrollsTheRowIntoView)
     }
 }
 
+TEST(VirtualList, WorksAsTheWidgetOfAPlainScrollArea)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    int made = 0;
+    auto *list = new VirtualList(
+        [&](QWidget *parent) {
+            ++made;
+            return new QWidget(parent);
+        },
+        [](QWidget *row, int index) { row->setProperty("index", index); }, rowHeight);
+    area.setWidget(list);
+    area.resize(500, 400);
+    ASSERT_TRUE(TestSupport::showAndWait(&area));
+    settle();
+    // Filled after it is on screen, as a screen does when the model's items arrive.
+    list->setCount(kRows);
+    settle();
+    EXPECT_EQ(list->height(), expectedTotal(kRows, list->width(), false));
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    settle();
+    ASSERT_NE(list->rowWidget(kRows - 1), nullptr);
+    EXPECT_EQ(list->rowWidget(kRows - 1)->property("index").toInt(), kRows - 1);
+    EXPECT_EQ(
+        geometryIn(list->rowWidget(kRows - 1), area.viewport()).bottom(), area.viewport()->height() - 1);
+    EXPECT_LT(made, 20);
+}
+
 TEST(VirtualList, DividersSitBetweenRowsWithTheirInsets)
 {
     for (const bool dark : { false, true }) {
         TestSupport::ScopedAppearance appearance(dark);
         TestSupport::Canvas canvas;
-        auto *list = new VirtualList([](QWidget *parent) { return new QWidget(parent); }, [](QWidget *, int) {},
-            [](int, int) { return 30; }, &canvas);
+        auto *list = new VirtualList([](QWidget *parent) { return new QWidget(parent); },
+            [](QWidget *, int) {}, [](int, int) { return 30; }, &canvas);
         list->setDividers(true, 20);
         list->setCount(3);
         EXPECT_EQ(list->heightForWidth(200), 3 * 30 + 2);
@@ -467,6 +498,16 @@ TEST(VirtualList, FocusedRowSurvivesScrollingAndTabWalksRowsInOrder)
     EXPECT_EQ(p.list->rowWidget(0), row0);
     EXPECT_EQ(row0->property("index").toInt(), 0);
     EXPECT_LT(p.list->rowWidgetCount(), 32);
+    // Once the focus is elsewhere, the kept row goes back to the pool.
+    p.header->setFocus(Qt::OtherFocusReason);
+    settle();
+    EXPECT_EQ(p.list->rowWidget(0), nullptr);
+    p.list->ensureIndexVisible(0);
+    settle();
+    focused = p.list->rowWidget(0)->findChild<QWidget *>(QStringLiteral("tick"));
+    focused->setFocus(Qt::TabFocusReason);
+    p.scrollTo(p.page.verticalScrollBar()->maximum() / 2);
+    ASSERT_EQ(QApplication::focusWidget(), focused);
 
     // Tab goes on within the row, then to the next row, which is scrolled back into view.
     QTest::keyClick(focused, Qt::Key_Tab);
@@ -558,7 +599,8 @@ TEST(ListCard, PaintsTheSurfaceAndClipsTheContentToTheRoundedShape)
             canvas.resize(20 + 200 + 40 + 200 + 20, height + 40);
             ASSERT_TRUE(TestSupport::showAndWait(&canvas));
             settle();
-            saveShot(&canvas, QStringLiteral("ScreenKit-listcard-%1-%2").arg(dark ? "dark" : "light").arg(height));
+            saveShot(
+                &canvas, QStringLiteral("ScreenKit-listcard-%1-%2").arg(dark ? "dark" : "light").arg(height));
             const QImage image = TestSupport::render(&canvas);
             const QColor surface = Theme::surface().resolved(dark);
             const QColor canvasColor = Theme::canvas().resolved(dark);
@@ -576,8 +618,10 @@ TEST(ListCard, PaintsTheSurfaceAndClipsTheContentToTheRoundedShape)
                 }
             }
             // Inside, near the edge but past the corner curve, the red shows up to the outline.
-            EXPECT_TRUE(near(pixel(image, QPoint(redRect.left() + 2, redRect.center().y())), QColor(Qt::red)));
-            EXPECT_FALSE(near(pixel(image, QPoint(redRect.left(), redRect.center().y())), QColor(Qt::red), 40))
+            EXPECT_TRUE(
+                near(pixel(image, QPoint(redRect.left() + 2, redRect.center().y())), QColor(Qt::red)));
+            EXPECT_FALSE(
+                near(pixel(image, QPoint(redRect.left(), redRect.center().y())), QColor(Qt::red), 40))
                 << "the outline is not covered by the content";
         }
     }

@@ -80,8 +80,8 @@ void SectionPageLayout::setGeometry(const QRect &rect)
     const QMargins m = contentsMargins();
     const int width = columnWidth(rect.width());
     const QRect column(rect.left() + m.left(), rect.top() + m.top(), width, columnHeight(width));
-    const QRect placed = QStyle::visualRect(parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight,
-        rect, column);
+    const QRect placed = QStyle::visualRect(
+        parentWidget() ? parentWidget()->layoutDirection() : Qt::LeftToRight, rect, column);
     // Straight to the widget: a layout item would bound the height by the box layouts' cap.
     if (QWidget *widget = m_item->widget())
         widget->setGeometry(placed);

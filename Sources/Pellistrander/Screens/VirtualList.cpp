@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -409,11 +409,12 @@ void VirtualList::ensureIndexVisible(int index)
         return;
     watchAncestors();
     const QRect row = rowRect(index);
-    if (auto *area = qobject_cast<QScrollArea *>(m_scrollArea.data()); area && area->widget()
-        && area->widget()->isAncestorOf(this)) {
+    if (auto *area = qobject_cast<QScrollArea *>(m_scrollArea.data());
+        area && area->widget() && area->widget()->isAncestorOf(this)) {
         const QPoint topLeft = mapTo(area->widget(), row.topLeft());
         const int halfHeight = std::min(row.height(), area->viewport()->height()) / 2;
-        area->ensureVisible(topLeft.x() + row.width() / 2, topLeft.y() + halfHeight, row.width() / 2, halfHeight);
+        area->ensureVisible(
+            topLeft.x() + row.width() / 2, topLeft.y() + halfHeight, row.width() / 2, halfHeight);
     }
     layoutRows();
 }
@@ -446,8 +447,8 @@ void VirtualList::placeInTabChain(QWidget *row)
 void VirtualList::focusWidget(QWidget *widget, bool next)
 {
     widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    if (auto *area = qobject_cast<QScrollArea *>(m_scrollArea.data()); area && area->widget()
-        && area->widget()->isAncestorOf(widget))
+    if (auto *area = qobject_cast<QScrollArea *>(m_scrollArea.data());
+        area && area->widget() && area->widget()->isAncestorOf(widget))
         area->ensureWidgetVisible(widget, 0, 0);
 }
 
