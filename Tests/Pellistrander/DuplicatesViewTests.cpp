@@ -26,6 +26,7 @@
 #include "Screens/SectionPage.h"
 #include "Screens/VirtualList.h"
 #include "Theme.h"
+#include "Typography.h"
 #include "WidgetTestSupport.h"
 
 #include <DisplayFormat.h>
@@ -988,6 +989,22 @@ TEST_F(DuplicatesViewTest, LongNamesAreShortenedButTheDateNever)
     save(QStringLiteral("duplicates-narrow-long-names.png"));
 }
 
+// A row gives a short name exactly the width it asks for; it must be drawn whole, not cut.
+TEST(DuplicateFileRowText, ANameAtItsOwnWidthIsDrawnWhole)
+{
+    for (const char *name : { "photo.jpg", "IMG_0001.jpg", "Отчёт за март.pdf", "song.mp3" }) {
+        ThemedLabel label(QString::fromUtf8(name), Typography::font(12.5, QFont::Medium), Theme::label());
+        label.setElideMode(Qt::ElideMiddle);
+        ThemedLabel wide(QString::fromUtf8(name), Typography::font(12.5, QFont::Medium), Theme::label());
+        wide.setElideMode(Qt::ElideMiddle);
+        label.resize(label.sizeHint());
+        wide.resize(label.sizeHint().width() + 200, label.sizeHint().height());
+        const QImage exact = TestSupport::render(&label);
+        const QImage roomy = TestSupport::render(&wide).copy(QRect(QPoint(0, 0), exact.size()));
+        EXPECT_EQ(exact, roomy) << name;
+    }
+}
+
 TEST_F(DuplicatesViewTest, CardsAreAsTallAsTheListReservesForThem)
 {
     showResults({ makeGroup('a', 2), makeGroup('b', 4, 1024, QStringLiteral("b.txt")), makeGroup('c', 3, 512, QStringLiteral("c.txt")) });
@@ -1050,7 +1067,6 @@ TEST_F(DuplicatesViewTest, TwentyThousandGroupsMakeOnlyTheCardsInView)
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
     settle();
     auto *last = static_cast<DuplicateGroupCard *>(groupList->rowWidget(19999));
-    qDebug() << page->verticalScrollBar()->value() << page->verticalScrollBar()->maximum() << groupList->geometry() << groupList->rowRect(19999) << page->widget()->geometry() << page->viewport()->size();
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->group()->hash(), QStringLiteral("%1").arg(19999, 64, 10, QLatin1Char('0')));
     EXPECT_EQ(last->rows()[1]->folderLabel()->text(), QStringLiteral("~/G/19999"));

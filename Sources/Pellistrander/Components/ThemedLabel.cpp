@@ -102,8 +102,13 @@ int ThemedLabel::naturalWidth() const
 QStringList ThemedLabel::visibleLines(int width) const
 {
     const QFontMetrics fm(font());
-    if (m_elideMode != Qt::ElideNone)
+    if (m_elideMode != Qt::ElideNone) {
+        // elidedText measures more finely than the width the label asks for, and would cut a text
+        // laid out at exactly its own size hint.
+        if (fm.horizontalAdvance(text()) <= width)
+            return { text() };
         return { fm.elidedText(text(), m_elideMode, width) };
+    }
 
     QStringList lines;
     // A line break in the text ends a line here too, as it does in QLabel's own layout.

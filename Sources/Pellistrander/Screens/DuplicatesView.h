@@ -58,7 +58,8 @@ public:
     static QString durationText(double seconds);
 
     bool isConfirmationShown() const { return m_showConfirmation; }
-    CleanupConfirmSheet *confirmationSheet() const { return m_sheet; }
+    // The open confirmation sheet, or nullptr.
+    CleanupConfirmSheet *confirmationSheet() const;
 
 private:
     // The values the selection header, the selection bar and the sheet share.

@@ -330,6 +330,11 @@ void DuplicatesView::refreshSelectionBar(bool busy, const Selection &selection)
 
 // ---- Confirmation ----
 
+CleanupConfirmSheet *DuplicatesView::confirmationSheet() const
+{
+    return m_sheet.data();
+}
+
 void DuplicatesView::setShowConfirmation(bool shown)
 {
     m_showConfirmation = shown;
