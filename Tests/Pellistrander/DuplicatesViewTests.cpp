@@ -1005,6 +1005,23 @@ TEST(DuplicateFileRowText, ANameAtItsOwnWidthIsDrawnWhole)
     }
 }
 
+// The selection bar's summary wraps onto two lines at most; at the width it asks for it takes one.
+TEST(DuplicateFileRowText, AWrappingTextAtItsOwnWidthStaysOnOneLine)
+{
+    for (const char *text : { "Выбрано к перемещению: 3 копии · 3,34 МБ", "Выбрано к перемещению: 21 копия · 1,5 ГБ",
+             "Проверено: 12345 файлов" }) {
+        for (const int lines : { 0, 2 }) {
+            ThemedLabel label(QString::fromUtf8(text), Typography::font(13, QFont::Medium), Theme::label());
+            if (lines == 0)
+                label.setWrapping(true);
+            else
+                label.setMaximumLineCount(lines);
+            const int oneLine = QFontMetrics(label.font()).height();
+            EXPECT_EQ(label.heightForWidth(label.sizeHint().width()), oneLine) << text << " " << lines;
+        }
+    }
+}
+
 TEST_F(DuplicatesViewTest, CardsAreAsTallAsTheListReservesForThem)
 {
     showResults({ makeGroup('a', 2), makeGroup('b', 4, 1024, QStringLiteral("b.txt")), makeGroup('c', 3, 512, QStringLiteral("c.txt")) });

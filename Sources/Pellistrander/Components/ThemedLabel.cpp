@@ -4,10 +4,12 @@
 #include "Typography.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Pellistrander {
 
@@ -91,10 +93,12 @@ void ThemedLabel::changeEvent(QEvent *event)
 
 int ThemedLabel::naturalWidth() const
 {
-    const QFontMetrics fm(font());
+    // Measured as finely as the text is laid out and rounded up: a width rounded down would make
+    // the label wrap or cut its own text at its own size hint.
+    const QFontMetricsF fm(font());
     int width = 0;
     for (const QString &paragraph : text().split(QLatin1Char('\n')))
-        width = std::max(width, fm.horizontalAdvance(paragraph));
+        width = std::max(width, int(std::ceil(fm.horizontalAdvance(paragraph))));
     const QMargins m = contentsMargins();
     return width + m.left() + m.right() + 2 * margin();
 }
