@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
@@ -765,6 +766,11 @@ TEST_F(DuplicatesViewTest, TheSheetListsTickedCopiesGroupByGroupAndCancelKeepsTh
         QStringLiteral("Выбрано к перемещению: 4 копии · ") + CleanCore::DisplayFormat::bytes(3 * 2048 + 1'048'576)
             + QStringLiteral(". Оригиналы остаются на месте."));
     EXPECT_EQ(sheet->confirmButton()->title(), QStringLiteral("Переместить в Корзину"));
+    // The long total wraps inside the sheet rather than running past its edge.
+    QLabel *total = sheet->totalLabel();
+    EXPECT_LE(total->mapTo(sheet, QPoint(total->width(), 0)).x(), sheet->width());
+    EXPECT_TRUE(total->wordWrap() || QFontMetrics(total->font()).horizontalAdvance(total->text()) <= total->width());
+    EXPECT_GE(total->height(), total->heightForWidth(total->width()));
 
     QAbstractItemModel *lines = sheet->listView()->model();
     ASSERT_EQ(lines->rowCount(), 3);

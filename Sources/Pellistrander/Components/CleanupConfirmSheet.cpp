@@ -135,8 +135,9 @@ CleanupConfirmSheet::CleanupConfirmSheet(const QString &title, const QString &me
         Qt::AlignVCenter);
     m_total = new ThemedLabel(totalLine, Typography::font(12.5, QFont::DemiBold), Theme::label());
     m_total->setObjectName(QStringLiteral("sheetTotal"));
-    total->addWidget(m_total, 0, Qt::AlignVCenter);
-    total->addStretch(1);
+    // A long total (a size after the count, a sentence after that) goes on to a second line.
+    m_total->setWrapping(true);
+    total->addWidget(m_total, 1, Qt::AlignVCenter);
     stack->addLayout(total);
 
     m_notice = new NoticeBanner(noticeText(), NoticeTone::info);
