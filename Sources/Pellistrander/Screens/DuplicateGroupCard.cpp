@@ -113,12 +113,25 @@ void DuplicateGroupCard::setRevealer(std::shared_ptr<FileRevealer> revealer)
         row->setRevealer(m_revealer);
 }
 
+int DuplicateGroupCard::keptIndex(const DuplicateGroup &group, const QString &keepPath)
+{
+    const std::vector<DuplicateFile> &files = group.files();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].path() == keepPath)
+            return int(i);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (TextRules::equals(files[i].path(), keepPath))
+            return int(i);
+    }
+    return -1;
+}
+
 std::optional<DuplicateFile> DuplicateGroupCard::keptCopy(const DuplicateGroup &group, const QString &keepPath)
 {
-    for (const DuplicateFile &file : group.files()) {
-        if (TextRules::equals(file.path(), keepPath))
-            return file;
-    }
+    const int index = keptIndex(group, keepPath);
+    if (index >= 0)
+        return group.files()[std::size_t(index)];
     return group.suggestedKeep();
 }
 
@@ -156,9 +169,10 @@ void DuplicateGroupCard::bind(const DuplicateGroup &group, const QString &keepPa
     m_onToggleGroup = std::move(onToggleGroup);
 
     const std::vector<DuplicateFile> &files = group.files();
+    const int kept = keptIndex(group, keepPath);
     m_selectedCount = 0;
-    for (const DuplicateFile &file : files) {
-        if (!TextRules::equals(file.path(), keepPath) && selectedPaths.contains(file.path()))
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (int(i) != kept && selectedPaths.contains(files[i].path()))
             ++m_selectedCount;
     }
 
@@ -168,9 +182,9 @@ void DuplicateGroupCard::bind(const DuplicateGroup &group, const QString &keepPa
             ? QStringLiteral("Снять отметку со всех лишних копий группы")
             : QStringLiteral("Отметить все лишние копии группы"));
 
-    const std::optional<DuplicateFile> kept = keptCopy(group, keepPath);
-    m_icon->setPath(kept ? kept->path() : QString());
-    m_title->setText(kept ? kept->name() : QString());
+    const std::optional<DuplicateFile> shownCopy = kept >= 0 ? std::optional(files[std::size_t(kept)]) : group.suggestedKeep();
+    m_icon->setPath(shownCopy ? shownCopy->path() : QString());
+    m_title->setText(shownCopy ? shownCopy->name() : QString());
     m_check->setAccessibleName(m_title->text());
     m_content->setText(contentLine(group));
     const qint64 extras = std::max<qint64>(0, qint64(files.size()) - 1);
@@ -183,7 +197,7 @@ void DuplicateGroupCard::bind(const DuplicateGroup &group, const QString &keepPa
         const bool used = i < files.size();
         if (used) {
             const DuplicateFile &file = files[i];
-            m_rows[i]->bind(file, TextRules::equals(file.path(), keepPath), selectedPaths.contains(file.path()),
+            m_rows[i]->bind(file, int(i) == kept, selectedPaths.contains(file.path()),
                 isBusy, [onToggleFile, file] { onToggleFile(file); }, [onKeep, file] { onKeep(file); });
         }
         m_rows[i]->setVisible(used);
@@ -209,12 +223,10 @@ int DuplicateGroupCard::headerHeight()
 
 int DuplicateGroupCard::heightFor(const DuplicateGroup &group, const QString &keepPath)
 {
-    int height = headerHeight() + 1;
-    const std::vector<DuplicateFile> &files = group.files();
-    for (const DuplicateFile &file : files)
-        height += DuplicateFileRow::heightFor(TextRules::equals(file.path(), keepPath));
-    if (files.size() > 1)
-        height += int(files.size()) - 1;
+    const int files = int(group.files().size());
+    int height = headerHeight() + 1 + files * DuplicateFileRow::heightFor(false) + std::max(0, files - 1);
+    if (keptIndex(group, keepPath) >= 0)
+        height += DuplicateFileRow::heightFor(true) - DuplicateFileRow::heightFor(false);
     return height;
 }
 

@@ -54,6 +54,10 @@ public:
     static int heightFor(const CleanCore::DuplicateGroup &group, const QString &keepPath);
     // "3 копии одного содержимого · 1,5 МБ каждая · SHA-256 0123456789…"
     static QString contentLine(const CleanCore::DuplicateGroup &group);
+    // The row of the kept copy: the first file whose path is keepPath as written, else the first that
+    // is the same text under canonical equivalence; -1 when none is. Exact first, so that a folder
+    // holding two spellings of one name keeps one of them, and so that long lists are measured fast.
+    static int keptIndex(const CleanCore::DuplicateGroup &group, const QString &keepPath);
     // The copy the header shows: the file named by keepPath, else the group's suggested copy.
     static std::optional<CleanCore::DuplicateFile> keptCopy(
         const CleanCore::DuplicateGroup &group, const QString &keepPath);

@@ -65,7 +65,11 @@ DuplicatesView::DuplicatesView(AppModel &model, QWidget *parent)
     setObjectName(QStringLiteral("DuplicatesView"));
     buildColumn();
     auto *scheduler = new RefreshScheduler(this, [this] { refresh(); });
-    connect(&m_model, &AppModel::changed, scheduler, &RefreshScheduler::schedule);
+    connect(&m_model, &AppModel::changed, scheduler, [this, scheduler] {
+        ++m_changesSinceRefresh;
+        scheduler->schedule();
+    });
+    connect(&m_model, &AppModel::duplicateProgressChanged, this, [this] { ++m_progressChangesSinceRefresh; });
     connect(&m_model, &AppModel::duplicateGroupsChanged, this, [this] { m_groupsChanged = true; });
     connect(&m_model, &AppModel::duplicateKeepPathsChanged, this, [this] { m_groupsChanged = true; });
     refresh();
@@ -214,21 +218,34 @@ QWidget *DuplicatesView::buildSetupCard()
 
 void DuplicatesView::refresh()
 {
+    // A search reports progress many times a second; when nothing else changed, only the strip is
+    // redrawn, not the results below it.
+    const bool onlyProgress = m_changesSinceRefresh > 0 && m_changesSinceRefresh == m_progressChangesSinceRefresh;
+    m_changesSinceRefresh = 0;
+    m_progressChangesSinceRefresh = 0;
+    refreshProgress();
+    if (onlyProgress)
+        return;
+
     const bool busy = m_model.isTrashing() || m_model.isScanningDuplicates() || m_model.isScanningInstalled();
     const bool scanning = m_model.isScanningDuplicates();
-
-    m_progress->setVisible(scanning);
-    if (scanning) {
-        const auto &progress = m_model.duplicateProgress();
-        m_progress->setTitle(progress ? progress->title() : QStringLiteral("Ищу дубликаты"));
-        m_progress->setDetail(progress ? progress->detail() : QStringLiteral("Просматриваю выбранные папки"));
-        m_progress->setFraction(progress ? progress->fraction() : std::nullopt);
-    }
 
     m_warnings->setVisible(!m_model.duplicateWarnings().isEmpty());
     refreshSetup(busy);
     m_stale->setVisible(!scanning && m_model.duplicateResultsAreStale());
     refreshResults(busy);
+}
+
+void DuplicatesView::refreshProgress()
+{
+    const bool scanning = m_model.isScanningDuplicates();
+    m_progress->setVisible(scanning);
+    if (!scanning)
+        return;
+    const auto &progress = m_model.duplicateProgress();
+    m_progress->setTitle(progress ? progress->title() : QStringLiteral("Ищу дубликаты"));
+    m_progress->setDetail(progress ? progress->detail() : QStringLiteral("Просматриваю выбранные папки"));
+    m_progress->setFraction(progress ? progress->fraction() : std::nullopt);
 }
 
 void DuplicatesView::refreshFolders(bool busy)

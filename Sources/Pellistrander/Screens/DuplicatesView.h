@@ -78,6 +78,7 @@ private:
     QWidget *buildGroupList();
 
     void refresh();
+    void refreshProgress();
     void refreshSetup(bool busy);
     void refreshResults(bool busy);
     void refreshFolders(bool busy);
@@ -97,6 +98,9 @@ private:
     std::shared_ptr<FileRevealer> m_revealer;
     // The groups or their keep choices changed since the list last read its rows' heights.
     bool m_groupsChanged = true;
+    // Assignments of any published value, and of the search's progress, since the last refresh.
+    int m_changesSinceRefresh = 0;
+    int m_progressChangesSinceRefresh = 0;
 
     SectionPage *m_page = nullptr;
     PageHeader *m_header = nullptr;

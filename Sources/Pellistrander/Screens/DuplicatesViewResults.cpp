@@ -19,7 +19,6 @@
 #include "Typography.h"
 
 #include <DisplayFormat.h>
-#include <TextRules.h>
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -32,7 +31,6 @@ namespace Pellistrander {
 using CleanCore::DuplicateFile;
 using CleanCore::DuplicateGroup;
 namespace DisplayFormat = CleanCore::DisplayFormat;
-namespace TextRules = CleanCore::TextRules;
 
 namespace {
 
@@ -216,12 +214,14 @@ DuplicatesView::Selection DuplicatesView::selection() const
     const PathSet &selected = m_model.selectedDuplicatePaths();
     qint64 total = 0;
     for (const DuplicateGroup &group : m_model.duplicateGroups()) {
-        const QString keep = m_model.keepPath(group);
-        for (const DuplicateFile &file : group.files()) {
+        const int kept = DuplicateGroupCard::keptIndex(group, m_model.keepPath(group));
+        const std::vector<DuplicateFile> &files = group.files();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const DuplicateFile &file = files[i];
             const bool ticked = selected.contains(file.path());
             if (ticked)
                 total += file.sizeBytes();
-            if (TextRules::equals(file.path(), keep))
+            if (int(i) == kept)
                 continue;
             ++result.extraCount;
             if (ticked)
@@ -353,10 +353,12 @@ void DuplicatesView::setShowConfirmation(bool shown)
     QList<ConfirmationLine> lines;
     const PathSet &selected = m_model.selectedDuplicatePaths();
     for (const DuplicateGroup &group : m_model.duplicateGroups()) {
-        const QString keep = m_model.keepPath(group);
-        for (const DuplicateFile &file : group.files()) {
+        const int kept = DuplicateGroupCard::keptIndex(group, m_model.keepPath(group));
+        const std::vector<DuplicateFile> &files = group.files();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const DuplicateFile &file = files[i];
             // A kept copy is never listed, even when its path is ticked.
-            if (TextRules::equals(file.path(), keep) || !selected.contains(file.path()))
+            if (int(i) == kept || !selected.contains(file.path()))
                 continue;
             lines.append(ConfirmationLine(QStringLiteral("doc.fill"), file.name(),
                 DisplayFormat::abbreviatedPath(folderOf(file.path())), DisplayFormat::bytes(file.sizeBytes())));
