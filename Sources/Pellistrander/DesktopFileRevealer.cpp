@@ -40,16 +40,18 @@ void DesktopFileRevealer::reveal(const QString &path)
         openFolder(folder);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kObjectPath, kService, QStringLiteral("ShowItems"));
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(kService, kObjectPath, kService, QStringLiteral("ShowItems"));
     call << QStringList { QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) } << QString();
     // Activating a file manager can take a while: the answer is awaited in the event loop, not here.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher *w) {
-        const QDBusPendingReply<> reply = *w;
-        if (reply.isError())
-            openFolder(folder);
-        w->deleteLater();
-    });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher *w) {
+            const QDBusPendingReply<> reply = *w;
+            if (reply.isError())
+                openFolder(folder);
+            w->deleteLater();
+        });
 }
 
 std::shared_ptr<FileRevealer> DesktopFileRevealer::shared()

@@ -6,6 +6,7 @@
 #include "Components/CheckButton.h"
 #include "Components/CleanupConfirmSheet.h"
 #include "Components/ConfirmationLine.h"
+#include "Components/ConfirmationLineModel.h"
 #include "Components/EmptyState.h"
 #include "Components/FileIconView.h"
 #include "Components/NoticeBanner.h"
@@ -15,7 +16,7 @@
 #include "Components/StyledButton.h"
 #include "Components/TagView.h"
 #include "Components/ThemedLabel.h"
-#include "Components/ConfirmationLineModel.h"
+#include "DesktopFileRevealer.h"
 #include "FileRevealer.h"
 #include "Screens/DuplicateFileRow.h"
 #include "Screens/DuplicateFolderChip.h"
@@ -32,15 +33,18 @@
 #include <DisplayFormat.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -128,8 +132,7 @@ protected:
         return *m_view;
     }
 
-    template <typename T>
-    T *find(const char *name)
+    template <typename T> T *find(const char *name)
     {
         T *widget = view().findChild<T *>(QLatin1String(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -177,12 +180,13 @@ protected:
     }
 
     // A group of `count` files in ~/Photos/<n>/, the first the oldest (so the suggested keep).
-    DuplicateGroup makeGroup(char hashFill, int count, qint64 size = 2 * 1'048'576, const QString &name = QStringLiteral("IMG_0001.jpg"))
+    DuplicateGroup makeGroup(char hashFill, int count, qint64 size = 2 * 1'048'576,
+        const QString &name = QStringLiteral("IMG_0001.jpg"))
     {
         std::vector<DuplicateFile> files;
         for (int i = 0; i < count; ++i) {
-            files.emplace_back(homePath(QStringLiteral("Photos/%1/").arg(i + 1) + name), size,
-                day(2024, 1, 1).addDays(i));
+            files.emplace_back(
+                homePath(QStringLiteral("Photos/%1/").arg(i + 1) + name), size, day(2024, 1, 1).addDays(i));
         }
         return DuplicateGroup(hashOf(hashFill), size, std::move(files));
     }
@@ -288,7 +292,8 @@ TEST_F(DuplicatesViewTest, RemovingAChipRemovesTheFolderFromTheModel)
     model().addDuplicateFolder(one);
     model().addDuplicateFolder(two);
     view();
-    auto *chip = static_cast<DuplicateFolderChip *>(find<DuplicateFolderGrid>("duplicateFolderGrid")->chips()[0]);
+    auto *chip
+        = static_cast<DuplicateFolderChip *>(find<DuplicateFolderGrid>("duplicateFolderGrid")->chips()[0]);
     QTest::mouseClick(chip->removeButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(model().duplicateFolders(), QStringList { two });
@@ -393,8 +398,9 @@ TEST_F(DuplicatesViewTest, ChangedSettingsAfterASearchShowTheStaleNoticeUntilSet
     EXPECT_TRUE(shown("duplicatesStale"));
     auto *stale = find<NoticeBanner>("duplicatesStale");
     EXPECT_EQ(stale->text(),
-        QStringLiteral("Параметры поиска изменились. Результаты ниже относятся к прежним настройкам — запустите "
-                       "поиск заново, чтобы их обновить."));
+        QStringLiteral(
+            "Параметры поиска изменились. Результаты ниже относятся к прежним настройкам — запустите "
+            "поиск заново, чтобы их обновить."));
     ASSERT_NE(stale->actionButton(), nullptr);
     EXPECT_EQ(stale->actionButton()->title(), QStringLiteral("Искать заново"));
 
@@ -465,7 +471,8 @@ TEST_F(DuplicatesViewTest, EachBusyFlagDisablesTheControls)
         EXPECT_DOUBLE_EQ(scan->opacity(), 0.45);
         EXPECT_FALSE(find<QComboBox>("duplicatesMinSize")->isEnabled());
         EXPECT_FALSE(find<QCheckBox>("duplicatesIncludeHidden")->isEnabled());
-        auto *chip = static_cast<DuplicateFolderChip *>(find<DuplicateFolderGrid>("duplicateFolderGrid")->chips()[0]);
+        auto *chip = static_cast<DuplicateFolderChip *>(
+            find<DuplicateFolderGrid>("duplicateFolderGrid")->chips()[0]);
         EXPECT_FALSE(chip->removeButton()->isEnabled());
 
         // The results stay, their controls disabled.
@@ -561,8 +568,9 @@ TEST_F(DuplicatesViewTest, WarningsShowABannerWhoseButtonShowsThem)
     auto *banner = find<NoticeBanner>("duplicatesWarnings");
     EXPECT_TRUE(shown("duplicatesWarnings"));
     EXPECT_EQ(banner->text(),
-        QStringLiteral("Часть файлов или папок не удалось прочитать. В результате могут отсутствовать некоторые "
-                       "копии."));
+        QStringLiteral(
+            "Часть файлов или папок не удалось прочитать. В результате могут отсутствовать некоторые "
+            "копии."));
     EXPECT_EQ(banner->tone(), NoticeTone::warning);
     ASSERT_NE(banner->actionButton(), nullptr);
     QTest::mouseClick(banner->actionButton(), Qt::LeftButton);
@@ -667,7 +675,8 @@ TEST_F(DuplicatesViewTest, TheGlobalCheckBoxTicksAllOrNothing)
     EXPECT_EQ(model().selectedDuplicatePaths().size(), 3);
     EXPECT_EQ(check->state(), SelectionState::on);
     EXPECT_EQ(check->toolTip(), QStringLiteral("Снять отметку со всех копий"));
-    EXPECT_EQ(find<ThemedLabel>("duplicatesSelectionCount")->text(), QStringLiteral("Отмечено 3 из 3 лишних копий"));
+    EXPECT_EQ(find<ThemedLabel>("duplicatesSelectionCount")->text(),
+        QStringLiteral("Отмечено 3 из 3 лишних копий"));
 
     QTest::mouseClick(check, Qt::LeftButton);
     settle();
@@ -700,7 +709,12 @@ TEST_F(DuplicatesViewTest, ClearSelectionEmptiesItAndHidesTheBar)
 TEST_F(DuplicatesViewTest, TheBarSummaryInflectsTheCountAndAddsTheSizes)
 {
     const std::pair<int, const char *> cases[] = {
-        { 1, "1 копия" }, { 2, "2 копии" }, { 5, "5 копий" }, { 11, "11 копий" }, { 21, "21 копия" }, { 22, "22 копии" },
+        { 1, "1 копия" },
+        { 2, "2 копии" },
+        { 5, "5 копий" },
+        { 11, "11 копий" },
+        { 21, "21 копия" },
+        { 22, "22 копии" },
     };
     view();
     for (const auto &[ticked, form] : cases) {
@@ -711,7 +725,8 @@ TEST_F(DuplicatesViewTest, TheBarSummaryInflectsTheCountAndAddsTheSizes)
             QStringLiteral("Выбрано к перемещению: ") + QString::fromUtf8(form) + QStringLiteral(" · ")
                 + CleanCore::DisplayFormat::bytes(qint64(ticked) * 1024));
     }
-    EXPECT_EQ(find<SelectionBar>("duplicatesSelectionBar")->button()->title(), QStringLiteral("Переместить в Корзину"));
+    EXPECT_EQ(find<SelectionBar>("duplicatesSelectionBar")->button()->title(),
+        QStringLiteral("Переместить в Корзину"));
     setBusy([](AppModel &m) { m.setIsTrashing(true); });
     EXPECT_EQ(find<SelectionBar>("duplicatesSelectionBar")->button()->title(), QStringLiteral("Перемещаю…"));
 }
@@ -727,12 +742,14 @@ TEST_F(DuplicatesViewTest, ChangingTheKeptCopyKeepsTheTotalAndFollowsTheTicks)
     // Untick the third copy, then keep it: the old original becomes a ticked copy.
     QTest::mouseClick(groupCard->rows()[2]->checkButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(find<ThemedLabel>("duplicatesSelectionCount")->text(), QStringLiteral("Отмечено 1 из 2 лишних копий"));
+    EXPECT_EQ(find<ThemedLabel>("duplicatesSelectionCount")->text(),
+        QStringLiteral("Отмечено 1 из 2 лишних копий"));
     groupCard = card(0);
     QTest::mouseClick(groupCard->rows()[2]->keepButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(model().keepPath(group), group.files()[2].path());
-    EXPECT_EQ(find<ThemedLabel>("duplicatesSelectionCount")->text(), QStringLiteral("Отмечено 2 из 2 лишних копий"));
+    EXPECT_EQ(find<ThemedLabel>("duplicatesSelectionCount")->text(),
+        QStringLiteral("Отмечено 2 из 2 лишних копий"));
     groupCard = card(0);
     EXPECT_TRUE(groupCard->rows()[2]->isKeep());
     EXPECT_FALSE(groupCard->rows()[0]->isKeep());
@@ -763,13 +780,15 @@ TEST_F(DuplicatesViewTest, TheSheetListsTickedCopiesGroupByGroupAndCancelKeepsTh
         QStringLiteral("В каждой группе остаётся минимум одна копия — выбранный оригинал. Перед перемещением "
                        "размер и SHA-256 каждой отмеченной копии проверяются ещё раз."));
     EXPECT_EQ(sheet->totalLabel()->text(),
-        QStringLiteral("Выбрано к перемещению: 4 копии · ") + CleanCore::DisplayFormat::bytes(3 * 2048 + 1'048'576)
+        QStringLiteral("Выбрано к перемещению: 4 копии · ")
+            + CleanCore::DisplayFormat::bytes(3 * 2048 + 1'048'576)
             + QStringLiteral(". Оригиналы остаются на месте."));
     EXPECT_EQ(sheet->confirmButton()->title(), QStringLiteral("Переместить в Корзину"));
     // The long total wraps inside the sheet rather than running past its edge.
     QLabel *total = sheet->totalLabel();
     EXPECT_LE(total->mapTo(sheet, QPoint(total->width(), 0)).x(), sheet->width());
-    EXPECT_TRUE(total->wordWrap() || QFontMetrics(total->font()).horizontalAdvance(total->text()) <= total->width());
+    EXPECT_TRUE(
+        total->wordWrap() || QFontMetrics(total->font()).horizontalAdvance(total->text()) <= total->width());
     EXPECT_GE(total->height(), total->heightForWidth(total->width()));
 
     QAbstractItemModel *lines = sheet->listView()->model();
@@ -812,7 +831,8 @@ TEST_F(DuplicatesViewTest, ConfirmingMovesTheTickedCopiesAndEmptiedGroupsVanish)
     ASSERT_EQ(model().duplicateGroups().size(), 2u);
     EXPECT_EQ(model().duplicateGroups()[0].hash(),
         QString::fromLatin1(QCryptographicHash::hash(photo, QCryptographicHash::Sha256).toHex()));
-    EXPECT_EQ(find<ThemedLabel>("duplicatesSelectionCount")->text(), QStringLiteral("Отмечено 3 из 3 лишних копий"));
+    EXPECT_EQ(find<ThemedLabel>("duplicatesSelectionCount")->text(),
+        QStringLiteral("Отмечено 3 из 3 лишних копий"));
     save(QStringLiteral("duplicates-results.png"));
 
     QTest::mouseClick(find<SelectionBar>("duplicatesSelectionBar")->button(), Qt::LeftButton);
@@ -822,7 +842,8 @@ TEST_F(DuplicatesViewTest, ConfirmingMovesTheTickedCopiesAndEmptiedGroupsVanish)
     QTest::mouseClick(view().confirmationSheet()->confirmButton(), Qt::LeftButton);
     // The sheet closes before the move starts.
     EXPECT_FALSE(view().isConfirmationShown());
-    ASSERT_TRUE(ModelTesting::waitFor([&] { return !model().isTrashing() && model().duplicateGroups().empty(); }));
+    ASSERT_TRUE(
+        ModelTesting::waitFor([&] { return !model().isTrashing() && model().duplicateGroups().empty(); }));
     settle();
 
     EXPECT_TRUE(QFileInfo::exists(homePath(QStringLiteral("Media/a/photo.jpg"))));
@@ -833,7 +854,8 @@ TEST_F(DuplicatesViewTest, ConfirmingMovesTheTickedCopiesAndEmptiedGroupsVanish)
     EXPECT_FALSE(shown("duplicatesSelectionHeader"));
     EXPECT_FALSE(shown("duplicatesSelectionBar"));
     EXPECT_TRUE(shown("duplicatesNoGroupsCard"));
-    EXPECT_TRUE(find<ThemedLabel>("duplicatesRunLine")->text().startsWith(QStringLiteral("Проверено файлов: 5 · ")));
+    EXPECT_TRUE(
+        find<ThemedLabel>("duplicatesRunLine")->text().startsWith(QStringLiteral("Проверено файлов: 5 · ")));
     ASSERT_TRUE(model().alert().has_value());
     EXPECT_EQ(model().journalEntries().size(), 1u);
 }
@@ -930,6 +952,9 @@ TEST_F(DuplicatesViewTest, TheHeaderCountsTicksOfItsOwnGroupOnly)
     EXPECT_EQ(card(0)->counterLabel()->text(), QStringLiteral("Лишние: 1 из 1"));
     EXPECT_EQ(card(0)->groupCheck()->state(), SelectionState::on);
     EXPECT_EQ(card(0)->groupCheck()->toolTip(), QStringLiteral("Снять отметку со всех лишних копий группы"));
+
+    TestSupport::ScopedAppearance dark(true);
+    save(QStringLiteral("duplicates-results-dark.png"));
 }
 
 TEST(DuplicateGroupCardText, TheContentLineInflectsAndShortensTheHash)
@@ -954,10 +979,14 @@ TEST(DuplicateGroupCardText, TheContentLineInflectsAndShortensTheHash)
 TEST(DuplicateGroupCardText, TheHeaderShowsTheKeptCopyElseTheSuggestedOne)
 {
     const DuplicateGroup group(QString(64, QLatin1Char('c')), 10,
-        { DuplicateFile(QStringLiteral("/data/new.txt"), 10, QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc())),
-            DuplicateFile(QStringLiteral("/data/old.txt"), 10, QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc())) });
-    EXPECT_EQ(DuplicateGroupCard::keptCopy(group, QStringLiteral("/data/new.txt"))->path(), QStringLiteral("/data/new.txt"));
-    EXPECT_EQ(DuplicateGroupCard::keptCopy(group, QStringLiteral("/elsewhere.txt"))->path(), QStringLiteral("/data/old.txt"));
+        { DuplicateFile(QStringLiteral("/data/new.txt"), 10,
+              QDateTime(QDate(2025, 1, 1), QTime(0, 0), QTimeZone::utc())),
+            DuplicateFile(QStringLiteral("/data/old.txt"), 10,
+                QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc())) });
+    EXPECT_EQ(DuplicateGroupCard::keptCopy(group, QStringLiteral("/data/new.txt"))->path(),
+        QStringLiteral("/data/new.txt"));
+    EXPECT_EQ(DuplicateGroupCard::keptCopy(group, QStringLiteral("/elsewhere.txt"))->path(),
+        QStringLiteral("/data/old.txt"));
 }
 
 TEST_F(DuplicatesViewTest, AFileWithoutADateShowsOnlyItsFolder)
@@ -983,7 +1012,8 @@ TEST_F(DuplicatesViewTest, LongNamesAreShortenedButTheDateNever)
     const QString longName = QString(120, QLatin1Char('n')) + QStringLiteral(".pdf");
     const DuplicateGroup group(hashOf('e'), 4096,
         { DuplicateFile(homePath(longFolder + QStringLiteral("/") + longName), 4096, day(2022, 2, 2)),
-            DuplicateFile(homePath(longFolder + QStringLiteral("/copy/") + longName), 4096, day(2023, 3, 3)) });
+            DuplicateFile(
+                homePath(longFolder + QStringLiteral("/copy/") + longName), 4096, day(2023, 3, 3)) });
     showResults({ group });
     view(QSize(760, 820));
     DuplicateFileRow *row = card(0)->rows()[1];
@@ -1014,8 +1044,8 @@ TEST(DuplicateFileRowText, ANameAtItsOwnWidthIsDrawnWhole)
 // The selection bar's summary wraps onto two lines at most; at the width it asks for it takes one.
 TEST(DuplicateFileRowText, AWrappingTextAtItsOwnWidthStaysOnOneLine)
 {
-    for (const char *text : { "Выбрано к перемещению: 3 копии · 3,34 МБ", "Выбрано к перемещению: 21 копия · 1,5 ГБ",
-             "Проверено: 12345 файлов" }) {
+    for (const char *text : { "Выбрано к перемещению: 3 копии · 3,34 МБ",
+             "Выбрано к перемещению: 21 копия · 1,5 ГБ", "Проверено: 12345 файлов" }) {
         for (const int lines : { 0, 2 }) {
             ThemedLabel label(QString::fromUtf8(text), Typography::font(13, QFont::Medium), Theme::label());
             if (lines == 0)
@@ -1030,7 +1060,8 @@ TEST(DuplicateFileRowText, AWrappingTextAtItsOwnWidthStaysOnOneLine)
 
 TEST_F(DuplicatesViewTest, CardsAreAsTallAsTheListReservesForThem)
 {
-    showResults({ makeGroup('a', 2), makeGroup('b', 4, 1024, QStringLiteral("b.txt")), makeGroup('c', 3, 512, QStringLiteral("c.txt")) });
+    showResults({ makeGroup('a', 2), makeGroup('b', 4, 1024, QStringLiteral("b.txt")),
+        makeGroup('c', 3, 512, QStringLiteral("c.txt")) });
     view();
     for (int i = 0; i < 3; ++i) {
         DuplicateGroupCard *groupCard = card(i);
@@ -1071,7 +1102,8 @@ TEST_F(DuplicatesViewTest, TwentyThousandGroupsMakeOnlyTheCardsInView)
     for (int i = 0; i < 20000; ++i) {
         const QString hash = QStringLiteral("%1").arg(i, 64, 10, QLatin1Char('0'));
         groups.emplace_back(hash, 4096,
-            std::vector<DuplicateFile> { DuplicateFile(homePath(QStringLiteral("G/%1/a.txt").arg(i)), 4096, day(2020, 1, 1)),
+            std::vector<DuplicateFile> {
+                DuplicateFile(homePath(QStringLiteral("G/%1/a.txt").arg(i)), 4096, day(2020, 1, 1)),
                 DuplicateFile(homePath(QStringLiteral("G/%1/b.txt").arg(i)), 4096, day(2021, 1, 1)) });
     }
     showResults(std::move(groups));
@@ -1095,6 +1127,7 @@ TEST_F(DuplicatesViewTest, TwentyThousandGroupsMakeOnlyTheCardsInView)
     EXPECT_EQ(last->rows()[1]->folderLabel()->text(), QStringLiteral("~/G/19999"));
     EXPECT_LT(groupList->rowWidgetCount(), 40);
     EXPECT_EQ(groupList->rowWidget(0), nullptr);
+    save(QStringLiteral("duplicates-20000-end.png"));
 
     // A tick deep in the list reaches the model and the header.
     QTest::mouseClick(last->rows()[1]->checkButton(), Qt::LeftButton);
@@ -1103,4 +1136,49 @@ TEST_F(DuplicatesViewTest, TwentyThousandGroupsMakeOnlyTheCardsInView)
     EXPECT_EQ(find<ThemedLabel>("duplicatesSelectionCount")->text(),
         QStringLiteral("Отмечено 19999 из 20000 лишних копий"));
     EXPECT_EQ(last->rows()[1]->checkButton()->state(), SelectionState::off);
+}
+
+// ---- Platform services ----
+
+TEST_F(DuplicatesViewTest, TheFolderDialogAsksForFoldersOnlyAndReturnsTheChosenOne)
+{
+    const QString start = makeFolder(QStringLiteral("Downloads"));
+    const QString chosen = makeFolder(QStringLiteral("Downloads/Фото"));
+    for (const bool accept : { false, true }) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        bool inspected = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            inspected = true;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Добавить папки для поиска дубликатов"));
+            EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+            EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+            EXPECT_TRUE(dialog->testOption(QFileDialog::ReadOnly));
+            EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Добавить"));
+            EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(start).canonicalPath());
+            if (accept) {
+                dialog->grab().save(outputPath(QStringLiteral("duplicates-folder-dialog.png")));
+                dialog->selectFile(chosen);
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        const QStringList result = DuplicatesView::chooseWithDialog(nullptr, start);
+        EXPECT_TRUE(inspected);
+        if (accept) {
+            ASSERT_EQ(result.size(), 1);
+            EXPECT_EQ(QDir(result[0]).canonicalPath(), QDir(chosen).canonicalPath());
+        } else {
+            EXPECT_TRUE(result.isEmpty());
+        }
+    }
+}
+
+TEST(DesktopFileRevealerFallback, OpensTheFolderThatHoldsTheItem)
+{
+    EXPECT_EQ(DesktopFileRevealer::parentFolder(QStringLiteral("/home/u/Фото/IMG 1.jpg")),
+        QStringLiteral("/home/u/Фото"));
+    EXPECT_EQ(DesktopFileRevealer::parentFolder(QStringLiteral("/top.txt")), QStringLiteral("/"));
 }

@@ -86,7 +86,8 @@ DuplicateFileRow::DuplicateFileRow(std::shared_ptr<FileRevealer> revealer, QWidg
             keep();
     });
     m_keepButton->setObjectName(QStringLiteral("duplicateKeepButton"));
-    m_keepButton->setToolTip(QStringLiteral("Оставить эту копию, а прежний оригинал отметить для перемещения"));
+    m_keepButton->setToolTip(
+        QStringLiteral("Оставить эту копию, а прежний оригинал отметить для перемещения"));
 
     auto *nameRow = new QHBoxLayout;
     nameRow->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +160,8 @@ void DuplicateFileRow::bind(const DuplicateFile &file, bool isKeep, bool isSelec
     const bool dated = file.modificationDate().has_value();
     m_dot->setVisible(dated);
     m_modified->setVisible(dated);
-    m_modified->setText(dated ? QStringLiteral("изменён ") + DisplayFormat::date(*file.modificationDate()) : QString());
+    m_modified->setText(
+        dated ? QStringLiteral("изменён ") + DisplayFormat::date(*file.modificationDate()) : QString());
     m_size->setText(DisplayFormat::bytes(file.sizeBytes()));
 }
 
@@ -196,16 +198,17 @@ void DuplicateFileRow::contextMenuEvent(QContextMenuEvent *event)
 int DuplicateFileRow::heightFor(bool isKeep)
 {
     // Measured once on a row of each kind: the fonts fix the height, the texts never wrap.
-    static const int heights[2] = { [] {
-        DuplicateFileRow row(nullptr);
-        row.bind(DuplicateFile(QStringLiteral("/a"), 0, std::nullopt), false, false, false, {}, {});
-        return row.sizeHint().height();
-    }(),
-        [] {
-            DuplicateFileRow row(nullptr);
-            row.bind(DuplicateFile(QStringLiteral("/a"), 0, std::nullopt), true, false, false, {}, {});
-            return row.sizeHint().height();
-        }() };
+    static const int heights[2]
+        = { [] {
+               DuplicateFileRow row(nullptr);
+               row.bind(DuplicateFile(QStringLiteral("/a"), 0, std::nullopt), false, false, false, {}, {});
+               return row.sizeHint().height();
+           }(),
+              [] {
+                  DuplicateFileRow row(nullptr);
+                  row.bind(DuplicateFile(QStringLiteral("/a"), 0, std::nullopt), true, false, false, {}, {});
+                  return row.sizeHint().height();
+              }() };
     return heights[isKeep ? 1 : 0];
 }
 

@@ -31,15 +31,16 @@ DuplicateFolderChip::DuplicateFolderChip(
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto *symbol = new SymbolView(QStringLiteral("folder.fill"), 11, Theme::amber(), QFont::Medium);
-    m_path = new ThemedLabel(
-        CleanCore::DisplayFormat::abbreviatedPath(folder), Typography::font(11.5, QFont::Medium), Theme::label());
+    m_path = new ThemedLabel(CleanCore::DisplayFormat::abbreviatedPath(folder),
+        Typography::font(11.5, QFont::Medium), Theme::label());
     m_path->setObjectName(QStringLiteral("duplicateFolderPath"));
     m_path->setElideMode(Qt::ElideMiddle);
     m_path->setToolTip(folder);
-    m_remove = new PlainButton(QStringLiteral("xmark"), QString(), 9, QFont::Bold, Theme::secondaryLabel(), [this] {
-        if (auto remove = m_onRemove)
-            remove();
-    });
+    m_remove = new PlainButton(
+        QStringLiteral("xmark"), QString(), 9, QFont::Bold, Theme::secondaryLabel(), [this] {
+            if (auto remove = m_onRemove)
+                remove();
+        });
     m_remove->setObjectName(QStringLiteral("duplicateFolderRemove"));
     m_remove->setFrameSize(QSize(kRemoveSide, kRemoveSide));
     m_remove->setToolTip(QStringLiteral("Убрать папку из поиска"));

@@ -15,7 +15,8 @@ class ThemedLabel;
 class DuplicateFolderChip : public QWidget {
     Q_OBJECT
 public:
-    DuplicateFolderChip(const QString &folder, bool isBusy, std::function<void()> onRemove, QWidget *parent = nullptr);
+    DuplicateFolderChip(
+        const QString &folder, bool isBusy, std::function<void()> onRemove, QWidget *parent = nullptr);
 
     const QString &folder() const { return m_folder; }
     void setBusy(bool isBusy);

@@ -127,7 +127,8 @@ int DuplicateGroupCard::keptIndex(const DuplicateGroup &group, const QString &ke
     return -1;
 }
 
-std::optional<DuplicateFile> DuplicateGroupCard::keptCopy(const DuplicateGroup &group, const QString &keepPath)
+std::optional<DuplicateFile> DuplicateGroupCard::keptCopy(
+    const DuplicateGroup &group, const QString &keepPath)
 {
     const int index = keptIndex(group, keepPath);
     if (index >= 0)
@@ -139,7 +140,8 @@ QString DuplicateGroupCard::contentLine(const DuplicateGroup &group)
 {
     const qint64 count = qint64(group.files().size());
     return QString::number(count) + QLatin1Char(' ')
-        + DisplayFormat::plural(count, { QStringLiteral("копия"), QStringLiteral("копии"), QStringLiteral("копий") })
+        + DisplayFormat::plural(
+            count, { QStringLiteral("копия"), QStringLiteral("копии"), QStringLiteral("копий") })
         + QStringLiteral(" одного содержимого · ") + DisplayFormat::bytes(group.sizeBytes())
         + QStringLiteral(" каждая · SHA-256 ") + group.hash().left(10) + QStringLiteral("…");
 }
@@ -161,9 +163,9 @@ void DuplicateGroupCard::ensureRows(std::size_t count)
     }
 }
 
-void DuplicateGroupCard::bind(const DuplicateGroup &group, const QString &keepPath, SelectionState selectionState,
-    const PathSet &selectedPaths, bool isBusy, FileAction onToggleFile, FileAction onKeep,
-    std::function<void()> onToggleGroup)
+void DuplicateGroupCard::bind(const DuplicateGroup &group, const QString &keepPath,
+    SelectionState selectionState, const PathSet &selectedPaths, bool isBusy, FileAction onToggleFile,
+    FileAction onKeep, std::function<void()> onToggleGroup)
 {
     m_group = group;
     m_onToggleGroup = std::move(onToggleGroup);
@@ -182,7 +184,8 @@ void DuplicateGroupCard::bind(const DuplicateGroup &group, const QString &keepPa
             ? QStringLiteral("Снять отметку со всех лишних копий группы")
             : QStringLiteral("Отметить все лишние копии группы"));
 
-    const std::optional<DuplicateFile> shownCopy = kept >= 0 ? std::optional(files[std::size_t(kept)]) : group.suggestedKeep();
+    const std::optional<DuplicateFile> shownCopy
+        = kept >= 0 ? std::optional(files[std::size_t(kept)]) : group.suggestedKeep();
     m_icon->setPath(shownCopy ? shownCopy->path() : QString());
     m_title->setText(shownCopy ? shownCopy->name() : QString());
     m_check->setAccessibleName(m_title->text());
@@ -197,8 +200,9 @@ void DuplicateGroupCard::bind(const DuplicateGroup &group, const QString &keepPa
         const bool used = i < files.size();
         if (used) {
             const DuplicateFile &file = files[i];
-            m_rows[i]->bind(file, int(i) == kept, selectedPaths.contains(file.path()),
-                isBusy, [onToggleFile, file] { onToggleFile(file); }, [onKeep, file] { onKeep(file); });
+            m_rows[i]->bind(
+                file, int(i) == kept, selectedPaths.contains(file.path()), isBusy,
+                [onToggleFile, file] { onToggleFile(file); }, [onKeep, file] { onKeep(file); });
         }
         m_rows[i]->setVisible(used);
         m_dividers[i]->setVisible(used && i + 1 < files.size());

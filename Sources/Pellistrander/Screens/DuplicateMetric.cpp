@@ -39,8 +39,8 @@ qreal textBlockHeight()
 
 } // namespace
 
-DuplicateMetric::DuplicateMetric(
-    const QString &icon, const AdaptiveColor &color, const QString &value, const QString &label, QWidget *parent)
+DuplicateMetric::DuplicateMetric(const QString &icon, const AdaptiveColor &color, const QString &value,
+    const QString &label, QWidget *parent)
     : QWidget(parent)
     , m_icon(icon)
     , m_color(color)
@@ -82,7 +82,8 @@ qreal DuplicateMetric::valuePoints() const
 
 QSize DuplicateMetric::sizeHint() const
 {
-    const qreal text = std::max(valueWidth(kValuePoints), QFontMetricsF(labelFont()).horizontalAdvance(m_label));
+    const qreal text
+        = std::max(valueWidth(kValuePoints), QFontMetricsF(labelFont()).horizontalAdvance(m_label));
     return QSize(int(std::ceil(textLeft() + text)), int(std::ceil(std::max(kTileSide, textBlockHeight()))));
 }
 

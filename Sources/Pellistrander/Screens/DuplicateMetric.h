@@ -16,8 +16,8 @@ public:
     static constexpr qreal kValuePoints = 17;
     static constexpr qreal kMinimumScale = 0.7;
 
-    DuplicateMetric(const QString &icon, const AdaptiveColor &color, const QString &value, const QString &label,
-        QWidget *parent = nullptr);
+    DuplicateMetric(const QString &icon, const AdaptiveColor &color, const QString &value,
+        const QString &label, QWidget *parent = nullptr);
 
     QString icon() const { return m_icon; }
     QString value() const { return m_value; }

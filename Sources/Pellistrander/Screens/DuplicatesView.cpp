@@ -98,7 +98,8 @@ void DuplicatesView::buildColumn()
     m_header = new PageHeader(QStringLiteral("Дубликаты"), QStringLiteral("Один файл. Лишние копии."),
         QStringLiteral("Сравниваю файлы по размеру и SHA-256. Оригиналом считается самая старая копия — её "
                        "можно сменить в любой группе. Пакеты приложений и жёсткие ссылки пропускаются."),
-        new TagView(QStringLiteral("Сравнение по содержимому"), Theme::blue(), QStringLiteral("checkmark.seal.fill")));
+        new TagView(QStringLiteral("Сравнение по содержимому"), Theme::blue(),
+            QStringLiteral("checkmark.seal.fill")));
     m_header->setObjectName(QStringLiteral("duplicatesHeader"));
     m_page->addItem(m_header);
 
@@ -107,19 +108,20 @@ void DuplicatesView::buildColumn()
     m_progress->setObjectName(QStringLiteral("duplicatesProgress"));
     m_page->addItem(m_progress);
 
-    m_warnings = new NoticeBanner(QStringLiteral("Часть файлов или папок не удалось прочитать. В результате могут "
-                                                 "отсутствовать некоторые копии."),
-        NoticeTone::warning, QStringLiteral("Показать"), [this] {
-            m_model.showWarnings(m_model.duplicateWarnings(), QStringLiteral("Недоступные файлы"));
-        });
+    m_warnings = new NoticeBanner(
+        QStringLiteral("Часть файлов или папок не удалось прочитать. В результате могут "
+                       "отсутствовать некоторые копии."),
+        NoticeTone::warning, QStringLiteral("Показать"),
+        [this] { m_model.showWarnings(m_model.duplicateWarnings(), QStringLiteral("Недоступные файлы")); });
     m_warnings->setObjectName(QStringLiteral("duplicatesWarnings"));
     m_page->addItem(m_warnings);
 
     m_page->addItem(buildSetupCard());
 
-    m_stale = new NoticeBanner(QStringLiteral("Параметры поиска изменились. Результаты ниже относятся к прежним "
-                                              "настройкам — запустите поиск заново, чтобы их обновить."),
-        NoticeTone::warning, QStringLiteral("Искать заново"), [this] { m_model.scanDuplicates(); });
+    m_stale
+        = new NoticeBanner(QStringLiteral("Параметры поиска изменились. Результаты ниже относятся к прежним "
+                                          "настройкам — запустите поиск заново, чтобы их обновить."),
+            NoticeTone::warning, QStringLiteral("Искать заново"), [this] { m_model.scanDuplicates(); });
     m_stale->setObjectName(QStringLiteral("duplicatesStale"));
     m_page->addItem(m_stale);
 
@@ -142,8 +144,8 @@ QWidget *DuplicatesView::buildSetupCard()
     const QFont titleFont = Typography::font(15, QFont::DemiBold, FontDesign::rounded);
     const QFont noteFont = Typography::font(11);
     auto *title = new ThemedLabel(QStringLiteral("Где искать"), titleFont, Theme::label());
-    auto *note = new ThemedLabel(
-        QStringLiteral("Добавляйте только те папки, где вы готовы разбирать копии"), noteFont, Theme::secondaryLabel());
+    auto *note = new ThemedLabel(QStringLiteral("Добавляйте только те папки, где вы готовы разбирать копии"),
+        noteFont, Theme::secondaryLabel());
     note->setElideMode(Qt::ElideRight);
     note->setContentsMargins(0, QFontMetrics(titleFont).ascent() - QFontMetrics(noteFont).ascent(), 0, 0);
     auto *titleRow = bareRow(8);
@@ -157,8 +159,8 @@ QWidget *DuplicatesView::buildSetupCard()
     m_noFolders = new DuplicateNoFoldersHint;
 
     // c. Controls.
-    m_addFolder = new StyledButton(
-        ButtonStyle::soft, QStringLiteral("plus"), QStringLiteral("Добавить папку"), [this] { chooseFolders(); });
+    m_addFolder = new StyledButton(ButtonStyle::soft, QStringLiteral("plus"),
+        QStringLiteral("Добавить папку"), [this] { chooseFolders(); });
     m_addFolder->setObjectName(QStringLiteral("duplicatesAddFolder"));
     auto *sizeLabel = new ThemedLabel(
         QStringLiteral("Минимальный размер"), Typography::font(12, QFont::Medium), Theme::secondaryLabel());
@@ -176,7 +178,8 @@ QWidget *DuplicatesView::buildSetupCard()
     m_hidden = new QCheckBox(QStringLiteral("Скрытые файлы"));
     m_hidden->setObjectName(QStringLiteral("duplicatesIncludeHidden"));
     m_hidden->setFont(Typography::font(12));
-    connect(m_hidden, &QCheckBox::clicked, this, [this](bool checked) { m_model.setDuplicateIncludeHidden(checked); });
+    connect(m_hidden, &QCheckBox::clicked, this,
+        [this](bool checked) { m_model.setDuplicateIncludeHidden(checked); });
     auto *controls = bareRow(10);
     controls->addWidget(m_addFolder, 0, Qt::AlignVCenter);
     // At least 8 points of free space, with the row's spacing on both sides (Qt adds none before a spacer).
@@ -190,8 +193,8 @@ QWidget *DuplicatesView::buildSetupCard()
     m_info = new ThemedLabel(QString(), Typography::font(11), Theme::secondaryLabel());
     m_info->setObjectName(QStringLiteral("duplicatesInfo"));
     m_info->setWrapping(true);
-    m_scan = new StyledButton(
-        ButtonStyle::primary, QStringLiteral("magnifyingglass"), QString(), [this] { m_model.scanDuplicates(); });
+    m_scan = new StyledButton(ButtonStyle::primary, QStringLiteral("magnifyingglass"), QString(),
+        [this] { m_model.scanDuplicates(); });
     m_scan->setObjectName(QStringLiteral("duplicatesScan"));
     auto *infoRow = bareRow(10);
     infoRow->addWidget(infoSymbol, 0, Qt::AlignVCenter);
@@ -220,7 +223,8 @@ void DuplicatesView::refresh()
 {
     // A search reports progress many times a second; when nothing else changed, only the strip is
     // redrawn, not the results below it.
-    const bool onlyProgress = m_changesSinceRefresh > 0 && m_changesSinceRefresh == m_progressChangesSinceRefresh;
+    const bool onlyProgress
+        = m_changesSinceRefresh > 0 && m_changesSinceRefresh == m_progressChangesSinceRefresh;
     m_changesSinceRefresh = 0;
     m_progressChangesSinceRefresh = 0;
     refreshProgress();
@@ -254,7 +258,8 @@ void DuplicatesView::refreshFolders(bool busy)
     if (!m_foldersShown || folders != m_shownFolders) {
         std::vector<QWidget *> chips;
         for (const QString &folder : folders) {
-            chips.push_back(new DuplicateFolderChip(folder, busy, [this, folder] { m_model.removeDuplicateFolder(folder); }));
+            chips.push_back(new DuplicateFolderChip(
+                folder, busy, [this, folder] { m_model.removeDuplicateFolder(folder); }));
         }
         m_folderGrid->setChips(chips);
         m_shownFolders = folders;

@@ -56,7 +56,8 @@ QString DuplicatesView::durationText(double seconds)
         return QString::number(seconds, 'f', 1) + QStringLiteral(" с");
     }
     const qint64 whole = qint64(std::floor(seconds));
-    return QString::number(whole / 60) + QStringLiteral(" мин ") + QString::number(whole % 60) + QStringLiteral(" с");
+    return QString::number(whole / 60) + QStringLiteral(" мин ") + QString::number(whole % 60)
+        + QStringLiteral(" с");
 }
 
 // ---- Building ----
@@ -73,8 +74,10 @@ void DuplicatesView::buildResults()
     m_page->addItem(m_neverSearched);
 
     // 2. Searched, nothing found.
-    auto *noneFound = new EmptyState(QStringLiteral("checkmark.seal"), QStringLiteral("Дубликатов не найдено"),
-        QStringLiteral("Среди файлов подходящего размера в выбранных папках не нашлось совпадений по содержимому."));
+    auto *noneFound
+        = new EmptyState(QStringLiteral("checkmark.seal"), QStringLiteral("Дубликатов не найдено"),
+            QStringLiteral(
+                "Среди файлов подходящего размера в выбранных папках не нашлось совпадений по содержимому."));
     noneFound->setObjectName(QStringLiteral("duplicatesNoneFound"));
     m_runLine = new ThemedLabel(QString(), Typography::font(11), Theme::secondaryLabel());
     m_runLine->setObjectName(QStringLiteral("duplicatesRunLine"));
@@ -101,8 +104,8 @@ QWidget *DuplicatesView::buildSummaryCard()
     m_groupsMetric = new DuplicateMetric(
         QStringLiteral("square.on.square"), Theme::blue(), QString(), QStringLiteral("групп дубликатов"));
     m_groupsMetric->setObjectName(QStringLiteral("duplicatesGroupsMetric"));
-    m_extrasMetric
-        = new DuplicateMetric(QStringLiteral("doc.on.doc"), Theme::amber(), QString(), QStringLiteral("лишних копий"));
+    m_extrasMetric = new DuplicateMetric(
+        QStringLiteral("doc.on.doc"), Theme::amber(), QString(), QStringLiteral("лишних копий"));
     m_extrasMetric->setObjectName(QStringLiteral("duplicatesExtrasMetric"));
     m_spaceMetric = new DuplicateMetric(
         QStringLiteral("internaldrive"), Theme::accent(), QString(), QStringLiteral("можно освободить"));
@@ -199,7 +202,8 @@ void DuplicatesView::bindGroupCard(QWidget *row, int index)
     card->setRevealer(m_revealer);
     card->setBottomGap(std::size_t(index) + 1 < groups.size() ? kCardSpacing : 0);
     // The closures carry the group as it was bound; the model works from its hash and files.
-    card->bind(group, m_model.keepPath(group), m_model.duplicateSelectionState(group),
+    card->bind(
+        group, m_model.keepPath(group), m_model.duplicateSelectionState(group),
         m_model.selectedDuplicatePaths(), busy,
         [this, group](const DuplicateFile &file) { m_model.toggleDuplicateFile(file, group); },
         [this, group](const DuplicateFile &file) { m_model.setDuplicateKeep(file, group); },
@@ -237,7 +241,8 @@ DuplicatesView::Selection DuplicatesView::selection() const
 
     const qint64 count = selected.size();
     result.summary = QStringLiteral("Выбрано к перемещению: ") + plainCount(count) + QLatin1Char(' ')
-        + DisplayFormat::plural(count, { QStringLiteral("копия"), QStringLiteral("копии"), QStringLiteral("копий") })
+        + DisplayFormat::plural(
+            count, { QStringLiteral("копия"), QStringLiteral("копии"), QStringLiteral("копий") })
         + QStringLiteral(" · ") + DisplayFormat::bytes(total);
     return result;
 }
@@ -263,7 +268,8 @@ void DuplicatesView::refreshResults(bool busy)
         if (m_model.duplicateFolders().isEmpty())
             m_neverSearchedState->setAction(std::nullopt, {});
         else
-            m_neverSearchedState->setAction(QStringLiteral("Запустить поиск"), [this] { m_model.scanDuplicates(); });
+            m_neverSearchedState->setAction(
+                QStringLiteral("Запустить поиск"), [this] { m_model.scanDuplicates(); });
     }
 
     const auto &summary = m_model.duplicateRunSummary();
@@ -271,8 +277,9 @@ void DuplicatesView::refreshResults(bool busy)
     m_runLine->setVisible(summary.has_value());
     if (summary) {
         m_runLine->setText(QStringLiteral("Проверено файлов: ") + plainCount(summary->scannedFileCount)
-            + QStringLiteral(" · ") + DisplayFormat::bytes(summary->scannedBytes) + QStringLiteral(" · SHA-256: ")
-            + plainCount(summary->hashedFileCount) + QStringLiteral(" файлов"));
+            + QStringLiteral(" · ") + DisplayFormat::bytes(summary->scannedBytes)
+            + QStringLiteral(" · SHA-256: ") + plainCount(summary->hashedFileCount)
+            + QStringLiteral(" файлов"));
     }
 
     m_summary->setVisible(hasGroups);
@@ -284,8 +291,8 @@ void DuplicatesView::refreshResults(bool busy)
         m_spaceMetric->setValue(DisplayFormat::bytes(m_model.duplicatePotentialSavings()));
         m_stats->setVisible(summary.has_value());
         if (summary) {
-            m_scannedLine->setText(
-                QStringLiteral("Проверено: ") + plainCount(summary->scannedFileCount) + QStringLiteral(" файлов"));
+            m_scannedLine->setText(QStringLiteral("Проверено: ") + plainCount(summary->scannedFileCount)
+                + QStringLiteral(" файлов"));
             m_bytesLine->setText(DisplayFormat::bytes(summary->scannedBytes) + QStringLiteral(" · SHA-256: ")
                 + plainCount(summary->hashedFileCount));
             m_timeLine->setText(QStringLiteral("Время: ") + durationText(summary->duration));
@@ -293,12 +300,14 @@ void DuplicatesView::refreshResults(bool busy)
 
         m_globalCheck->setState(shared.global);
         m_globalCheck->setDisabled(shared.extraCount == 0 || busy);
-        m_globalCheck->setToolTip(shared.global == SelectionState::on ? QStringLiteral("Снять отметку со всех копий")
-                                                                      : QStringLiteral("Отметить все лишние копии"));
+        m_globalCheck->setToolTip(shared.global == SelectionState::on
+                ? QStringLiteral("Снять отметку со всех копий")
+                : QStringLiteral("Отметить все лишние копии"));
         m_selectionCount->setText(QStringLiteral("Отмечено ") + plainCount(shared.selectedExtraCount)
             + QStringLiteral(" из ") + plainCount(shared.extraCount) + QLatin1Char(' ')
             + DisplayFormat::plural(shared.extraCount,
-                { QStringLiteral("лишней копии"), QStringLiteral("лишних копий"), QStringLiteral("лишних копий") }));
+                { QStringLiteral("лишней копии"), QStringLiteral("лишних копий"),
+                    QStringLiteral("лишних копий") }));
         m_clearSelection->setVisible(shared.selectedExtraCount >= 1);
         m_clearSelection->setEnabled(!busy);
     }
@@ -361,10 +370,12 @@ void DuplicatesView::setShowConfirmation(bool shown)
             if (int(i) == kept || !selected.contains(file.path()))
                 continue;
             lines.append(ConfirmationLine(QStringLiteral("doc.fill"), file.name(),
-                DisplayFormat::abbreviatedPath(folderOf(file.path())), DisplayFormat::bytes(file.sizeBytes())));
+                DisplayFormat::abbreviatedPath(folderOf(file.path())),
+                DisplayFormat::bytes(file.sizeBytes())));
         }
     }
-    m_sheet = new CleanupConfirmSheet(QStringLiteral("Переместить лишние копии в Корзину?"),
+    m_sheet = new CleanupConfirmSheet(
+        QStringLiteral("Переместить лишние копии в Корзину?"),
         QStringLiteral("В каждой группе остаётся минимум одна копия — выбранный оригинал. Перед перемещением "
                        "размер и SHA-256 каждой отмеченной копии проверяются ещё раз."),
         lines, selection().summary + QStringLiteral(". Оригиналы остаются на месте."),
