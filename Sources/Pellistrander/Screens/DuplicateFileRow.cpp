@@ -55,7 +55,7 @@ DuplicateFileRow::DuplicateFileRow(std::shared_ptr<FileRevealer> revealer, QWidg
     m_keepMarker->setFixedSize(kMarkerSide, kMarkerSide);
     m_keepMarker->setToolTip(QStringLiteral("Этот файл остаётся"));
     new SymbolTile(QSizeF(kMarkerSide, kMarkerSide), -1, Theme::accent(), QStringLiteral("checkmark"), 9,
-        Theme::onAccent(), QFont::Black, m_keepMarker);
+        Theme::onAccent(), QFont::ExtraBold, m_keepMarker);
 
     m_icon = new FileIconView(kIconSide);
     m_icon->setObjectName(QStringLiteral("duplicateFileIcon"));
