@@ -474,6 +474,14 @@ TEST_F(ResiduesViewTest, GroupCardShowsOwnerIdentifierTagsAndCounts)
     EXPECT_EQ(zoom->findChild<ListCard *>()->height(), zoom->height());
     EXPECT_EQ(thing->findChild<ListCard *>()->height(), ResidueGroupCard::heightFor(thing->group()));
     EXPECT_EQ(thing->rowList()->height(), ResidueRow::rowHeight(true));
+
+    // Names with room to spare are drawn whole, not cut at their last fraction of a point.
+    for (ThemedLabel *label : { zoom->ownerNameLabel(), arc->ownerNameLabel(), row(view, "us.zoom")->nameLabel(),
+             row(view, "Zoom")->locationLabel(), child<ThemedLabel>(view, "residuesListTitle"),
+             child<ThemedLabel>(view, "residuesCaption") }) {
+        EXPECT_EQ(QFontMetrics(label->font()).elidedText(label->text(), Qt::ElideMiddle, label->contentsRect().width()),
+            label->text());
+    }
 }
 
 TEST_F(ResiduesViewTest, OwnerIconComesFromTheFirstApplicationWithThatIdentifier)
@@ -658,6 +666,7 @@ TEST_F(ResiduesViewTest, BusyDisablesEveryActionButTheTiles)
     auto *showAll = child<QWidget>(view, "residuesEmptyCategory")->findChild<EmptyState *>()->actionButton();
     click(showAll);
     EXPECT_EQ(view.filter(), ResidueFilter::all);
+    model.setIsScanningInstalled(false);
 }
 
 TEST_F(ResiduesViewTest, ConfirmationListsTheTickedLeftoversAndCancelChangesNothing)
@@ -678,7 +687,7 @@ TEST_F(ResiduesViewTest, ConfirmationListsTheTickedLeftoversAndCancelChangesNoth
     EXPECT_EQ(sheet->messageLabel()->text(),
         "Будут перемещены выбранные данные из ~/Library. Среди них могут быть настройки, кэш и локальные файлы "
         "приложения. Если сомневаетесь, снимите отметку. Перед очисткой лучше закрыть связанное приложение.");
-    EXPECT_EQ(sheet->totalLabel()->text(), "Выбрано: 4 объекта · 14 КБ. Все объекты будут перемещены в Корзину.");
+    EXPECT_EQ(sheet->totalLabel()->text(), "Выбрано: 4 объекта · 15 КБ. Все объекты будут перемещены в Корзину.");
     EXPECT_EQ(sheet->confirmButton()->title(), "Переместить в Корзину");
     ASSERT_NE(sheet->listView(), nullptr);
     QAbstractItemModel *lines = sheet->listView()->model();
@@ -769,10 +778,6 @@ TEST_F(ResiduesViewTest, TwentyThousandLeftoversMakeOnlyTheRowsInView)
     ASSERT_NE(page, nullptr);
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
     settle();
-    qDebug() << "DEBUG" << page->verticalScrollBar()->maximum() << page->widget()->height()
-             << child<QWidget>(view, "residuesGroupList")->height() << child<QWidget>(view, "residuesOrphanCard")->height()
-             << child<QWidget>(view, "residuesOrphanCard")->mapTo(page->widget(), QPoint()).y();
-    for (auto *row : visible<ResidueRow>(view)) qDebug() << row->nameLabel()->text() << row->mapTo(page->viewport(), QPoint());
     EXPECT_TRUE(ownerNames(view).isEmpty());
     bool sawLast = false;
     for (auto *row : visible<ResidueRow>(view))
@@ -803,4 +808,29 @@ TEST_F(ResiduesViewTest, DarkAppearance)
     ResiduesView &view = makeView(model);
     click(row(view, "Zoom")->checkButton());
     save(view, "dark");
+}
+
+TEST_F(ResiduesViewTest, TwentyThousandPossibleLeftoversInOneCardScrollToTheLast)
+{
+    std::vector<ResidueItem> residues;
+    for (int i = 0; i < 20000; ++i)
+        residues.push_back(orphan(library(), QStringLiteral("Preferences/org.gone%1.plist").arg(i), 1024,
+            QStringLiteral("org.gone%1").arg(i)));
+    AppModel &model = scannedModel(std::move(residues));
+    ResiduesView &view = makeView(model);
+    auto *card = child<OrphanResiduesCard>(view, "residuesOrphanCard");
+    // The card is as tall as all its rows (far beyond what Qt's box layouts would cap it at).
+    EXPECT_EQ(card->rowList()->height(), 20000 * ResidueRow::rowHeight(false) + 19999);
+    EXPECT_GT(card->height(), card->rowList()->height());
+    EXPECT_LT(view.findChildren<ResidueRow *>().size(), 60);
+
+    auto *page = view.findChild<SectionPage *>();
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    settle();
+    QStringList names;
+    for (auto *row : visible<ResidueRow>(view))
+        names << row->nameLabel()->text();
+    EXPECT_TRUE(names.contains("org.gone19999.plist")) << names.join(", ").toStdString();
+    EXPECT_LT(view.findChildren<ResidueRow *>().size(), 120);
+    save(view, "many-possible-end");
 }

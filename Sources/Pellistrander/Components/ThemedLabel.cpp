@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Pellistrander {
 
@@ -91,10 +92,12 @@ void ThemedLabel::changeEvent(QEvent *event)
 
 int ThemedLabel::naturalWidth() const
 {
-    const QFontMetrics fm(font());
+    // Rounded up from the exact advance: a width rounded down makes an eliding label cut its own
+    // text that fits.
+    const QFontMetricsF fm(font());
     int width = 0;
     for (const QString &paragraph : text().split(QLatin1Char('\n')))
-        width = std::max(width, fm.horizontalAdvance(paragraph));
+        width = std::max(width, int(std::ceil(fm.horizontalAdvance(paragraph))));
     const QMargins m = contentsMargins();
     return width + m.left() + m.right() + 2 * margin();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/CleanupConfirmSheet.h"
 #include "OwnerResidueGroup.h"
 #include "PathSet.h"
 #include "Screens/ResidueFilter.h"
@@ -19,7 +20,6 @@ namespace Pellistrander {
 
 class AppModel;
 class Card;
-class CleanupConfirmSheet;
 class NoticeBanner;
 class OrphanResiduesCard;
 class PageHeader;
