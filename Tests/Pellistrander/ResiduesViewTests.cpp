@@ -26,6 +26,8 @@
 #include <Screens/ResiduesView.h>
 #include <Screens/SectionPage.h>
 #include <Screens/VirtualList.h>
+#include <Theme.h>
+#include <Typography.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -833,4 +835,58 @@ TEST_F(ResiduesViewTest, TwentyThousandPossibleLeftoversInOneCardScrollToTheLast
     EXPECT_TRUE(names.contains("org.gone19999.plist")) << names.join(", ").toStdString();
     EXPECT_LT(view.findChildren<ResidueRow *>().size(), 120);
     save(view, "many-possible-end");
+}
+
+TEST(ResidueFilterTileTest, ALongTitleShrinksToEightyPercentBeforeItIsCut)
+{
+    const QString title = QStringLiteral("Возможные остатки");
+    const qreal full = QFontMetricsF(Typography::font(11.5, QFont::Medium)).horizontalAdvance(title);
+    EXPECT_EQ(ResidueFilterTile::titlePoints(title, full + 1), 11.5);
+    const qreal shrunk = ResidueFilterTile::titlePoints(title, full * 0.9);
+    EXPECT_LT(shrunk, 11.5);
+    EXPECT_GT(shrunk, 11.5 * 0.8);
+    EXPECT_LE(QFontMetricsF(Typography::font(shrunk, QFont::Medium)).horizontalAdvance(title), full * 0.9);
+    EXPECT_DOUBLE_EQ(ResidueFilterTile::titlePoints(title, full * 0.5), 11.5 * 0.8);
+}
+
+TEST(ResidueFilterTileTest, ClickAnywhereCallsTheActionAndTheTileKeepsNoState)
+{
+    int clicks = 0;
+    ResidueFilterTile tile(QStringLiteral("Все"), 0, 0, QStringLiteral("tray.full.fill"), Theme::accent(), false,
+        [&] { ++clicks; });
+    tile.resize(200, tile.sizeHint().height());
+    ASSERT_TRUE(TestSupport::showAndWait(&tile));
+    for (const QPoint at : { QPoint(2, 2), QPoint(190, tile.height() - 3), QPoint(100, tile.height() / 2) })
+        QTest::mouseClick(&tile, Qt::LeftButton, {}, at);
+    EXPECT_EQ(clicks, 3);
+    EXPECT_FALSE(tile.isSelected());
+    tile.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&tile, Qt::Key_Space);
+    QTest::keyClick(&tile, Qt::Key_Return);
+    EXPECT_EQ(clicks, 5);
+    EXPECT_EQ(tile.countText(), "0");
+    EXPECT_EQ(tile.sizeText(), "0 Б");
+}
+
+TEST_F(ResiduesViewTest, AnOpenSheetFollowsTheSelectionItLists)
+{
+    AppModel &model = scannedModel(mixedResidues());
+    ResiduesView &view = makeView(model);
+    click(row(view, "com.gone.plist")->checkButton());
+    click(child<SelectionBar>(view, "residuesSelectionBar")->button());
+    ASSERT_NE(view.confirmationSheet(), nullptr);
+    EXPECT_EQ(view.confirmationSheet()->listView()->model()->rowCount(), 1);
+
+    // Whatever changes the selection while the sheet is open, the sheet lists what a confirmation moves.
+    model.setSelectedResiduePaths(
+        PathSet { library() + "/Caches/com.arc", library() + "/Preferences/com.gone.plist" });
+    settle();
+    ASSERT_NE(view.confirmationSheet(), nullptr);
+    EXPECT_TRUE(view.confirmationSheet()->isVisible());
+    EXPECT_EQ(view.confirmationSheet()->listView()->model()->rowCount(), 2);
+    EXPECT_EQ(view.confirmationSheet()->totalLabel()->text(),
+        "Выбрано: 2 объекта · 5 КБ. Все объекты будут перемещены в Корзину.");
+    EXPECT_EQ(view.findChildren<CleanupConfirmSheet *>().size(), 1);
+    click(view.confirmationSheet()->cancelButton());
+    EXPECT_EQ(view.confirmationSheet(), nullptr);
 }

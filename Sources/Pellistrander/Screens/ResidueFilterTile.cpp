@@ -109,6 +109,20 @@ void ResidueFilterTile::describe()
         + (m_isSelected ? QStringLiteral(" · выбрано") : QString()));
 }
 
+qreal ResidueFilterTile::titlePoints(const QString &title, qreal width)
+{
+    const qreal smallest = kTitlePoints * kTitleMinimumScale;
+    qreal points = kTitlePoints;
+    const qreal fullWidth = QFontMetricsF(titleFont(points)).horizontalAdvance(title);
+    if (fullWidth <= width)
+        return points;
+    // Text width is close to proportional to the size; the loop settles the rounding of real glyphs.
+    points = std::max(smallest, kTitlePoints * width / fullWidth);
+    while (points > smallest && QFontMetricsF(titleFont(points)).horizontalAdvance(title) > width)
+        points = std::max(smallest, points - 0.25);
+    return points;
+}
+
 QSize ResidueFilterTile::sizeHint() const
 {
     const qreal width = std::max(QFontMetricsF(titleFont(kTitlePoints)).horizontalAdvance(m_title),
@@ -158,17 +172,8 @@ void ResidueFilterTile::paintEvent(QPaintEvent *)
 
     // Row 2: the name, shrunk down to 80 % before it is cut.
     const QColor secondary = Theme::secondaryLabel().resolved(this);
-    qreal points = kTitlePoints;
-    const qreal fullWidth = QFontMetricsF(titleFont(kTitlePoints)).horizontalAdvance(m_title);
-    if (fullWidth > content.width() && fullWidth > 0)
-        points = std::max(kTitlePoints * kTitleMinimumScale, kTitlePoints * content.width() / fullWidth);
-    QFont font = titleFont(points);
-    QFontMetricsF metrics(font);
-    while (points > kTitlePoints * kTitleMinimumScale && metrics.horizontalAdvance(m_title) > content.width()) {
-        points = std::max(kTitlePoints * kTitleMinimumScale, points - 0.25);
-        font = titleFont(points);
-        metrics = QFontMetricsF(font);
-    }
+    const QFont font = titleFont(titlePoints(m_title, content.width()));
+    const QFontMetricsF metrics(font);
     const qreal titleHeight = QFontMetricsF(titleFont(kTitlePoints)).height();
     painter.setFont(font);
     painter.setPen(secondary);

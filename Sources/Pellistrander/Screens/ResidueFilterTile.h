@@ -27,6 +27,10 @@ public:
     QString countText() const;
     QString sizeText() const;
 
+    // The title's size in points for a width: 11.5, shrunk as far as 80 % of that when the title is
+    // wider; below that it is cut.
+    static qreal titlePoints(const QString &title, qreal width);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
