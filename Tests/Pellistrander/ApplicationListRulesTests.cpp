@@ -257,3 +257,24 @@ TEST(ApplicationListRules, VersionLineKeepsItsPartsWhenFieldsAreEmpty)
         std::nullopt, std::nullopt, std::nullopt, false);
     EXPECT_EQ(ApplicationListRules::versionLine(blank), QStringLiteral("Версия  · "));
 }
+
+TEST(ApplicationListRules, FilteringTheSortedListGivesTheVisibleList)
+{
+    // Ties of every kind, so any order the two-step path got wrong would show.
+    const auto apps = makeApps({ AppSpec("Beta").used(400).sized(5).at("/1/Beta.app"),
+        AppSpec("alpha").used(400).sized(5), AppSpec("Beta").used(400).sized(5).at("/2/Beta.app"),
+        AppSpec("Gamma 10").sized(7), AppSpec("Gamma 9").sized(7), AppSpec("Delta").used(20).sized(9),
+        AppSpec("Beta").sized(5).at("/3/Beta.app"), AppSpec("Epsilon").used(900).sized(1) });
+    const auto clock = [] { return referenceNow(); };
+    for (const AppSort sort : allAppSorts()) {
+        const auto sorted = ApplicationListRules::sortedApps(apps, sort);
+        for (const ApplicationListFilter &filter : { ApplicationListFilter { QString(), false, sort },
+                 ApplicationListFilter { QStringLiteral("beta"), false, sort },
+                 ApplicationListFilter { QStringLiteral("a"), true, sort },
+                 ApplicationListFilter { QStringLiteral("gamma"), false, sort } }) {
+            EXPECT_EQ(pathsOf(ApplicationListRules::filteredApps(sorted, filter, 365, clock)),
+                pathsOf(ApplicationListRules::visibleApps(apps, filter, 365, clock)))
+                << toText(sort).toStdString() << " " << filter.searchText.toStdString();
+        }
+    }
+}

@@ -33,7 +33,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include <iostream>
 #include <memory>
 
 using namespace ModelTesting;
@@ -297,6 +296,12 @@ TEST_F(ApplicationsScreen, ControlsCardHoldsThePickersTagAndButtons)
     EXPECT_FALSE(shown("clearSelectionButton"));
     EXPECT_EQ(button("clearSelectionButton")->title(), QStringLiteral("Снять выбор"));
     EXPECT_EQ(button("clearSelectionButton")->buttonStyle(), ButtonStyle::ghost);
+    // With room to spare, every name is drawn whole, not shortened by a width rounded down.
+    for (int i = 0; i < 3; ++i) {
+        ThemedLabel *name = row(i)->nameLabel();
+        EXPECT_GE(name->width(), QFontMetricsF(name->font()).horizontalAdvance(name->text()))
+            << name->text().toStdString();
+    }
     screenshot(QStringLiteral("applications-list.png"));
 }
 
@@ -425,7 +430,8 @@ TEST_F(ApplicationsScreen, RunningApplicationsAreShownButNeverTicked)
 
 TEST_F(ApplicationsScreen, RowBoxAndHeaderBoxTickThroughTheModel)
 {
-    scanned({ AppSpec("Alpha"), AppSpec("Beta"), AppSpec("Gamma").running(), AppSpec("Hidden").bundle("org.hidden") });
+    scanned({ AppSpec("Alpha"), AppSpec("Beta"), AppSpec("Gamma").running(),
+        AppSpec("Hidden").bundle("org.hidden") });
     open();
     view->setSort(AppSort::name);
     // Hidden is ticked and then hidden by the search.
@@ -474,7 +480,7 @@ TEST_F(ApplicationsScreen, SheetListsTheSelectionInScanOrderAndCancelChangesNoth
 {
     // The scan's order; the screen shows them largest first.
     scanned({ AppSpec("Calm").sized(100).versioned("1.2").bundle("com.calm"), AppSpec("Big").sized(5000),
-        AppSpec("Hidden").sized(3 * 1024 * 1024).versioned("").bundle("") });
+        AppSpec("Hidden").sized(3 * 1024 * 1024).versioned("") });
     model.setSelectedAppPaths(
         { "/Applications/Calm.app", "/Applications/Big.app", "/Applications/Hidden.app" });
     open();
@@ -627,7 +633,6 @@ TEST_F(ApplicationsScreen, TwentyThousandApplicationsMakeOnlyTheRowsInView)
     QScrollBar *bar = view->page()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
     settle();
-    std::cerr << "bar " << bar->value() << "/" << bar->maximum() << " list " << list->geometry().y() << "+" << list->height() << " vis " << list->isVisible() << " row0 " << list->rowRect(0).y() << " count " << list->rowWidgetCount() << "\n";
     const int made = list->rowWidgetCount();
     EXPECT_LT(made, 40);
     EXPECT_EQ(rowIfBound(0), nullptr);
@@ -664,5 +669,9 @@ TEST_F(ApplicationsScreen, DarkAppearance)
     model.setAppWarnings({ QStringLiteral("Нет доступа: ~/Applications/X.app") });
     open();
     screenshot(QStringLiteral("applications-dark.png"));
-    EXPECT_TRUE(shown("selectionBar"));
+    ASSERT_TRUE(shown("selectionBar"));
+    // The summary has all the room it wants: one line, not its last word wrapped under it.
+    ThemedLabel *summary = child<SelectionBar>("selectionBar")->summaryLabel();
+    EXPECT_EQ(summary->text(), QStringLiteral("Выбрано: 1 приложение · 700 МБ"));
+    EXPECT_LE(summary->height(), QFontMetrics(summary->font()).height() + 2);
 }

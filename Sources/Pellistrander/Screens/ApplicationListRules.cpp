@@ -90,6 +90,19 @@ bool ApplicationListRules::ordersBefore(const InstalledApp &a, const InstalledAp
 std::vector<InstalledApp> ApplicationListRules::visibleApps(const std::vector<InstalledApp> &apps,
     const ApplicationListFilter &filter, int thresholdDays, const Clock &now)
 {
+    return sortedApps(filteredApps(apps, filter, thresholdDays, now), filter.sort);
+}
+
+std::vector<InstalledApp> ApplicationListRules::sortedApps(std::vector<InstalledApp> apps, AppSort sort)
+{
+    std::stable_sort(apps.begin(), apps.end(),
+        [sort](const InstalledApp &a, const InstalledApp &b) { return ordersBefore(a, b, sort); });
+    return apps;
+}
+
+std::vector<InstalledApp> ApplicationListRules::filteredApps(const std::vector<InstalledApp> &apps,
+    const ApplicationListFilter &filter, int thresholdDays, const Clock &now)
+{
     const QString query = searchQuery(filter.searchText);
     std::vector<InstalledApp> result;
     result.reserve(apps.size());
@@ -100,10 +113,6 @@ std::vector<InstalledApp> ApplicationListRules::visibleApps(const std::vector<In
             continue;
         result.push_back(app);
     }
-    std::stable_sort(
-        result.begin(), result.end(), [sort = filter.sort](const InstalledApp &a, const InstalledApp &b) {
-            return ordersBefore(a, b, sort);
-        });
     return result;
 }
 

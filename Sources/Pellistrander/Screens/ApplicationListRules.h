@@ -34,6 +34,12 @@ public:
     // The clock is read afresh for each application the old-only filter tests.
     static std::vector<CleanCore::InstalledApp> visibleApps(const std::vector<CleanCore::InstalledApp> &apps,
         const ApplicationListFilter &filter, int thresholdDays, const Clock &now);
+    // The same in two steps, so a screen sorts again only when the applications or the ordering change:
+    // filtering a stably sorted list keeps the order a stable sort of the filtered list would give.
+    static std::vector<CleanCore::InstalledApp> sortedApps(
+        std::vector<CleanCore::InstalledApp> apps, AppSort sort);
+    static std::vector<CleanCore::InstalledApp> filteredApps(const std::vector<CleanCore::InstalledApp> &apps,
+        const ApplicationListFilter &filter, int thresholdDays, const Clock &now);
     // The search text trimmed and lower-cased; empty means no search.
     static QString searchQuery(const QString &searchText);
     // Whether the lower-cased name, or else the lower-cased bundle identifier, contains the query (whole

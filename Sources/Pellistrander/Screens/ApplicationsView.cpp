@@ -107,7 +107,7 @@ ApplicationsView::ApplicationsView(AppModel &model, QWidget *parent)
     stack->addWidget(m_selectionBar, 0);
 
     connect(&m_model, &AppModel::changed, this, &ApplicationsView::scheduleRefresh);
-    connect(&m_model, &AppModel::appsChanged, this, &ApplicationsView::markVisibleDirty);
+    connect(&m_model, &AppModel::appsChanged, this, &ApplicationsView::markSortedDirty);
     connect(&m_model, &AppModel::oldThresholdDaysChanged, this, &ApplicationsView::markVisibleDirty);
 
     refresh();
@@ -319,7 +319,7 @@ void ApplicationsView::setShowOldOnly(bool value)
 void ApplicationsView::setSort(AppSort sort)
 {
     m_sort = sort;
-    markVisibleDirty();
+    markSortedDirty();
     scheduleRefresh();
 }
 
@@ -336,11 +336,21 @@ void ApplicationsView::markVisibleDirty()
     m_visibleDirty = true;
 }
 
+void ApplicationsView::markSortedDirty()
+{
+    m_sortedDirty = true;
+    m_visibleDirty = true;
+}
+
 void ApplicationsView::ensureVisibleApps()
 {
     if (!m_visibleDirty)
         return;
-    m_visible = ApplicationListRules::visibleApps(m_model.apps(),
+    if (m_sortedDirty) {
+        m_sorted = ApplicationListRules::sortedApps(m_model.apps(), m_sort);
+        m_sortedDirty = false;
+    }
+    m_visible = ApplicationListRules::filteredApps(m_sorted,
         ApplicationListFilter { m_searchText, m_showOldOnly, m_sort }, m_model.oldThresholdDays(),
         [model = &m_model] { return model->now(); });
     m_visibleDirty = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/CleanupConfirmSheet.h"
 #include "Components/SelectionState.h"
 #include "Screens/AppSort.h"
 
@@ -19,7 +20,6 @@ namespace Pellistrander {
 class AppModel;
 class Card;
 class CheckButton;
-class CleanupConfirmSheet;
 class EmptyState;
 class FileViewer;
 class ListCard;
@@ -84,6 +84,7 @@ private:
     int rowHeight();
 
     void markVisibleDirty();
+    void markSortedDirty();
     void scheduleRefresh();
     void refresh();
     void ensureVisibleApps();
@@ -100,6 +101,10 @@ private:
     AppSort m_sort = AppSort::oldest;
     QPointer<CleanupConfirmSheet> m_sheet;
 
+    // The model's applications in the current ordering, sorted again only when either changes; the
+    // visible list is filtered from it.
+    std::vector<CleanCore::InstalledApp> m_sorted;
+    bool m_sortedDirty = true;
     std::vector<CleanCore::InstalledApp> m_visible;
     bool m_visibleDirty = true;
     bool m_listCountDirty = true;
