@@ -90,6 +90,17 @@ void StyledButton::setSymbol(const QString &symbol)
     update();
 }
 
+void StyledButton::setTrailingSymbol(const QString &symbol, qreal points, QFont::Weight weight, qreal spacing)
+{
+    m_symbol = symbol;
+    m_symbolTrails = true;
+    m_symbolPoints = points;
+    m_symbolWeight = weight;
+    m_symbolSpacing = spacing;
+    updateGeometry();
+    update();
+}
+
 void StyledButton::setOpacity(qreal opacity)
 {
     m_opacity = opacity;
@@ -112,8 +123,8 @@ QSize StyledButton::sizeHint() const
     qreal width = fm.horizontalAdvance(m_title);
     qreal height = fm.height();
     if (!m_symbol.isEmpty()) {
-        const qreal box = SymbolCatalog::boxSize(look.fontPoints);
-        width += box + (m_title.isEmpty() ? 0 : kSymbolSpacing);
+        const qreal box = SymbolCatalog::boxSize(m_symbolPoints > 0 ? m_symbolPoints : look.fontPoints);
+        width += box + (m_title.isEmpty() ? 0 : m_symbolSpacing.value_or(kSymbolSpacing));
         height = std::max(height, box);
     }
     return QSize(int(std::ceil(width + 2 * look.paddingHorizontal)),
@@ -153,19 +164,23 @@ void StyledButton::paintEvent(QPaintEvent *)
     const QFont font = Typography::font(look.fontPoints, look.fontWeight);
     const QFontMetricsF fm(font);
     const qreal textWidth = fm.horizontalAdvance(m_title);
-    const qreal box = m_symbol.isEmpty() ? 0 : SymbolCatalog::boxSize(look.fontPoints);
-    const qreal gap = (m_symbol.isEmpty() || m_title.isEmpty()) ? 0 : kSymbolSpacing;
+    const qreal symbolPoints = m_symbolPoints > 0 ? m_symbolPoints : look.fontPoints;
+    const QFont::Weight symbolWeight = m_symbolWeight.value_or(look.fontWeight);
+    const qreal box = m_symbol.isEmpty() ? 0 : SymbolCatalog::boxSize(symbolPoints);
+    const qreal gap
+        = (m_symbol.isEmpty() || m_title.isEmpty()) ? 0 : m_symbolSpacing.value_or(kSymbolSpacing);
     const qreal contentWidth = box + gap + textWidth;
-    qreal x = bounds.center().x() - contentWidth / 2;
+    const qreal left = bounds.center().x() - contentWidth / 2;
+    const qreal textX = m_symbolTrails ? left : left + box + gap;
+    const qreal symbolX = m_symbolTrails ? left + textWidth + gap : left;
     if (!m_symbol.isEmpty()) {
-        SymbolCatalog::paint(&painter, QRectF(x, bounds.center().y() - box / 2, box, box), m_symbol,
-            look.fontPoints, textColor, look.fontWeight);
-        x += box + gap;
+        SymbolCatalog::paint(&painter, QRectF(symbolX, bounds.center().y() - box / 2, box, box), m_symbol,
+            symbolPoints, textColor, symbolWeight);
     }
     painter.setFont(font);
     painter.setPen(textColor);
-    painter.drawText(
-        QRectF(x, bounds.top(), textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    painter.drawText(QRectF(textX, bounds.top(), textWidth + 1, bounds.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, m_title);
 
     if (m_keyboardFocus && hasFocus())
         FocusRing::paint(&painter, bounds, look.cornerRadius, this);

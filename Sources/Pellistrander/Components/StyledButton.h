@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 
 #include <functional>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -30,6 +31,10 @@ public:
     void setTitle(const QString &title);
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
+    // The symbol after the title instead of before it, at its own size and weight and `spacing` points
+    // from the title (a small bold chevron after "Состав"). Without this the symbol leads, at the
+    // style's font size and weight, 5 points from the title.
+    void setTrailingSymbol(const QString &symbol, qreal points, QFont::Weight weight, qreal spacing);
     void setAction(std::function<void()> action) { m_action = std::move(action); }
 
     // The screen's own dimming of the whole button (1: none), e.g. 0.45 while an action may not start.
@@ -54,6 +59,10 @@ private:
     ButtonStyle m_style;
     QString m_symbol;
     QString m_title;
+    bool m_symbolTrails = false;
+    qreal m_symbolPoints = 0; // 0: the style's font size
+    std::optional<QFont::Weight> m_symbolWeight; // absent: the style's font weight
+    std::optional<qreal> m_symbolSpacing; // absent: kSymbolSpacing
     std::function<void()> m_action;
     qreal m_opacity = 1.0;
     qreal m_pressAmount = 0.0;
