@@ -101,6 +101,35 @@ void StyledButton::setTrailingSymbol(const QString &symbol, qreal points, QFont:
     update();
 }
 
+void StyledButton::setLabelFont(qreal points, QFont::Weight weight)
+{
+    m_labelPoints = points;
+    m_labelWeight = weight;
+    updateGeometry();
+    update();
+}
+
+void StyledButton::setLabelAlignment(Qt::Alignment alignment)
+{
+    m_labelAlignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+qreal StyledButton::labelPoints() const
+{
+    return m_labelPoints > 0 ? m_labelPoints : ButtonLook::of(m_style).fontPoints;
+}
+
+QFont::Weight StyledButton::labelWeight() const
+{
+    return m_labelPoints > 0 ? m_labelWeight : ButtonLook::of(m_style).fontWeight;
+}
+
+qreal StyledButton::symbolPoints() const
+{
+    return m_symbolPoints > 0 ? m_symbolPoints : labelPoints();
+}
+
 void StyledButton::setOpacity(qreal opacity)
 {
     m_opacity = opacity;
@@ -118,12 +147,12 @@ void StyledButton::animatePress(bool down)
 QSize StyledButton::sizeHint() const
 {
     const ButtonLook look = ButtonLook::of(m_style);
-    const QFont font = Typography::font(look.fontPoints, look.fontWeight);
+    const QFont font = Typography::font(labelPoints(), labelWeight());
     const QFontMetricsF fm(font);
     qreal width = fm.horizontalAdvance(m_title);
     qreal height = fm.height();
     if (!m_symbol.isEmpty()) {
-        const qreal box = SymbolCatalog::boxSize(m_symbolPoints > 0 ? m_symbolPoints : look.fontPoints);
+        const qreal box = SymbolCatalog::boxSize(symbolPoints());
         width += box + (m_title.isEmpty() ? 0 : m_symbolSpacing.value_or(kSymbolSpacing));
         height = std::max(height, box);
     }
@@ -161,21 +190,22 @@ void StyledButton::paintEvent(QPaintEvent *)
     }
 
     const QColor textColor = look.textColor.resolved(this);
-    const QFont font = Typography::font(look.fontPoints, look.fontWeight);
+    const QFont font = Typography::font(labelPoints(), labelWeight());
     const QFontMetricsF fm(font);
     const qreal textWidth = fm.horizontalAdvance(m_title);
-    const qreal symbolPoints = m_symbolPoints > 0 ? m_symbolPoints : look.fontPoints;
-    const QFont::Weight symbolWeight = m_symbolWeight.value_or(look.fontWeight);
-    const qreal box = m_symbol.isEmpty() ? 0 : SymbolCatalog::boxSize(symbolPoints);
+    const qreal symbolSize = symbolPoints();
+    const QFont::Weight symbolWeight = m_symbolWeight.value_or(labelWeight());
+    const qreal box = m_symbol.isEmpty() ? 0 : SymbolCatalog::boxSize(symbolSize);
     const qreal gap
         = (m_symbol.isEmpty() || m_title.isEmpty()) ? 0 : m_symbolSpacing.value_or(kSymbolSpacing);
     const qreal contentWidth = box + gap + textWidth;
-    const qreal left = bounds.center().x() - contentWidth / 2;
+    const qreal left = (m_labelAlignment & Qt::AlignLeft) ? bounds.left() + look.paddingHorizontal
+                                                          : bounds.center().x() - contentWidth / 2;
     const qreal textX = m_symbolTrails ? left : left + box + gap;
     const qreal symbolX = m_symbolTrails ? left + textWidth + gap : left;
     if (!m_symbol.isEmpty()) {
         SymbolCatalog::paint(&painter, QRectF(symbolX, bounds.center().y() - box / 2, box, box), m_symbol,
-            symbolPoints, textColor, symbolWeight);
+            symbolSize, textColor, symbolWeight);
     }
     painter.setFont(font);
     painter.setPen(textColor);

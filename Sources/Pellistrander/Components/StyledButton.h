@@ -33,9 +33,15 @@ public:
     void setSymbol(const QString &symbol);
     // The symbol after the title instead of before it, at its own size and weight and `spacing` points
     // from the title (a small bold chevron after "Состав"). Without this the symbol leads, at the
-    // style's font size and weight, 5 points from the title.
+    // label's font size and weight, 5 points from the title.
     void setTrailingSymbol(const QString &symbol, qreal points, QFont::Weight weight, qreal spacing);
     void setAction(std::function<void()> action) { m_action = std::move(action); }
+
+    // A font of the label's own in place of the style's (points <= 0: the style's font again).
+    void setLabelFont(qreal points, QFont::Weight weight);
+    // Where the label sits in a button made wider than its label: Qt::AlignHCenter (the default) or
+    // Qt::AlignLeft, which keeps it at the style's left padding.
+    void setLabelAlignment(Qt::Alignment alignment);
 
     // The screen's own dimming of the whole button (1: none), e.g. 0.45 while an action may not start.
     qreal opacity() const { return m_opacity; }
@@ -55,16 +61,22 @@ protected:
 
 private:
     void animatePress(bool down);
+    qreal labelPoints() const;
+    QFont::Weight labelWeight() const;
+    qreal symbolPoints() const;
 
     ButtonStyle m_style;
     QString m_symbol;
     QString m_title;
     bool m_symbolTrails = false;
-    qreal m_symbolPoints = 0; // 0: the style's font size
-    std::optional<QFont::Weight> m_symbolWeight; // absent: the style's font weight
+    qreal m_symbolPoints = 0; // 0: the label's font size
+    std::optional<QFont::Weight> m_symbolWeight; // absent: the label's font weight
     std::optional<qreal> m_symbolSpacing; // absent: kSymbolSpacing
     std::function<void()> m_action;
     qreal m_opacity = 1.0;
+    qreal m_labelPoints = 0;
+    QFont::Weight m_labelWeight = QFont::Normal;
+    Qt::Alignment m_labelAlignment = Qt::AlignHCenter;
     qreal m_pressAmount = 0.0;
     bool m_keyboardFocus = false;
     QVariantAnimation *m_animation = nullptr;

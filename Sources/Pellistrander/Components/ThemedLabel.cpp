@@ -59,6 +59,18 @@ void ThemedLabel::setMaximumLineCount(int lines)
     update();
 }
 
+void ThemedLabel::setExtraLineSpacing(qreal points)
+{
+    m_extraLineSpacing = std::max<qreal>(0, points);
+    updateGeometry();
+    update();
+}
+
+int ThemedLabel::linePitch() const
+{
+    return QFontMetrics(font()).lineSpacing() + qRound(m_extraLineSpacing);
+}
+
 void ThemedLabel::applyColor()
 {
     const QColor c = m_color.resolved(palette());
@@ -94,7 +106,10 @@ QStringList ThemedLabel::visibleLines(int width) const
         return { fm.elidedText(text(), m_elideMode, width) };
 
     QStringList lines;
-    QTextLayout layout(text(), font());
+    // A line break in the text ends a line here too, as it does in QLabel's own layout.
+    QString laidOut = text();
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -136,7 +151,8 @@ QSize ThemedLabel::minimumSizeHint() const
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
     const int width = std::min(naturalWidth(), fm.horizontalAdvance(QStringLiteral("W…W")));
-    if (m_elideMode != Qt::ElideNone)
+    // Like QLabel's wrapping text: one line at least; layouts ask heightForWidth for the rest.
+    if (m_elideMode != Qt::ElideNone || m_maxLines == 0)
         return QSize(width, fm.height() + m.top() + m.bottom());
     return QSize(width, heightForWidth(width));
 }
@@ -158,7 +174,7 @@ int ThemedLabel::heightForWidth(int width) const
     if (m_elideMode != Qt::ElideNone)
         return fm.height() + m.top() + m.bottom();
     const int lines = int(visibleLines(std::max(1, width - m.left() - m.right())).size());
-    return lines * fm.lineSpacing() - fm.leading() + m.top() + m.bottom();
+    return (lines - 1) * linePitch() + fm.height() + m.top() + m.bottom();
 }
 
 void ThemedLabel::paintEvent(QPaintEvent *event)
@@ -173,7 +189,7 @@ void ThemedLabel::paintEvent(QPaintEvent *event)
     const QRect area = contentsRect();
     const QFontMetrics fm(font());
     const QStringList lines = visibleLines(area.width());
-    const int blockHeight = int(lines.size()) * fm.lineSpacing() - fm.leading();
+    const int blockHeight = (int(lines.size()) - 1) * linePitch() + fm.height();
     int y = area.top();
     if (alignment() & Qt::AlignVCenter)
         y += (area.height() - blockHeight) / 2;
@@ -183,7 +199,7 @@ void ThemedLabel::paintEvent(QPaintEvent *event)
     for (const QString &line : lines) {
         painter.drawText(
             QRect(area.left(), y, area.width(), fm.height()), int(horizontal | Qt::AlignVCenter), line);
-        y += fm.lineSpacing();
+        y += linePitch();
     }
 }
 
