@@ -8,6 +8,7 @@
 #include "Components/ThemedLabel.h"
 #include "Screens/JournalEntryCard.h"
 #include "Screens/JournalItemRow.h"
+#include "Screens/VirtualList.h"
 #include "Theme.h"
 #include "WidgetTestSupport.h"
 
@@ -75,6 +76,8 @@ QString textOf(QWidget *parent, const char *name)
     return label ? label->text() : QStringLiteral("<missing>");
 }
 
+std::vector<JournalItemRow *> rowsInView(const JournalEntryCard *card);
+
 // A card in a canvas column of the given width, counting the calls of its two actions.
 struct CardHost {
     TestSupport::Canvas canvas;
@@ -94,16 +97,19 @@ struct CardHost {
         TestSupport::showAndWait(&canvas);
     }
 
-    std::vector<JournalItemRow *> shownRows() const
-    {
-        std::vector<JournalItemRow *> rows;
-        for (JournalItemRow *row : card->itemRows()) {
-            if (row->isVisibleTo(card))
-                rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<JournalItemRow *> shownRows() const { return rowsInView(card); }
 };
+
+// The rows bound to items now, in item order.
+std::vector<JournalItemRow *> rowsInView(const JournalEntryCard *card)
+{
+    std::vector<JournalItemRow *> rows;
+    for (int i = 0; i < card->itemList()->count(); ++i) {
+        if (auto *row = qobject_cast<JournalItemRow *>(card->itemList()->rowWidget(i)))
+            rows.push_back(row);
+    }
+    return rows;
+}
 
 QString outputPath(const QString &name)
 {
@@ -257,7 +263,8 @@ TEST(JournalEntryCard, OpenItemAreaOfOneItemAndOfNone)
         EXPECT_EQ(card->height(), closed + 1 + 4 + row + 4);
         const auto rows = host.shownRows();
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0]->geometry(), QRect(0, closed + 1 + 4, card->width(), row));
+        EXPECT_EQ(QRect(rows[0]->mapTo(card, QPoint(0, 0)), rows[0]->size()),
+            QRect(0, closed + 1 + 4, card->width(), row));
 
         const QImage image = TestSupport::render(card);
         const QColor surface = Theme::surface().resolved(false);
@@ -360,29 +367,24 @@ TEST(JournalEntryCard, OnlyTheItemsOnScreenGetRows)
 
     const auto shownNames = [&] {
         QStringList names;
-        for (JournalItemRow *row : card->itemRows()) {
-            if (row->isVisibleTo(card))
-                names.append(row->item().displayName());
-        }
+        for (JournalItemRow *row : rowsInView(card))
+            names.append(row->item().displayName());
         return names;
     };
     EXPECT_EQ(card->height(), JournalEntryCard::heightFor(20000, true));
-    EXPECT_LT(card->itemRows().size(), 30u);
+    EXPECT_LT(card->itemList()->rowWidgetCount(), 40);
     EXPECT_TRUE(shownNames().contains(QStringLiteral("item-0")));
 
-    // Scrolling moves the content, not the card within it: the screen asks the card to follow.
     const int pitch = JournalItemRow::rowHeight() + 1;
-    area.verticalScrollBar()->setValue(JournalEntryCard::heightFor(0, false) + 5 + 10000 * pitch);
-    card->updateVisibleRows();
-    EXPECT_LT(card->itemRows().size(), 30u);
+    const int itemTop = JournalEntryCard::heightFor(0, false) + 1 + 4;
+    area.verticalScrollBar()->setValue(itemTop + 10000 * pitch);
+    EXPECT_LT(card->itemList()->rowWidgetCount(), 40);
     const QStringList names = shownNames();
     EXPECT_TRUE(names.contains(QStringLiteral("item-10000"))) << names.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(names.contains(QStringLiteral("item-0")));
-    for (JournalItemRow *row : card->itemRows()) {
-        if (row->isVisibleTo(card)) {
-            const int index = row->item().displayName().mid(5).toInt();
-            EXPECT_EQ(row->y(), JournalEntryCard::heightFor(0, false) + 5 + index * pitch);
-        }
+    for (JournalItemRow *row : rowsInView(card)) {
+        const int index = row->item().displayName().mid(5).toInt();
+        EXPECT_EQ(row->mapTo(card, QPoint(0, 0)).y(), itemTop + index * pitch);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Components/TagView.h"
 #include "Components/ThemedLabel.h"
 #include "Screens/JournalItemRow.h"
+#include "Screens/VirtualList.h"
 #include "Theme.h"
 #include "Typography.h"
 
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace Pellistrander {
@@ -33,9 +35,10 @@ constexpr int kMinimumGap = 8;
 // The tinted item area reaches this far above the first row and below the last.
 constexpr int kItemAreaInset = 4;
 constexpr int kRowDividerInset = 16;
+static_assert(
+    kRowDividerInset == VirtualList::kDividerTrailingInset, "item dividers are inset alike on both sides");
 constexpr qreal kItemAreaOpacity = 0.6;
 constexpr qreal kBusyOpacity = 0.5;
-constexpr qsizetype kSpareRows = 8;
 
 QString detailLine(const JournalEntry &entry)
 {
@@ -46,12 +49,6 @@ QString detailLine(const JournalEntry &entry)
         + CleanCore::DisplayFormat::plural(
             count, { QStringLiteral("объект"), QStringLiteral("объекта"), QStringLiteral("объектов") })
         + middleDot + CleanCore::DisplayFormat::bytes(entry.totalBytes());
-}
-
-// One row and the divider under it.
-int rowPitch()
-{
-    return JournalItemRow::rowHeight() + 1;
 }
 
 } // namespace
@@ -140,6 +137,17 @@ JournalEntryCard::JournalEntryCard(const JournalEntry &entry, bool isExpanded, b
     });
 
     m_divider = new DividerLine(this);
+    m_itemList = new VirtualList(
+        [](QWidget *parent) {
+            return new JournalItemRow(
+                CleanCore::JournalItem(QUuid(), QString(), std::nullopt, QString(), 0), parent);
+        },
+        [this](QWidget *row, int index) {
+            static_cast<JournalItemRow *>(row)->setItem(m_entry.items()[size_t(index)]);
+        },
+        [](int, int) { return JournalItemRow::rowHeight(); }, this);
+    m_itemList->setObjectName(QStringLiteral("journalItemList"));
+    m_itemList->setDividers(true, kRowDividerInset);
 
     applyEntry();
     applyBusy();
@@ -175,8 +183,10 @@ void JournalEntryCard::applyEntry()
         m_isExpanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 9, QFont::Bold, 4);
     m_undo->setVisible(!fullyRestored);
     m_divider->setVisible(m_isExpanded);
+    m_itemList->setVisible(m_isExpanded);
+    // Rebinds the rows in view to the new entry's items.
+    m_itemList->setCount(m_isExpanded ? int(std::min<size_t>(m_entry.items().size(), INT_MAX)) : 0);
 
-    m_rowsStale = true;
     setFixedHeight(heightFor(qsizetype(m_entry.items().size()), m_isExpanded));
     layoutChildren();
     update();
@@ -227,92 +237,19 @@ QSize JournalEntryCard::minimumSizeHint() const
     return QSize(m_header->minimumSizeHint().width(), sizeHint().height());
 }
 
-QRect JournalEntryCard::visibleBand() const
-{
-    QRect band = rect();
-    for (const QWidget *w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
-        const QWidget *parent = w->parentWidget();
-        band &= QRect(mapFrom(parent, QPoint(0, 0)), parent->size());
-        if (band.isEmpty())
-            break;
-    }
-    return band;
-}
-
 void JournalEntryCard::layoutChildren()
 {
     const int header = headerHeight();
     m_header->setGeometry(0, 0, width(), header);
     m_divider->setGeometry(0, header, width(), 1);
-    updateVisibleRows();
-}
-
-void JournalEntryCard::updateVisibleRows()
-{
-    const auto &items = m_entry.items();
-    qsizetype first = 0;
-    qsizetype count = 0;
-    // A card that is not on screen gets no rows: before it is placed in its list, its whole item area
-    // would count as visible.
-    const QRect band = isVisible() ? visibleBand() : QRect();
-    if (m_isExpanded && !items.empty() && !band.isEmpty()) {
-        const int top = itemTop();
-        const int pitch = rowPitch();
-        first = std::clamp<qsizetype>((qsizetype(band.top()) - top) / pitch, 0, qsizetype(items.size()));
-        const qsizetype end
-            = std::clamp<qsizetype>((qsizetype(band.bottom()) - top) / pitch + 1, 0, qsizetype(items.size()));
-        count = std::max<qsizetype>(end - first, 0);
-    }
-    if (!m_rowsStale && first == m_firstRow && count == m_shownRows) {
-        // Same rows; only the width may have changed.
-        for (qsizetype i = 0; i < count; ++i)
-            m_rows[size_t(i)]->resize(width(), JournalItemRow::rowHeight());
-        return;
-    }
-    while (qsizetype(m_rows.size()) < count) {
-        auto *row = new JournalItemRow(items[size_t(first + qsizetype(m_rows.size()))], this);
-        m_rows.push_back(row);
-    }
-    const int top = itemTop();
-    const int pitch = rowPitch();
-    // Keep a few spare rows for the next scroll, not every row a taller view once needed.
-    while (qsizetype(m_rows.size()) > count + kSpareRows) {
-        delete m_rows.back();
-        m_rows.pop_back();
-    }
-    for (qsizetype i = 0; i < qsizetype(m_rows.size()); ++i) {
-        JournalItemRow *row = m_rows[size_t(i)];
-        if (i < count) {
-            const qsizetype index = first + i;
-            row->setItem(items[size_t(index)]);
-            row->setGeometry(0, int(top + index * pitch), width(), JournalItemRow::rowHeight());
-            row->show();
-        } else {
-            row->hide();
-        }
-    }
-    m_firstRow = first;
-    m_shownRows = count;
-    m_rowsStale = false;
-    update();
+    m_itemList->setGeometry(
+        0, itemTop(), width(), height() - itemTop() - (m_isExpanded ? kItemAreaInset : 0));
 }
 
 void JournalEntryCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutChildren();
-}
-
-void JournalEntryCard::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    updateVisibleRows();
-}
-
-void JournalEntryCard::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    updateVisibleRows();
 }
 
 void JournalEntryCard::paintEvent(QPaintEvent *)
@@ -332,15 +269,6 @@ void JournalEntryCard::paintEvent(QPaintEvent *)
         const int areaTop = headerHeight() + 1;
         painter.fillRect(QRectF(0, areaTop, bounds.width(), bounds.height() - areaTop),
             Theme::surfaceMuted().withOpacity(kItemAreaOpacity).resolved(dark));
-        // A divider between each two neighbouring rows on screen, none after the last row.
-        const qsizetype itemCount = qsizetype(m_entry.items().size());
-        const int top = itemTop();
-        const int pitch = rowPitch();
-        for (qsizetype i = m_firstRow; i < m_firstRow + m_shownRows && i + 1 < itemCount; ++i) {
-            const qreal y = top + i * pitch + JournalItemRow::rowHeight();
-            DividerLine::paint(
-                &painter, QRectF(kRowDividerInset, y, bounds.width() - 2 * kRowDividerInset, 1), dark);
-        }
     }
     painter.restore();
 

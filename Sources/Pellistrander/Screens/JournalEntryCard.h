@@ -5,24 +5,21 @@
 #include <QWidget>
 
 #include <functional>
-#include <vector>
 
 namespace Pellistrander {
 
-class JournalItemRow;
 class StyledButton;
 class SymbolTile;
 class TagView;
 class ThemedLabel;
 class DividerLine;
+class VirtualList;
 
 // One journal entry as a card of its own: the kind tile, the title (with "Возвращено" once every item is
 // back), the date, count and size, the toggle that opens the item list and "Вернуть". It keeps no state:
 // the screen passes the open and busy flags and the two actions, and rebinds the card with bind().
-//
-// An open entry may hold tens of thousands of items, so item rows exist only for the part of the item
-// area inside the card's clipping ancestors (the list's viewport). The card follows its own moves and
-// resizes; a screen that scrolls the card's parent instead calls updateVisibleRows().
+// An open entry may hold tens of thousands of items, so its item list makes rows only for the items
+// in view.
 class JournalEntryCard : public QWidget {
     Q_OBJECT
 public:
@@ -41,10 +38,8 @@ public:
     // The card's height for an entry of this many items, open or closed; it does not depend on the width.
     static int heightFor(qsizetype itemCount, bool isExpanded);
 
-    // Creates, rebinds or hides item rows so that the visible part of the item area is covered.
-    void updateVisibleRows();
-    // The item rows that exist now, shown or kept for reuse.
-    const std::vector<JournalItemRow *> &itemRows() const { return m_rows; }
+    // The open item list (empty while the card is closed); its rows are JournalItemRows.
+    VirtualList *itemList() const { return m_itemList; }
 
     StyledButton *toggleButton() const { return m_toggle; }
     StyledButton *undoButton() const { return m_undo; }
@@ -55,8 +50,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     struct HeaderParts {
@@ -72,8 +65,6 @@ private:
     static HeaderParts makeHeader(QWidget *parent);
     static int headerHeight();
     int itemTop() const;
-    // The part of the card not cut off by its ancestors, in the card's coordinates.
-    QRect visibleBand() const;
     void applyEntry();
     void applyBusy();
     void layoutChildren();
@@ -92,12 +83,7 @@ private:
     StyledButton *m_toggle;
     StyledButton *m_undo;
     DividerLine *m_divider;
-
-    std::vector<JournalItemRow *> m_rows;
-    // The items the shown rows stand for: [m_firstRow, m_firstRow + m_shownRows).
-    qsizetype m_firstRow = 0;
-    qsizetype m_shownRows = 0;
-    bool m_rowsStale = true;
+    VirtualList *m_itemList;
 };
 
 } // namespace Pellistrander
