@@ -92,8 +92,8 @@ void ThemedLabel::changeEvent(QEvent *event)
 
 int ThemedLabel::naturalWidth() const
 {
-    // Rounded up from the exact advance: a width rounded down makes an eliding label cut its own
-    // text that fits.
+    // Rounded up: a width rounded to the nearest point can be a fraction too narrow for the text, which
+    // then wraps its last word.
     const QFontMetricsF fm(font());
     int width = 0;
     for (const QString &paragraph : text().split(QLatin1Char('\n')))
@@ -105,8 +105,13 @@ int ThemedLabel::naturalWidth() const
 QStringList ThemedLabel::visibleLines(int width) const
 {
     const QFontMetrics fm(font());
-    if (m_elideMode != Qt::ElideNone)
+    if (m_elideMode != Qt::ElideNone) {
+        // elidedText measures more finely than the width the label asks for, and would cut a text
+        // laid out at exactly its own size hint.
+        if (fm.horizontalAdvance(text()) <= width)
+            return { text() };
         return { fm.elidedText(text(), m_elideMode, width) };
+    }
 
     QStringList lines;
     // A line break in the text ends a line here too, as it does in QLabel's own layout.
