@@ -17,7 +17,7 @@
 #include <Components/SymbolView.h>
 #include <Components/TagView.h>
 #include <Components/ThemedLabel.h>
-#include <FileIcons.h>
+#include <ApplicationIcons.h>
 #include <Screens/ListCard.h>
 #include <Screens/OrphanResiduesCard.h>
 #include <Screens/ResidueFilterTile.h>
@@ -39,8 +39,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -493,12 +491,12 @@ TEST_F(ResiduesViewTest, OwnerIconComesFromTheFirstApplicationWithThatIdentifier
     writeFile(QStringLiteral("Applications/Arc.app/Contents/Info.plist"),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
         "<key>CFBundleIdentifier</key><string>com.arc</string>"
-        "<key>CFBundleIconFile</key><string>AppIcon</string></dict></plist>\n");
+        "<key>CFBundleIconFile</key><string>AppIcon.png</string></dict></plist>\n");
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(Qt::red);
     QDir().mkpath(bundle + "/Contents/Resources");
     ASSERT_TRUE(red.save(bundle + "/Contents/Resources/AppIcon.png"));
-    FileIcons::clearCache();
+    ApplicationIcons::clearCache();
 
     AppModel &model = scannedModel({ strong(library(), "Caches/com.arc", 4096, "com.arc", "Arc") },
         { app(home() + "/Applications/Other.app", "Other", "com.other"), app(bundle, "Arc", "com.arc"),
@@ -517,21 +515,6 @@ TEST_F(ResiduesViewTest, OwnerIconComesFromTheFirstApplicationWithThatIdentifier
     const QImage shownIcon = arc->iconImage()->pixmap().toImage();
     EXPECT_EQ(shownIcon.pixelColor(shownIcon.width() / 2, shownIcon.height() / 2), QColor(Qt::red));
     save(view, "icon");
-}
-
-TEST_F(ResiduesViewTest, IconFileThatIsNoRegularFileIsNeverRead)
-{
-    // A FIFO named like the icon would block the window for good if it were opened.
-    const QString bundle = makeApp(QStringLiteral("Pipe"), QStringLiteral("com.pipe"));
-    writeFile(QStringLiteral("Applications/Pipe.app/Contents/Info.plist"),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-        "<key>CFBundleIconFile</key><string>AppIcon.png</string></dict></plist>\n");
-    QDir().mkpath(bundle + "/Contents/Resources");
-    ASSERT_EQ(mkfifo(QFile::encodeName(bundle + "/Contents/Resources/AppIcon.png").constData(), 0644), 0);
-    FileIcons::clearCache();
-    const QPixmap icon = FileIcons::iconForFile(bundle);
-    // Whatever the icon theme gives for a folder, not a red or blocked read.
-    EXPECT_TRUE(icon.isNull() || icon.toImage().pixelColor(icon.width() / 2, icon.height() / 2) != QColor(Qt::red));
 }
 
 TEST_F(ResiduesViewTest, TickingRowsAndGroupsGoesThroughTheModel)

@@ -10,7 +10,7 @@
 #include "Components/SelectionBar.h"
 #include "Components/StyledButton.h"
 #include "Components/ThemedLabel.h"
-#include "FileIcons.h"
+#include "ApplicationIcons.h"
 #include "Screens/OrphanResiduesCard.h"
 #include "Screens/RefreshScheduler.h"
 #include "Screens/ResidueFilterRules.h"
@@ -36,6 +36,7 @@ constexpr int kMinimumGap = 8;
 constexpr int kGroupSpacing = 13;
 constexpr qreal kBusyRefreshOpacity = 0.5;
 constexpr qreal kNoStrongOpacity = 0.45;
+constexpr int kOwnerIconSide = 34;
 
 qint64 totalSize(const std::vector<ResidueItem> &items)
 {
@@ -253,8 +254,9 @@ std::optional<QPixmap> ResiduesView::icon(const std::optional<QString> &bundleID
         return *found;
     std::optional<QPixmap> image;
     if (const InstalledApp *app = ResidueFilterRules::iconOwner(bundleID, m_model.apps())) {
-        if (QPixmap pixmap = FileIcons::iconForFile(app->path()); !pixmap.isNull())
-            image = pixmap;
+        const int pixels = qRound(kOwnerIconSide * devicePixelRatioF());
+        if (const auto found = ApplicationIcons::icon(app->path(), pixels))
+            image = QPixmap::fromImage(*found);
     }
     m_icons.insert(*bundleID, image);
     return image;
