@@ -46,7 +46,6 @@ public:
     explicit ResiduesView(AppModel &model, QWidget *parent = nullptr);
 
     ResidueFilter filter() const { return m_filter; }
-    void setFilter(ResidueFilter filter);
     bool showConfirmation() const { return m_showConfirmation; }
     // The open confirmation sheet, or nullptr.
     CleanupConfirmSheet *confirmationSheet() const { return m_sheet; }
@@ -60,6 +59,8 @@ public:
     std::optional<QPixmap> icon(const std::optional<QString> &bundleID) const;
 
 private:
+    // Only the tiles and "Показать все" change the filter.
+    void setFilter(ResidueFilter filter);
     bool isBusy() const;
     void scheduleRefresh();
     void refresh();
