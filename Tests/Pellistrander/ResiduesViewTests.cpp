@@ -10,6 +10,7 @@
 #include <Components/CleanupConfirmSheet.h>
 #include <Components/EmptyState.h>
 #include <Components/NoticeBanner.h>
+#include <Components/PageHeader.h>
 #include <Components/PlainButton.h>
 #include <Components/ProgressStrip.h>
 #include <Components/SelectionBar.h>
@@ -172,6 +173,13 @@ TEST_F(ResiduesViewTest, BeforeAnyScanShowsTheHeaderAndTheFirstVisitCardOnly)
 
     EXPECT_EQ(view.filter(), ResidueFilter::all);
     EXPECT_FALSE(view.showConfirmation());
+    auto *header = view.findChild<PageHeader *>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->eyebrow(), "Остатки");
+    EXPECT_EQ(header->title(), "Следы, которые можно убрать");
+    EXPECT_EQ(header->subtitle(),
+        QStringLiteral("Данные приложений в ~/Library: кэш, настройки, контейнеры и автозагрузка. Связанные папки "
+                       "показываем вместе с приложением-владельцем."));
     auto *refresh = child<StyledButton>(view, "residuesRefreshButton");
     EXPECT_EQ(refresh->title(), "Обновить");
     EXPECT_EQ(refresh->symbol(), "arrow.clockwise");

@@ -46,7 +46,7 @@ qint64 totalSize(const std::vector<ResidueItem> &items)
     return total;
 }
 
-struct TileSpec {
+struct TileDefinition {
     const char *objectName;
     QString title;
     QString icon;
@@ -104,7 +104,7 @@ ResiduesView::ResiduesView(AppModel &model, QWidget *parent)
     auto *tiles = new QHBoxLayout(m_tiles);
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(kTileSpacing);
-    const TileSpec specs[] = {
+    const TileDefinition definitions[] = {
         { "residuesTileAll", QStringLiteral("Все"), QStringLiteral("tray.full.fill"), Theme::accent(),
             ResidueFilter::all },
         { "residuesTileStrong", QStringLiteral("По Bundle ID"), QStringLiteral("checkmark.seal.fill"),
@@ -114,11 +114,11 @@ ResiduesView::ResiduesView(AppModel &model, QWidget *parent)
         { "residuesTileOrphan", QStringLiteral("Возможные остатки"), QStringLiteral("folder.fill"), Theme::blue(),
             ResidueFilter::orphan },
     };
-    for (const TileSpec &spec : specs) {
-        const ResidueFilter filter = spec.filter;
-        auto *tile = new ResidueFilterTile(spec.title, 0, 0, spec.icon, spec.color, filter == m_filter,
+    for (const TileDefinition &definition : definitions) {
+        const ResidueFilter filter = definition.filter;
+        auto *tile = new ResidueFilterTile(definition.title, 0, 0, definition.icon, definition.color, filter == m_filter,
             [this, filter] { setFilter(filter); });
-        tile->setObjectName(QLatin1String(spec.objectName));
+        tile->setObjectName(QLatin1String(definition.objectName));
         tiles->addWidget(tile, 1, Qt::AlignVCenter);
         m_tileButtons.push_back(tile);
     }
