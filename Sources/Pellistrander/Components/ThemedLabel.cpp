@@ -59,6 +59,18 @@ void ThemedLabel::setMaximumLineCount(int lines)
     update();
 }
 
+void ThemedLabel::setExtraLineSpacing(qreal points)
+{
+    m_extraLineSpacing = std::max<qreal>(0, points);
+    updateGeometry();
+    update();
+}
+
+int ThemedLabel::lineStep() const
+{
+    return QFontMetrics(font()).lineSpacing() + qRound(m_extraLineSpacing);
+}
+
 void ThemedLabel::applyColor()
 {
     const QColor c = m_color.resolved(palette());
@@ -94,9 +106,12 @@ QStringList ThemedLabel::visibleLines(int width) const
         return { fm.elidedText(text(), m_elideMode, width) };
 
     QStringList lines;
-    QTextLayout layout(text(), font());
+    // The layout breaks lines only at line separators; a '\n' of the text is one.
+    QString laidOut = text();
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font());
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (;;) {
@@ -158,7 +173,7 @@ int ThemedLabel::heightForWidth(int width) const
     if (m_elideMode != Qt::ElideNone)
         return fm.height() + m.top() + m.bottom();
     const int lines = int(visibleLines(std::max(1, width - m.left() - m.right())).size());
-    return lines * fm.lineSpacing() - fm.leading() + m.top() + m.bottom();
+    return (lines - 1) * lineStep() + fm.height() + m.top() + m.bottom();
 }
 
 void ThemedLabel::paintEvent(QPaintEvent *event)
@@ -173,7 +188,7 @@ void ThemedLabel::paintEvent(QPaintEvent *event)
     const QRect area = contentsRect();
     const QFontMetrics fm(font());
     const QStringList lines = visibleLines(area.width());
-    const int blockHeight = int(lines.size()) * fm.lineSpacing() - fm.leading();
+    const int blockHeight = int(lines.size() - 1) * lineStep() + fm.height();
     int y = area.top();
     if (alignment() & Qt::AlignVCenter)
         y += (area.height() - blockHeight) / 2;
@@ -183,7 +198,7 @@ void ThemedLabel::paintEvent(QPaintEvent *event)
     for (const QString &line : lines) {
         painter.drawText(
             QRect(area.left(), y, area.width(), fm.height()), int(horizontal | Qt::AlignVCenter), line);
-        y += fm.lineSpacing();
+        y += lineStep();
     }
 }
 

@@ -28,6 +28,9 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     // Wraps onto at most `lines` lines; the last one is elided at its end (0: no limit).
     void setMaximumLineCount(int lines);
+    // Extra points between lines, on top of the font's own line spacing (0: none).
+    void setExtraLineSpacing(qreal points);
+    qreal extraLineSpacing() const { return m_extraLineSpacing; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,7 +42,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    bool paintsItself() const { return m_elideMode != Qt::ElideNone || m_maxLines > 0; }
+    bool paintsItself() const
+    {
+        return m_elideMode != Qt::ElideNone || m_maxLines > 0 || m_extraLineSpacing > 0;
+    }
+    int lineStep() const;
     QStringList visibleLines(int width) const;
     int naturalWidth() const;
     void applyColor();
@@ -47,6 +54,7 @@ private:
     AdaptiveColor m_color;
     Qt::TextElideMode m_elideMode = Qt::ElideNone;
     int m_maxLines = 0;
+    qreal m_extraLineSpacing = 0;
 };
 
 } // namespace Pellistrander
