@@ -2,6 +2,8 @@
 // run: fts(FTS_PHYSICAL) and Qt's QDirIterator with an lstat per entry (QFileInfo). Prints entries per
 // second of each and their ratios; the best of several rounds counts, after one warm-up round.
 
+#include "BenchSupport.h"
+
 #include "Platform/FileManager.h"
 
 #include <QCoreApplication>
@@ -43,14 +45,7 @@ struct Outcome {
 
 Outcome best(int rounds, const std::function<Outcome()> &walk)
 {
-    walk();
-    Outcome result { 1e9, 0, 0 };
-    for (int r = 0; r < rounds; ++r) {
-        const Outcome o = walk();
-        if (o.seconds < result.seconds)
-            result = o;
-    }
-    return result;
+    return BenchSupport::bestOf(rounds, walk);
 }
 
 } // namespace

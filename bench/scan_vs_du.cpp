@@ -3,6 +3,8 @@
 // data in the ~/Library category folders. Both sides run warm (one round first that is not counted),
 // the best of several rounds counts, and the ratio ours / du is printed (aim: at most 1.3).
 
+#include "BenchSupport.h"
+
 #include "AppScanner.h"
 #include "Platform/FileManager.h"
 #include "ResidueScanner.h"
@@ -115,14 +117,7 @@ struct Outcome {
 
 Outcome best(const std::function<Outcome()> &run)
 {
-    run();
-    Outcome result;
-    for (int r = 0; r < kRounds; ++r) {
-        const Outcome o = run();
-        if (o.seconds < result.seconds)
-            result = o;
-    }
-    return result;
+    return BenchSupport::bestOf(kRounds, run);
 }
 
 } // namespace

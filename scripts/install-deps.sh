@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the program need.
+# Installs every Debian package the build, the tests and the program need, and any packages named
+# as arguments (the benchmarks name their peers).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -9,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   fonts-inter fonts-material-design-icons-iconfont fonts-comfortaa
   util-linux locales
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

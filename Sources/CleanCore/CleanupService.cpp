@@ -95,17 +95,23 @@ TrashReport CleanupService::trashBatch(
             failures.emplace_back(path, *refusal);
             continue;
         }
-        // Measured now: after the move nothing is left at the path.
-        const qint64 size = PathSafety::allocatedSize(path);
-        const MoveResult result = moveToTrash(path);
-        if (!result.success) {
-            failures.emplace_back(path, trashErrorMessage(result.errorCode));
-            continue;
-        }
-        moved.emplace_back(path, result.trashedPath, size, kind, item.displayName);
+        measureAndMove(path, kind, item.displayName, moved, failures);
     }
     record(title, kind, moved);
     return TrashReport(std::move(moved), std::move(failures));
+}
+
+void CleanupService::measureAndMove(const QString &path, CleanupKind kind, const QString &displayName,
+    std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures)
+{
+    // Measured now: after the move nothing is left at the path.
+    const qint64 size = PathSafety::allocatedSize(path);
+    const MoveResult result = moveToTrash(path);
+    if (!result.success) {
+        failures.emplace_back(path, trashErrorMessage(result.errorCode));
+        return;
+    }
+    moved.emplace_back(path, result.trashedPath, size, kind, displayName);
 }
 
 std::optional<QString> CleanupService::validationErrorForApplication(

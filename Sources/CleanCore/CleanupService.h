@@ -85,6 +85,9 @@ private:
         qint64 expectedSize, const QStringList &canonicalRoots) const;
 
     MoveResult moveToTrash(const QString &path);
+    // Measures the accepted item, moves it and adds its moved or failure entry.
+    void measureAndMove(const QString &path, CleanupKind kind, const QString &displayName,
+        std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures);
     static QString trashErrorMessage(int errorCode);
     // Errors of the journal are dropped: the moves have happened and stay in the report either way.
     void record(const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved);

@@ -53,14 +53,8 @@ TrashReport CleanupService::trashDuplicates(
                 failures.emplace_back(path, *refusal);
                 continue;
             }
-            const qint64 size = PathSafety::allocatedSize(path);
-            const MoveResult result = moveToTrash(path);
-            if (!result.success) {
-                failures.emplace_back(path, trashErrorMessage(result.errorCode));
-                continue;
-            }
-            moved.emplace_back(path, result.trashedPath, size, CleanupKind::duplicates,
-                path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+            measureAndMove(path, CleanupKind::duplicates, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1),
+                moved, failures);
         }
     }
     record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);

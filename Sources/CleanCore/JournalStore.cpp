@@ -1,6 +1,7 @@
 #include "JournalStore.h"
 
 #include "Platform/ErrorText.h"
+#include "Platform/PosixFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,24 +35,6 @@ namespace {
 [[noreturn]] void failSystem(int error)
 {
     throw JournalError(ErrorText::description(error), error);
-}
-
-// mkdir -p that keeps errno, unlike QDir::mkpath.
-bool makeFolders(const QByteArray &path)
-{
-    struct stat info;
-    if (::stat(path.constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            return true;
-        errno = ENOTDIR;
-        return false;
-    }
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash > 0 && !makeFolders(path.left(slash)))
-        return false;
-    if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
-        return false;
-    return true;
 }
 
 QString uuidText(const QUuid &id)
@@ -340,8 +323,8 @@ void JournalStore::saveUnlocked(const std::vector<JournalEntry> &entries)
 {
     const QFileInfo target(m_filePath);
     const QString folder = target.absolutePath();
-    if (!makeFolders(QFile::encodeName(folder)))
-        failSystem(errno);
+    if (const int code = PosixFolders::makeFolders(QFile::encodeName(folder), 0777))
+        failSystem(code);
     const QByteArray bytes = encode(entries);
 
     // Written beside the journal and renamed over it, so a reader sees the old file or the new one whole.

@@ -1,9 +1,16 @@
-#include <QString>
-#include <QTextStream>
+#include "AppModel.h"
+#include "MainWindow.h"
+#include "PellistranderApp.h"
 
-int main()
+#include <QApplication>
+
+int main(int argc, char **argv)
 {
-    // The window is not built yet; say so rather than pretend.
-    QTextStream(stdout) << QStringLiteral("Тавио: движок собран, окно программы ещё не готово.\n");
-    return 0;
+    QApplication application(argc, argv);
+    Pellistrander::PellistranderApp app(application);
+    // The model outlives the window that shows it; its end waits for a running move or undo.
+    Pellistrander::AppModel model;
+    Pellistrander::MainWindow window(model);
+    window.show();
+    return QApplication::exec();
 }

@@ -19,18 +19,7 @@ repeat="${TAVIO_BENCH_REPEAT:-3}"
 min_size=1048576
 
 # --- tools -----------------------------------------------------------------------------------------------
-packages=(jdupes rdfind fdupes rmlint time openssl python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/install-deps.sh" jdupes rdfind fdupes rmlint time openssl python3
 
 bench="$build/bench/tavio-bench"
 if [ ! -x "$bench" ]; then

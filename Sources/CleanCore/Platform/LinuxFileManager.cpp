@@ -1,5 +1,7 @@
 #include "Platform/LinuxFileManager.h"
 
+#include "Platform/PosixFolders.h"
+
 #include "Platform/LinuxDirectoryEnumerator.h"
 #include "Platform/Trash.h"
 
@@ -112,25 +114,8 @@ FileResult<void> LinuxFileManager::createDirectory(const QString &path, bool wit
             return FileError(errno, path);
         return {};
     }
-    // Each missing component in turn, from the top; an existing folder (or link to one) is fine.
-    for (qsizetype end = 1; end <= encoded.size(); ++end) {
-        if (end < encoded.size() && encoded.at(end) != '/')
-            continue;
-        const QByteArray component = encoded.left(end);
-        if (component.endsWith('/'))
-            continue;
-        if (mkdir(component.constData(), 0777) == 0)
-            continue;
-        // mkdir may report EACCES or EROFS for a folder that exists: ask stat what is there.
-        const int code = errno;
-        struct stat status;
-        if (stat(component.constData(), &status) == 0) {
-            if (S_ISDIR(status.st_mode))
-                continue;
-            return FileError(end == encoded.size() ? EEXIST : ENOTDIR, path);
-        }
+    if (const int code = PosixFolders::makeFolders(encoded, 0777))
         return FileError(code, path);
-    }
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/Trash.h"
 
+#include "Platform/PosixFolders.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -111,26 +113,6 @@ bool deviceOfNearestExisting(QByteArray path, dev_t *device)
     }
 }
 
-// Creates each missing folder of an absolute path with the given mode. Returns 0 or errno.
-int makeFolders(const QByteArray &path, mode_t mode)
-{
-    for (qsizetype end = 1; end <= path.size(); ++end) {
-        if (end < path.size() && path.at(end) != '/')
-            continue;
-        const QByteArray component = path.left(end);
-        if (component.endsWith('/') || mkdir(component.constData(), mode) == 0)
-            continue;
-        const int code = errno;
-        struct stat status;
-        if (stat(component.constData(), &status) == 0) {
-            if (S_ISDIR(status.st_mode))
-                continue;
-            return ENOTDIR;
-        }
-        return code;
-    }
-    return 0;
-}
 
 // Opens (creating it 0700 when missing) a real folder inside parentFd; a link in its place is refused.
 // With mustBeOwned, the folder must belong to the current user. Returns 0 or errno.
@@ -162,7 +144,7 @@ int openFilesAndInfo(int rootFd, TrashFolder *trash)
 int openHomeTrash(TrashFolder *trash)
 {
     const QByteArray root = QFile::encodeName(Trash::homeTrashPath());
-    if (const int code = makeFolders(root, 0700))
+    if (const int code = PosixFolders::makeFolders(root, 0700))
         return code;
     // The home trash may be reached through a link the user made; the per-volume ones may not.
     const Descriptor rootFd(open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

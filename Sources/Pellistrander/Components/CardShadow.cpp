@@ -21,7 +21,7 @@ QMargins shadowMargins()
 
 } // namespace
 
-CardShadow::CardShadow(Card *card, QWidget *parent)
+CardShadow::CardShadow(QWidget *card, QWidget *parent)
     : QWidget(parent)
     , m_card(card)
 {

@@ -5,14 +5,13 @@
 
 namespace Pellistrander {
 
-class Card;
-
-// The drop shadow of one Card: a sibling of the card, stacked just under it and a little larger,
-// that ignores the mouse and paints only the cached shadow image.
+// The drop shadow of one card (a Card, or any widget drawing the same panel, such as ListCard): a
+// sibling of the card, stacked just under it and a little larger, that ignores the mouse and paints
+// only the cached shadow image.
 class CardShadow : public QWidget {
     Q_OBJECT
 public:
-    CardShadow(Card *card, QWidget *parent);
+    CardShadow(QWidget *card, QWidget *parent);
 
     // Matches the card's geometry, visibility and stacking.
     void follow();
@@ -21,7 +20,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPointer<Card> m_card;
+    QPointer<QWidget> m_card;
     bool m_restacking = false;
 };
 

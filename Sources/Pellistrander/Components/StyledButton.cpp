@@ -90,6 +90,30 @@ void StyledButton::setSymbol(const QString &symbol)
     update();
 }
 
+void StyledButton::setLabelFont(qreal points, QFont::Weight weight)
+{
+    m_labelPoints = points;
+    m_labelWeight = weight;
+    updateGeometry();
+    update();
+}
+
+void StyledButton::setLabelAlignment(Qt::Alignment alignment)
+{
+    m_labelAlignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+qreal StyledButton::labelPoints() const
+{
+    return m_labelPoints > 0 ? m_labelPoints : ButtonLook::of(m_style).fontPoints;
+}
+
+QFont::Weight StyledButton::labelWeight() const
+{
+    return m_labelPoints > 0 ? m_labelWeight : ButtonLook::of(m_style).fontWeight;
+}
+
 void StyledButton::setOpacity(qreal opacity)
 {
     m_opacity = opacity;
@@ -107,12 +131,12 @@ void StyledButton::animatePress(bool down)
 QSize StyledButton::sizeHint() const
 {
     const ButtonLook look = ButtonLook::of(m_style);
-    const QFont font = Typography::font(look.fontPoints, look.fontWeight);
+    const QFont font = Typography::font(labelPoints(), labelWeight());
     const QFontMetricsF fm(font);
     qreal width = fm.horizontalAdvance(m_title);
     qreal height = fm.height();
     if (!m_symbol.isEmpty()) {
-        const qreal box = SymbolCatalog::boxSize(look.fontPoints);
+        const qreal box = SymbolCatalog::boxSize(labelPoints());
         width += box + (m_title.isEmpty() ? 0 : kSymbolSpacing);
         height = std::max(height, box);
     }
@@ -150,16 +174,17 @@ void StyledButton::paintEvent(QPaintEvent *)
     }
 
     const QColor textColor = look.textColor.resolved(this);
-    const QFont font = Typography::font(look.fontPoints, look.fontWeight);
+    const QFont font = Typography::font(labelPoints(), labelWeight());
     const QFontMetricsF fm(font);
     const qreal textWidth = fm.horizontalAdvance(m_title);
-    const qreal box = m_symbol.isEmpty() ? 0 : SymbolCatalog::boxSize(look.fontPoints);
+    const qreal box = m_symbol.isEmpty() ? 0 : SymbolCatalog::boxSize(labelPoints());
     const qreal gap = (m_symbol.isEmpty() || m_title.isEmpty()) ? 0 : kSymbolSpacing;
     const qreal contentWidth = box + gap + textWidth;
-    qreal x = bounds.center().x() - contentWidth / 2;
+    qreal x = (m_labelAlignment & Qt::AlignLeft) ? bounds.left() + look.paddingHorizontal
+                                                 : bounds.center().x() - contentWidth / 2;
     if (!m_symbol.isEmpty()) {
         SymbolCatalog::paint(&painter, QRectF(x, bounds.center().y() - box / 2, box, box), m_symbol,
-            look.fontPoints, textColor, look.fontWeight);
+            labelPoints(), textColor, labelWeight());
         x += box + gap;
     }
     painter.setFont(font);

@@ -32,6 +32,12 @@ public:
     void setSymbol(const QString &symbol);
     void setAction(std::function<void()> action) { m_action = std::move(action); }
 
+    // A font of the label's own in place of the style's (points <= 0: the style's font again).
+    void setLabelFont(qreal points, QFont::Weight weight);
+    // Where the label sits in a button made wider than its label: Qt::AlignHCenter (the default) or
+    // Qt::AlignLeft, which keeps it at the style's left padding.
+    void setLabelAlignment(Qt::Alignment alignment);
+
     // The screen's own dimming of the whole button (1: none), e.g. 0.45 while an action may not start.
     qreal opacity() const { return m_opacity; }
     void setOpacity(qreal opacity);
@@ -50,12 +56,17 @@ protected:
 
 private:
     void animatePress(bool down);
+    qreal labelPoints() const;
+    QFont::Weight labelWeight() const;
 
     ButtonStyle m_style;
     QString m_symbol;
     QString m_title;
     std::function<void()> m_action;
     qreal m_opacity = 1.0;
+    qreal m_labelPoints = 0;
+    QFont::Weight m_labelWeight = QFont::Normal;
+    Qt::Alignment m_labelAlignment = Qt::AlignHCenter;
     qreal m_pressAmount = 0.0;
     bool m_keyboardFocus = false;
     QVariantAnimation *m_animation = nullptr;

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class QAbstractScrollArea;
+
+namespace Pellistrander {
+
+// A column of rows of which only those in view exist. Placed inside a scroll area (a SectionPage's
+// column, a ListCard, any QScrollArea), it is as tall as all its rows together and, whenever the
+// scroll area scrolls or anything resizes, creates, positions and binds row widgets only for the
+// rows that meet the viewport plus a small margin. Row widgets come from a pool: a row leaving
+// the view is rebound to a row entering it, never deleted while the list lives.
+//
+// The factory makes an empty row (parented to the list); the binder fills a row for an index and
+// must fully overwrite what a previous index left in it; the height callback gives a row's height
+// at a width (the list's width) and is called for every row when the count or the width changes.
+//
+// Keyboard focus: Tab and Backtab walk the rows' focusable widgets in index order, scrolling each
+// row into view; a row holding the focus is kept (not recycled) while it is out of view.
+class VirtualList : public QWidget {
+    Q_OBJECT
+public:
+    using RowFactory = std::function<QWidget *(QWidget *parent)>;
+    using RowBinder = std::function<void(QWidget *row, int index)>;
+    using RowHeight = std::function<int(int index, int width)>;
+
+    static constexpr int kDividerTrailingInset = 16;
+
+    VirtualList(RowFactory factory, RowBinder binder, RowHeight height, QWidget *parent = nullptr);
+    ~VirtualList() override;
+
+    // Sets the number of rows, re-reads every row's height (also when the count is unchanged, so a
+    // new set of items of the same length is picked up) and rebinds the rows in view.
+    void setCount(int count);
+    int count() const { return m_count; }
+    // Rebinds the rows in view (their contents changed, their heights did not).
+    void refresh();
+
+    // A 1-point line in the border colour between rows (never after the last), indented by
+    // `leadingInset` from the leading edge and 16 points from the trailing edge. The line adds one
+    // point between rows to the list's height.
+    void setDividers(bool shown, int leadingInset = 0);
+    bool hasDividers() const { return m_dividers; }
+
+    // Scrolls the enclosing scroll area so that the row is in view, and lays out the rows at once.
+    void ensureIndexVisible(int index);
+
+    // How many row widgets exist (bound or waiting in the pool).
+    int rowWidgetCount() const { return int(m_pool.size()); }
+    // The row widget currently bound to `index`, or nullptr when that row is not in view.
+    QWidget *rowWidget(int index) const;
+    // Where the row lies in the list's coordinates (without the divider below it).
+    QRect rowRect(int index) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void invalidateHeights();
+    void ensureOffsets() const;
+    int totalHeight() const;
+    int indexAtY(int y) const;
+    QRect visibleArea() const;
+    void watchAncestors();
+    void layoutRows();
+    void layoutRowsOnce();
+    void scheduleLayout();
+    QWidget *takeRow(std::vector<QWidget *> &released);
+    int indexOfRowContaining(const QWidget *widget) const;
+    QList<QWidget *> tabStops(QWidget *row) const;
+    void placeInTabChain(QWidget *row);
+    bool focusRowStop(int fromIndex, bool next);
+    bool focusOutside(bool next);
+    void focusWidget(QWidget *widget, bool next);
+    void onFocusChanged(QWidget *old, QWidget *now);
+    void enterRows(bool fromTop);
+
+    RowFactory m_factory;
+    RowBinder m_binder;
+    RowHeight m_height;
+    int m_count = 0;
+    bool m_dividers = false;
+    int m_leadingInset = 0;
+
+    // offsets[i] is the top of row i; offsets[count] the end of the last row plus one divider.
+    mutable int m_offsetsWidth = -1;
+    mutable std::vector<int> m_offsets;
+    mutable std::map<int, int> m_totalByWidth;
+
+    std::vector<QWidget *> m_pool; // every row widget ever made
+    std::vector<QWidget *> m_free; // made, hidden, bound to nothing
+    std::map<int, QWidget *> m_active; // index -> bound row
+
+    QPointer<QAbstractScrollArea> m_scrollArea;
+    QList<QPointer<QWidget>> m_watched;
+    QWidget *m_tail; // a focus stop after the rows, so Backtab from below enters at the last row
+    bool m_inLayout = false;
+    bool m_layoutAgain = false;
+    bool m_layoutScheduled = false;
+};
+
+} // namespace Pellistrander
