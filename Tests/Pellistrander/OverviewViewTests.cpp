@@ -21,6 +21,7 @@
 #include "Screens/OverviewStatCard.h"
 #include "Screens/OverviewView.h"
 #include "Screens/SafetyStep.h"
+#include "Screens/SectionPage.h"
 
 #include <DisplayFormat.h>
 
@@ -121,6 +122,7 @@ protected:
     template <typename T> T *find(const QString &name) const { return m_view->findChild<T *>(name); }
     static void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
+    TestSupport::ScopedAppearance m_light { false };
     std::unique_ptr<OverviewView> m_view;
 };
 
@@ -712,5 +714,17 @@ TEST_F(OverviewViewTest, Screenshots)
     view.resize(kWidth, 600);
     settle();
     QCoreApplication::processEvents();
-    EXPECT_GT(view.scrollArea()->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(view.page()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(OverviewViewTest, DebugSizes)
+{
+    AppModel &model = makeModel();
+    OverviewView &view = makeView(model);
+    QCoreApplication::processEvents();
+    QWidget *canvas = view.page()->widget();
+    qDebug() << "viewport" << view.page()->viewport()->size() << "canvas" << canvas->size() << canvas->minimumSizeHint()
+             << canvas->sizeHint() << "max" << view.page()->verticalScrollBar()->maximum();
+    for (QWidget *w : view.page()->columnWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        qDebug() << w->objectName() << w->metaObject()->className() << w->geometry() << w->minimumSizeHint() << w->sizeHint() << w->isVisible();
 }

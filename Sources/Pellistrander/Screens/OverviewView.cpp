@@ -12,7 +12,9 @@
 #include "Screens/JournalCompactRow.h"
 #include "Screens/OverviewHero.h"
 #include "Screens/OverviewStepDivider.h"
+#include "Screens/RefreshScheduler.h"
 #include "Screens/SafetyStep.h"
+#include "Screens/SectionPage.h"
 #include "Theme.h"
 #include "Typography.h"
 
@@ -20,7 +22,6 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,11 +34,7 @@ namespace DisplayFormat = CleanCore::DisplayFormat;
 
 namespace {
 
-constexpr int kContentMaxWidth = 1240;
-constexpr int kSideMargin = 30;
-constexpr int kTopMargin = 26;
-constexpr int kBottomSpace = 34;
-constexpr int kBlockSpacing = 22;
+constexpr SectionPage::Metrics kPageMetrics { 34, 22 };
 constexpr int kCounterSpacing = 16;
 constexpr int kRecentRowCount = 3;
 
@@ -67,32 +64,15 @@ const StepText kSteps[] = {
 OverviewView::OverviewView(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
-    , m_scrollArea(new QScrollArea)
+    , m_page(new SectionPage(kPageMetrics))
+    , m_refresh(new RefreshScheduler(this, [this] { refresh(); }))
 {
     setObjectName(QStringLiteral("OverviewView"));
-
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("overviewPage"));
-    auto *pageRow = new QHBoxLayout(page);
-    pageRow->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kBottomSpace);
-    pageRow->setSpacing(0);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("overviewContent"));
-    content->setMaximumWidth(kContentMaxWidth);
-    pageRow->addWidget(content, 1);
-    pageRow->addStretch(0);
-    auto *blocks = new QVBoxLayout(content);
-    blocks->setContentsMargins(0, 0, 0, 0);
-    blocks->setSpacing(kBlockSpacing);
-
-    m_scrollArea->setObjectName(QStringLiteral("overviewScroll"));
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setWidget(page);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scrollArea);
+    outer->addWidget(m_page);
+    QWidget *content = m_page->columnWidget();
+    QVBoxLayout *blocks = m_page->column();
 
     // 1. Header.
     m_header = new PageHeader(QStringLiteral("Обзор"), QStringLiteral("Порядок на диске без риска"),
@@ -144,17 +124,15 @@ OverviewView::OverviewView(AppModel &model, QWidget *parent)
     m_recentJournalCard = makeRecentJournalCard();
     blocks->addWidget(m_recentJournalCard);
 
-    blocks->addStretch(1);
-
     for (auto signal : { &AppModel::appsChanged, &AppModel::residuesChanged, &AppModel::appsScannedAtChanged,
              &AppModel::residuesScannedAtChanged, &AppModel::appWarningsChanged, &AppModel::residueWarningsChanged,
              &AppModel::isScanningInstalledChanged, &AppModel::oldThresholdDaysChanged,
              &AppModel::isTrashingChanged, &AppModel::duplicateGroupsChanged,
              &AppModel::duplicatesScannedAtChanged, &AppModel::isScanningDuplicatesChanged })
-        connect(&m_model, signal, this, &OverviewView::scheduleRefresh);
+        connect(&m_model, signal, m_refresh, &RefreshScheduler::schedule);
     connect(&m_model, &AppModel::journalEntriesChanged, this, [this] {
         m_journalChanged = true;
-        scheduleRefresh();
+        m_refresh->schedule();
     });
     refresh();
 }
@@ -243,17 +221,8 @@ Card *OverviewView::makeRecentJournalCard()
     return card;
 }
 
-void OverviewView::scheduleRefresh()
-{
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(this, &OverviewView::refresh, Qt::QueuedConnection);
-}
-
 void OverviewView::refresh()
 {
-    m_refreshPending = false;
     const AppModel &model = m_model;
     const bool appsScanned = model.appsScannedAt().has_value();
 

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class QScrollArea;
 class QVBoxLayout;
 
 namespace Pellistrander {
@@ -17,6 +16,8 @@ class NoticeBanner;
 class OverviewHero;
 class PageHeader;
 class PlainButton;
+class RefreshScheduler;
+class SectionPage;
 
 // The start screen: the hero with its two buttons, the three counters, the warnings of the last scan
 // of applications and leftovers, why cleaning is safe, and the three latest journal operations.
@@ -43,11 +44,9 @@ public:
     NoticeBanner *warningsBanner() const { return m_warnings; }
     Card *safetyCard() const { return m_safetyCard; }
     Card *recentJournalCard() const { return m_recentJournalCard; }
-    QScrollArea *scrollArea() const { return m_scrollArea; }
+    SectionPage *page() const { return m_page; }
 
 private:
-    // Coalesces the model's notifications of one event-loop turn into one refresh.
-    void scheduleRefresh();
     void refresh();
     void rebuildRecentRows();
 
@@ -59,7 +58,9 @@ private:
     Card *makeRecentJournalCard();
 
     AppModel &m_model;
-    QScrollArea *m_scrollArea;
+    SectionPage *m_page;
+    // Coalesces the model's notifications of one event-loop turn into one refresh.
+    RefreshScheduler *m_refresh;
     PageHeader *m_header;
     OverviewHero *m_hero;
     OverviewStatCard *m_applicationsCard;
@@ -69,7 +70,6 @@ private:
     Card *m_safetyCard;
     Card *m_recentJournalCard;
     QVBoxLayout *m_recentRows = nullptr;
-    bool m_refreshPending = false;
     bool m_journalChanged = true;
 };
 
