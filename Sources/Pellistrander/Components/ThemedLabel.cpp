@@ -66,7 +66,7 @@ void ThemedLabel::setExtraLineSpacing(qreal points)
     update();
 }
 
-int ThemedLabel::lineStep() const
+int ThemedLabel::linePitch() const
 {
     return QFontMetrics(font()).lineSpacing() + qRound(m_extraLineSpacing);
 }
@@ -106,12 +106,12 @@ QStringList ThemedLabel::visibleLines(int width) const
         return { fm.elidedText(text(), m_elideMode, width) };
 
     QStringList lines;
-    // The layout breaks lines only at line separators; a '\n' of the text is one.
+    // A line break in the text ends a line here too, as it does in QLabel's own layout.
     QString laidOut = text();
     laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(laidOut, font());
     QTextOption option;
-    option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     for (;;) {
@@ -151,7 +151,8 @@ QSize ThemedLabel::minimumSizeHint() const
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
     const int width = std::min(naturalWidth(), fm.horizontalAdvance(QStringLiteral("W…W")));
-    if (m_elideMode != Qt::ElideNone)
+    // Like QLabel's wrapping text: one line at least; layouts ask heightForWidth for the rest.
+    if (m_elideMode != Qt::ElideNone || m_maxLines == 0)
         return QSize(width, fm.height() + m.top() + m.bottom());
     return QSize(width, heightForWidth(width));
 }
@@ -173,7 +174,7 @@ int ThemedLabel::heightForWidth(int width) const
     if (m_elideMode != Qt::ElideNone)
         return fm.height() + m.top() + m.bottom();
     const int lines = int(visibleLines(std::max(1, width - m.left() - m.right())).size());
-    return (lines - 1) * lineStep() + fm.height() + m.top() + m.bottom();
+    return (lines - 1) * linePitch() + fm.height() + m.top() + m.bottom();
 }
 
 void ThemedLabel::paintEvent(QPaintEvent *event)
@@ -188,7 +189,7 @@ void ThemedLabel::paintEvent(QPaintEvent *event)
     const QRect area = contentsRect();
     const QFontMetrics fm(font());
     const QStringList lines = visibleLines(area.width());
-    const int blockHeight = int(lines.size() - 1) * lineStep() + fm.height();
+    const int blockHeight = (int(lines.size()) - 1) * linePitch() + fm.height();
     int y = area.top();
     if (alignment() & Qt::AlignVCenter)
         y += (area.height() - blockHeight) / 2;
@@ -198,7 +199,7 @@ void ThemedLabel::paintEvent(QPaintEvent *event)
     for (const QString &line : lines) {
         painter.drawText(
             QRect(area.left(), y, area.width(), fm.height()), int(horizontal | Qt::AlignVCenter), line);
-        y += lineStep();
+        y += linePitch();
     }
 }
 

@@ -28,7 +28,7 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     // Wraps onto at most `lines` lines; the last one is elided at its end (0: no limit).
     void setMaximumLineCount(int lines);
-    // Extra points between lines, on top of the font's own line spacing (0: none).
+    // Extra space in points between wrapped lines, on top of the font's own line spacing (0: none).
     void setExtraLineSpacing(qreal points);
     qreal extraLineSpacing() const { return m_extraLineSpacing; }
 
@@ -46,7 +46,7 @@ private:
     {
         return m_elideMode != Qt::ElideNone || m_maxLines > 0 || m_extraLineSpacing > 0;
     }
-    int lineStep() const;
+    int linePitch() const;
     QStringList visibleLines(int width) const;
     int naturalWidth() const;
     void applyColor();

@@ -63,6 +63,7 @@ OverviewHero::OverviewHero(QWidget *parent)
     m_secondary->setObjectName(QStringLiteral("heroSecondaryButton"));
     m_art->setObjectName(QStringLiteral("heroArt"));
 
+    m_motto->setWrapping(true);
     m_motto->setExtraLineSpacing(1);
     m_promise->setWrapping(true);
     m_promise->setMaximumWidth(500);

@@ -1,9 +1,9 @@
 #include "Screens/SectionPage.h"
 
+#include "Screens/SectionPageLayout.h"
 #include "Theme.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -23,22 +23,15 @@ SectionPage::SectionPage(Metrics metrics, QWidget *parent)
 
     auto *canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("SectionPageCanvas"));
-    auto *row = new QHBoxLayout(canvas);
-    row->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, m_metrics.bottomSpacing);
-    row->setSpacing(0);
+    auto *layout = new SectionPageLayout(kMaximumContentWidth, canvas);
+    layout->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, m_metrics.bottomSpacing);
 
     m_columnWidget = new QWidget(canvas);
     m_columnWidget->setObjectName(QStringLiteral("SectionPageColumn"));
-    m_columnWidget->setMaximumWidth(kMaximumContentWidth);
-    m_columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_column = new QVBoxLayout(m_columnWidget);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(m_metrics.itemSpacing);
-
-    // The column takes the width up to its cap and the spacer whatever is left, so the column stays
-    // at the leading edge; aligned to the top, it keeps its natural height.
-    row->addWidget(m_columnWidget, 1, Qt::AlignTop);
-    row->addStretch(0);
+    layout->addWidget(m_columnWidget);
 
     setWidget(canvas);
     // setWidget() turns background filling on; the canvas shows through instead.

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -40,7 +40,9 @@ VirtualList::VirtualList(RowFactory factory, RowBinder binder, RowHeight height,
     , m_tail(new QWidget(this))
 {
     setObjectName(QStringLiteral("VirtualList"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Preferred, not Fixed: box layouts bound a fixed item by its size hint, which is stale for a
+    // moment after the width changes.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     // The list itself is the focus stop before its rows (Tab from above enters at the first row in
@@ -407,11 +409,12 @@ void VirtualList::ensureIndexVisible(int index)
         return;
     watchAncestors();
     const QRect row = rowRect(index);
-    if (auto *area = qobject_cast<QScrollArea *>(m_scrollArea.data()); area && area->widget()
-        && area->widget()->isAncestorOf(this)) {
+    if (auto *area = qobject_cast<QScrollArea *>(m_scrollArea.data());
+        area && area->widget() && area->widget()->isAncestorOf(this)) {
         const QPoint topLeft = mapTo(area->widget(), row.topLeft());
         const int halfHeight = std::min(row.height(), area->viewport()->height()) / 2;
-        area->ensureVisible(topLeft.x() + row.width() / 2, topLeft.y() + halfHeight, row.width() / 2, halfHeight);
+        area->ensureVisible(
+            topLeft.x() + row.width() / 2, topLeft.y() + halfHeight, row.width() / 2, halfHeight);
     }
     layoutRows();
 }
@@ -444,8 +447,8 @@ void VirtualList::placeInTabChain(QWidget *row)
 void VirtualList::focusWidget(QWidget *widget, bool next)
 {
     widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    if (auto *area = qobject_cast<QScrollArea *>(m_scrollArea.data()); area && area->widget()
-        && area->widget()->isAncestorOf(widget))
+    if (auto *area = qobject_cast<QScrollArea *>(m_scrollArea.data());
+        area && area->widget() && area->widget()->isAncestorOf(widget))
         area->ensureWidgetVisible(widget, 0, 0);
 }
 

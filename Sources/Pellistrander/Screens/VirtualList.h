@@ -21,8 +21,13 @@ namespace Pellistrander {
 // must fully overwrite what a previous index left in it; the height callback gives a row's height
 // at a width (the list's width) and is called for every row when the count or the width changes.
 //
+// Keep the height callback cheap (it runs 20,000 times per new width; no text layout per call if
+// it can be helped) and the total height under about 8 million points, where Qt's layout
+// arithmetic ends.
+//
 // Keyboard focus: Tab and Backtab walk the rows' focusable widgets in index order, scrolling each
-// row into view; a row holding the focus is kept (not recycled) while it is out of view.
+// row into view; a row holding the focus is kept (not recycled) while it is out of view. Tab from
+// the widget above enters at the first row in view, Backtab from below at the last.
 class VirtualList : public QWidget {
     Q_OBJECT
 public:
