@@ -5,6 +5,7 @@
 
 #include "Components/ActivityIndicator.h"
 #include "Components/Card.h"
+#include "Components/CardShadow.h"
 #include "Components/DividerLine.h"
 #include "Components/NoticeBanner.h"
 #include "Components/PageHeader.h"
@@ -155,6 +156,11 @@ TEST_F(OverviewViewTest, NothingScannedShowsOnlyTheFixedBlocksAndTheFirstButtonS
     EXPECT_FALSE(shown(view.duplicatesCard(), &view));
     EXPECT_FALSE(shown(view.warningsBanner(), &view));
     EXPECT_FALSE(shown(view.recentJournalCard(), &view));
+    // Hidden blocks leave no shadow behind.
+    int shadows = 0;
+    for (CardShadow *shadow : view.findChildren<CardShadow *>())
+        shadows += shadow->isVisible() ? 1 : 0;
+    EXPECT_EQ(shadows, 1); // the safety card's
     save(QStringLiteral("overview-empty.png"));
 
     StyledButton *primary = view.hero()->primaryButton();
@@ -705,6 +711,8 @@ TEST_F(OverviewViewTest, Screenshots)
         entry(QStringLiteral("Удаление приложений"), CleanupKind::applications, { 1 }, 6000) });
     OverviewView &view = makeView(model, 1400);
     save(QStringLiteral("overview-full-light.png"));
+    for (QWidget *w : view.page()->columnWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        qDebug() << "before" << w->metaObject()->className() << w->isVisible() << w->isHidden();
     {
         TestSupport::ScopedAppearance dark(true);
         settle();
@@ -717,14 +725,3 @@ TEST_F(OverviewViewTest, Screenshots)
     EXPECT_GT(view.page()->verticalScrollBar()->maximum(), 0);
 }
 
-TEST_F(OverviewViewTest, DebugSizes)
-{
-    AppModel &model = makeModel();
-    OverviewView &view = makeView(model);
-    QCoreApplication::processEvents();
-    QWidget *canvas = view.page()->widget();
-    qDebug() << "viewport" << view.page()->viewport()->size() << "canvas" << canvas->size() << canvas->minimumSizeHint()
-             << canvas->sizeHint() << "max" << view.page()->verticalScrollBar()->maximum();
-    for (QWidget *w : view.page()->columnWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        qDebug() << w->objectName() << w->metaObject()->className() << w->geometry() << w->minimumSizeHint() << w->sizeHint() << w->isVisible();
-}
