@@ -19,6 +19,7 @@
 #include "Screens/OverviewCardButton.h"
 #include "Screens/OverviewHeadline.h"
 #include "Screens/OverviewHero.h"
+#include "Screens/OverviewHeroArt.h"
 #include "Screens/OverviewStatCard.h"
 #include "Screens/OverviewView.h"
 #include "Screens/SafetyStep.h"
@@ -26,6 +27,7 @@
 
 #include <DisplayFormat.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QPointer>
 #include <QScrollArea>
@@ -96,14 +98,15 @@ protected:
     }
     ResidueItem residue(const QString &name, ResidueConfidence confidence, qint64 size) const
     {
-        return ResidueItem(name, ResidueKind::caches, homePath(QStringLiteral("Library/Caches/") + name), size,
-            std::nullopt, confidence, name, std::nullopt, std::nullopt);
+        return ResidueItem(name, ResidueKind::caches, homePath(QStringLiteral("Library/Caches/") + name),
+            size, std::nullopt, confidence, name, std::nullopt, std::nullopt);
     }
     static DuplicateGroup group(char digit, qint64 size, int copies)
     {
         std::vector<DuplicateFile> files;
         for (int i = 0; i < copies; ++i)
-            files.emplace_back(QStringLiteral("/data/%1/copy%2").arg(QChar(digit)).arg(i), size, std::nullopt);
+            files.emplace_back(
+                QStringLiteral("/data/%1/copy%2").arg(QChar(digit)).arg(i), size, std::nullopt);
         return DuplicateGroup(QString(64, QChar(digit)), size, std::move(files));
     }
     JournalEntry entry(const QString &title, CleanupKind kind, std::vector<qint64> sizes, int minutesAgo,
@@ -115,7 +118,8 @@ protected:
                 QStringLiteral("item"), size,
                 restored ? std::optional<QDateTime>(m_now) : std::optional<QDateTime>());
         }
-        return JournalEntry(QUuid::createUuid(), m_now.addSecs(-60 * minutesAgo), kind, title, std::move(items));
+        return JournalEntry(
+            QUuid::createUuid(), m_now.addSecs(-60 * minutesAgo), kind, title, std::move(items));
     }
 
     void save(const QString &name) const { m_view->grab().save(outputPath(name)); }
@@ -264,7 +268,8 @@ TEST_F(OverviewViewTest, ApplicationsCounter)
         OverviewStatCard *card = view.applicationsCard();
         EXPECT_TRUE(shown(card, &view));
         EXPECT_EQ(card->headline()->text(), c.headline);
-        EXPECT_EQ(card->detailLabel()->text(), c.detailStart + CleanCore::DisplayFormat::bytes(model.appsTotalSize()));
+        EXPECT_EQ(card->detailLabel()->text(),
+            c.detailStart + CleanCore::DisplayFormat::bytes(model.appsTotalSize()));
         EXPECT_EQ(card->footnoteLabel()->text(), c.footnote);
         EXPECT_EQ(card->button()->title(), QStringLiteral("Открыть"));
         EXPECT_EQ(card->titleLabel()->text(), QStringLiteral("Приложения"));
@@ -399,7 +404,8 @@ TEST_F(OverviewViewTest, LoadingCardShowsItsLoadingLineAndItsButtonStillWorks)
     EXPECT_TRUE(shown(card->loadingRow(), card));
     EXPECT_TRUE(shown(card->activityIndicator(), card));
     EXPECT_TRUE(card->activityIndicator()->isAnimating());
-    EXPECT_EQ(card->findChild<ThemedLabel *>(QStringLiteral("statLoadingText"))->text(), QStringLiteral("Проверяю…"));
+    EXPECT_EQ(card->findChild<ThemedLabel *>(QStringLiteral("statLoadingText"))->text(),
+        QStringLiteral("Проверяю…"));
     EXPECT_FALSE(shown(card->headline(), card));
     EXPECT_TRUE(shown(card->detailLabel(), card));
     EXPECT_TRUE(shown(card->footnoteLabel(), card));
@@ -422,22 +428,24 @@ TEST_F(OverviewViewTest, WarningsBannerCountsBothListsAndShowsThemInOrder)
     settle();
     ASSERT_TRUE(shown(view.warningsBanner(), &view));
     EXPECT_EQ(view.warningsBanner()->text(),
-        QStringLiteral("Не всё удалось прочитать: 1 замечание. Некоторые объекты могли не попасть в списки."));
+        QStringLiteral(
+            "Не всё удалось прочитать: 1 замечание. Некоторые объекты могли не попасть в списки."));
 
     model.setResidueWarnings({ QStringLiteral("Нет доступа к ~/Library/Containers"),
         QStringLiteral("Нет доступа к ~/Library/Cookies") });
     settle();
     EXPECT_EQ(view.warningsBanner()->text(),
-        QStringLiteral("Не всё удалось прочитать: 3 замечания. Некоторые объекты могли не попасть в списки."));
+        QStringLiteral(
+            "Не всё удалось прочитать: 3 замечания. Некоторые объекты могли не попасть в списки."));
     PlainButton *show = view.warningsBanner()->actionButton();
     ASSERT_TRUE(show);
     EXPECT_EQ(show->title(), QStringLiteral("Показать"));
     click(show);
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, QStringLiteral("Недоступные объекты"));
-    EXPECT_TRUE(model.alert()->message.startsWith(QStringLiteral(
-        "Не удалось прочитать ~/Applications/Locked.app\nНет доступа к ~/Library/Containers\n"
-        "Нет доступа к ~/Library/Cookies\n\nСовет:")));
+    EXPECT_TRUE(model.alert()->message.startsWith(
+        QStringLiteral("Не удалось прочитать ~/Applications/Locked.app\nНет доступа к ~/Library/Containers\n"
+                       "Нет доступа к ~/Library/Cookies\n\nСовет:")));
 
     // Warnings of the leftovers alone, while applications have none.
     model.setAppWarnings({});
@@ -447,8 +455,9 @@ TEST_F(OverviewViewTest, WarningsBannerCountsBothListsAndShowsThemInOrder)
     settle();
     EXPECT_FALSE(shown(view.warningsBanner(), &view));
 
-    EXPECT_EQ(OverviewView::warningsText(5), QStringLiteral("Не всё удалось прочитать: 5 замечаний. Некоторые "
-                                                            "объекты могли не попасть в списки."));
+    EXPECT_EQ(OverviewView::warningsText(5),
+        QStringLiteral("Не всё удалось прочитать: 5 замечаний. Некоторые "
+                       "объекты могли не попасть в списки."));
     EXPECT_EQ(OverviewView::warningsText(21).left(35), QStringLiteral("Не всё удалось прочитать: 21 замеча"));
     EXPECT_TRUE(OverviewView::warningsText(21).contains(QStringLiteral("21 замечание.")));
     EXPECT_TRUE(OverviewView::warningsText(12).contains(QStringLiteral("12 замечаний.")));
@@ -458,7 +467,8 @@ TEST_F(OverviewViewTest, RecentOperationsShowTheThreeNewestWithDividersBetween)
 {
     AppModel &model = makeModel();
     OverviewView &view = makeView(model);
-    model.setJournalEntries({ entry(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, { 256, 256 }, 1) });
+    model.setJournalEntries(
+        { entry(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, { 256, 256 }, 1) });
     settle();
     ASSERT_TRUE(shown(view.recentJournalCard(), &view));
     QList<JournalCompactRow *> rows = view.recentJournalCard()->findChildren<JournalCompactRow *>();
@@ -489,7 +499,8 @@ TEST_F(OverviewViewTest, RecentOperationsShowTheThreeNewestWithDividersBetween)
             auto *row = qobject_cast<JournalCompactRow *>(order[i]);
             ASSERT_TRUE(row);
             EXPECT_EQ(row->titleLabel()->text(), titles[i / 2]);
-            EXPECT_EQ(row->dateLabel()->text(), CleanCore::DisplayFormat::dateTime(entries[size_t(i / 2)].date()));
+            EXPECT_EQ(
+                row->dateLabel()->text(), CleanCore::DisplayFormat::dateTime(entries[size_t(i / 2)].date()));
         } else {
             EXPECT_TRUE(qobject_cast<DividerLine *>(order[i]));
         }
@@ -531,7 +542,8 @@ TEST_F(OverviewViewTest, ButtonsOpenTheirSections)
     AppModel &model = makeModel();
     model.setAppsScannedAt(m_now);
     model.setResiduesScannedAt(m_now);
-    model.setJournalEntries({ entry(QStringLiteral("Удаление приложений"), CleanupKind::applications, { 1 }, 1) });
+    model.setJournalEntries(
+        { entry(QStringLiteral("Удаление приложений"), CleanupKind::applications, { 1 }, 1) });
     OverviewView &view = makeView(model);
     auto *all = find<PlainButton>(QStringLiteral("journalAllButton"));
     ASSERT_TRUE(all);
@@ -553,6 +565,12 @@ TEST_F(OverviewViewTest, ButtonsOpenTheirSections)
     }
     EXPECT_FALSE(model.isScanningInstalled());
     EXPECT_FALSE(model.isScanningDuplicates());
+
+    // Assistive tools see the card buttons as buttons named by their titles.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view.residuesCard()->button());
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Разобрать"));
 
     // Keyboard: Return presses a focused card button too.
     model.setSection(AppSection::overview);
@@ -617,16 +635,48 @@ TEST_F(OverviewViewTest, SafetyCardHoldsTheThreeStepsWithDividersBetween)
         QStringLiteral("Журнал помнит исходный путь. Вернуть объекты можно, пока Корзина не очищена."));
     // Equal shares of the row, whatever the texts' lengths.
     EXPECT_LE(std::abs(steps[0]->width() - steps[2]->width()), 1);
-    const QList<QWidget *> dividers = view.safetyCard()->findChildren<QWidget *>(QStringLiteral("stepDivider"));
+    const QList<QWidget *> dividers
+        = view.safetyCard()->findChildren<QWidget *>(QStringLiteral("stepDivider"));
     ASSERT_EQ(dividers.size(), 2);
     for (QWidget *divider : dividers) {
         EXPECT_EQ(divider->size(), QSize(1, 86));
-        EXPECT_EQ(divider->mapTo(view.safetyCard(), QPoint()).y() - steps[0]->mapTo(view.safetyCard(), QPoint()).y(), 3);
+        EXPECT_EQ(divider->mapTo(view.safetyCard(), QPoint()).y()
+                - steps[0]->mapTo(view.safetyCard(), QPoint()).y(),
+            3);
     }
     // 20 points on each side of a divider.
     EXPECT_EQ(dividers[0]->mapTo(view.safetyCard(), QPoint()).x()
             - (steps[0]->mapTo(view.safetyCard(), QPoint()).x() + steps[0]->width()),
         20);
+}
+
+TEST_F(OverviewViewTest, HeroLayout)
+{
+    AppModel &model = makeModel();
+    // The narrowest content area (a 1080-point window) and a roomy one.
+    for (const int width : { 1080 - 232 - 1, 1400 }) {
+        SCOPED_TRACE(width);
+        OverviewView &view = makeView(model);
+        view.resize(width, 900);
+        QCoreApplication::processEvents();
+        OverviewHero *hero = view.hero();
+        EXPECT_EQ(hero->height(), OverviewHero::kMinimumHeight);
+        ThemedLabel *motto = hero->mottoLabel();
+        EXPECT_EQ(motto->text(), QStringLiteral("Чистый Mac.\nБез лишнего."));
+        // Two lines, never wrapped further.
+        EXPECT_EQ(motto->height(), motto->heightForWidth(100000));
+        EXPECT_LE(hero->promiseLabel()->width(), 500);
+        QWidget *art = hero->art();
+        EXPECT_EQ(art->size(), QSize(214, 192));
+        EXPECT_EQ(art->geometry().right() + 1, hero->width() - 30 - 12);
+        EXPECT_EQ(art->y(), (hero->height() - 192) / 2);
+        // The flexible space keeps at least 10 points, with 24 on each of its sides.
+        QWidget *secondary = hero->secondaryButton();
+        EXPECT_LE(secondary->mapTo(hero, QPoint(secondary->width(), 0)).x() + 24 + 10 + 24, art->x());
+        EXPECT_EQ(secondary->x() - hero->primaryButton()->geometry().right() - 1, 10);
+        if (width < 1000)
+            save(QStringLiteral("overview-narrow.png"));
+    }
 }
 
 TEST_F(OverviewViewTest, StatCardKeepsItsHeightWithAnEmptyDetailAndShrinksALongHeadline)
@@ -643,8 +693,9 @@ TEST_F(OverviewViewTest, StatCardKeepsItsHeightWithAnEmptyDetailAndShrinksALongH
     values.detail = QStringLiteral("Связано с приложениями: 0 · возможных: 0");
     auto *oneLine = new OverviewStatCard(values, {});
     values.headline = QStringLiteral("Очень длинный заголовок, которому мало места");
-    values.detail = QStringLiteral("Очень длинная подробность, которая никак не умещается в две строки карточки, "
-                                   "потому что в ней слишком много слов и она продолжается дальше и дальше");
+    values.detail
+        = QStringLiteral("Очень длинная подробность, которая никак не умещается в две строки карточки, "
+                         "потому что в ней слишком много слов и она продолжается дальше и дальше");
     auto *narrow = new OverviewStatCard(values, {});
     layout->addWidget(empty, 0, Qt::AlignTop);
     layout->addWidget(oneLine, 0, Qt::AlignTop);
@@ -679,6 +730,28 @@ TEST_F(OverviewViewTest, StatCardKeepsItsHeightWithAnEmptyDetailAndShrinksALongH
     EXPECT_EQ(headline->drawnText(), values.headline);
 }
 
+TEST_F(OverviewViewTest, LongListsOnlyCountAndTheJournalShowsThreeRows)
+{
+    AppModel &model = makeModel();
+    std::vector<InstalledApp> many;
+    many.reserve(20000);
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(app(QStringLiteral("App%1").arg(i), i % 2 ? 400 : 3, 1024));
+    model.setApps(std::move(many));
+    model.setAppsScannedAt(m_now);
+    std::vector<JournalEntry> entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.push_back(entry(QStringLiteral("Запись %1").arg(i), CleanupKind::residue, { 1 }, i));
+    model.setJournalEntries(std::move(entries));
+    OverviewView &view = makeView(model);
+    EXPECT_EQ(view.applicationsCard()->headline()->text(), QStringLiteral("10000 старых приложений"));
+    EXPECT_EQ(
+        view.applicationsCard()->detailLabel()->text(), QStringLiteral("Всего 20000 приложений · 19,5 МБ"));
+    const QList<JournalCompactRow *> rows = view.findChildren<JournalCompactRow *>();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->titleLabel()->text(), QStringLiteral("Запись 0"));
+}
+
 TEST_F(OverviewViewTest, WaitsForTheEventLoopBeforeRefreshing)
 {
     AppModel &model = makeModel();
@@ -698,17 +771,19 @@ TEST_F(OverviewViewTest, Screenshots)
     std::vector<InstalledApp> list = apps(7, 12);
     model.setApps(list);
     model.setAppsScannedAt(m_now);
-    model.setResidues({ residue(QStringLiteral("com.example.a"), ResidueConfidence::bundleIdentifier, 340 * 1024 * 1024),
-        residue(QStringLiteral("com.gone.b"), ResidueConfidence::orphanIdentifier, 12 * 1024 * 1024) });
+    model.setResidues(
+        { residue(QStringLiteral("com.example.a"), ResidueConfidence::bundleIdentifier, 340 * 1024 * 1024),
+            residue(QStringLiteral("com.gone.b"), ResidueConfidence::orphanIdentifier, 12 * 1024 * 1024) });
     model.setResiduesScannedAt(m_now);
     model.setDuplicateGroups({ group('a', 50 * 1024 * 1024, 3), group('b', 2 * 1024 * 1024, 2) });
     model.setDuplicatesScannedAt(m_now);
     model.setAppWarnings({ QStringLiteral("Не удалось прочитать ~/Applications/Locked.app") });
     model.setResidueWarnings({ QStringLiteral("Нет доступа к ~/Library/Containers") });
-    model.setJournalEntries({ entry(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, { 52428800 }, 5),
-        entry(QStringLiteral("Очистка остатков"), CleanupKind::residue, { 4096, 8192, 1024 }, 60),
-        entry(QStringLiteral("Удаление приложений"), CleanupKind::applications, { 734003200 }, 600),
-        entry(QStringLiteral("Удаление приложений"), CleanupKind::applications, { 1 }, 6000) });
+    model.setJournalEntries(
+        { entry(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, { 52428800 }, 5),
+            entry(QStringLiteral("Очистка остатков"), CleanupKind::residue, { 4096, 8192, 1024 }, 60),
+            entry(QStringLiteral("Удаление приложений"), CleanupKind::applications, { 734003200 }, 600),
+            entry(QStringLiteral("Удаление приложений"), CleanupKind::applications, { 1 }, 6000) });
     OverviewView &view = makeView(model, 1400);
     save(QStringLiteral("overview-full-light.png"));
     for (QWidget *w : view.page()->columnWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -724,4 +799,3 @@ TEST_F(OverviewViewTest, Screenshots)
     QCoreApplication::processEvents();
     EXPECT_GT(view.page()->verticalScrollBar()->maximum(), 0);
 }
-

@@ -118,7 +118,8 @@ TEST(Card, ACardHiddenBeforeItsWindowIsShownCastsNoShadow)
     card->show();
     EXPECT_TRUE(shadow->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->y() == 50; }, 2000));
-    EXPECT_LT(pixel(TestSupport::render(&canvas), QPoint(150, 152)).lightness(), Theme::canvas().dark().lightness());
+    EXPECT_LT(pixel(TestSupport::render(&canvas), QPoint(150, 152)).lightness(),
+        Theme::canvas().dark().lightness());
     card->hide();
     EXPECT_FALSE(shadow->isVisible());
 }

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Pellistrander {
 
@@ -91,12 +92,14 @@ void ThemedLabel::changeEvent(QEvent *event)
 
 int ThemedLabel::naturalWidth() const
 {
-    const QFontMetrics fm(font());
-    int width = 0;
+    // Fractional advances, rounded up: a width rounded down would make the text wrap at the very
+    // width it asks for.
+    const QFontMetricsF fm(font());
+    qreal width = 0;
     for (const QString &paragraph : text().split(QLatin1Char('\n')))
         width = std::max(width, fm.horizontalAdvance(paragraph));
     const QMargins m = contentsMargins();
-    return width + m.left() + m.right() + 2 * margin();
+    return int(std::ceil(width)) + m.left() + m.right() + 2 * margin();
 }
 
 QStringList ThemedLabel::visibleLines(int width) const

@@ -17,9 +17,10 @@ JournalCompactRow::JournalCompactRow(const CleanCore::JournalEntry &entry, QWidg
     , m_tile(new SymbolTile(QSizeF(30, 30), 8, Theme::accentSoft(), CleanCore::symbolName(entry.kind()), 13,
           Theme::accent(), QFont::DemiBold))
     , m_title(new ThemedLabel(entry.title(), Typography::font(12.5, QFont::Medium), Theme::label()))
-    , m_date(new ThemedLabel(CleanCore::DisplayFormat::dateTime(entry.date()), Typography::font(10.5),
-          Theme::secondaryLabel()))
-    , m_summary(new ThemedLabel(summary(entry), Typography::font(11.5, QFont::Medium), Theme::secondaryLabel()))
+    , m_date(new ThemedLabel(
+          CleanCore::DisplayFormat::dateTime(entry.date()), Typography::font(10.5), Theme::secondaryLabel()))
+    , m_summary(
+          new ThemedLabel(summary(entry), Typography::font(11.5, QFont::Medium), Theme::secondaryLabel()))
 {
     m_tile->setObjectName(QStringLiteral("journalCompactTile"));
     m_title->setObjectName(QStringLiteral("journalCompactTitle"));

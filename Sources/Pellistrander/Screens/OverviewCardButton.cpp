@@ -79,8 +79,8 @@ void OverviewCardButton::paintEvent(QPaintEvent *)
     painter.setPen(color);
     painter.drawText(QRectF(0, 0, textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     const qreal box = SymbolCatalog::boxSize(kChevronPoints);
-    SymbolCatalog::paint(&painter, QRectF(textWidth + kSpacing, (bounds.height() - box) / 2, box, box), kChevron,
-        kChevronPoints, color, QFont::Bold);
+    SymbolCatalog::paint(&painter, QRectF(textWidth + kSpacing, (bounds.height() - box) / 2, box, box),
+        kChevron, kChevronPoints, color, QFont::Bold);
     if (m_keyboardFocus && hasFocus()) {
         painter.setOpacity(1);
         FocusRing::paint(&painter, bounds, 4.0, this);

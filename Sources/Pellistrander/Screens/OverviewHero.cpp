@@ -141,7 +141,8 @@ void OverviewHero::paintEvent(QPaintEvent *)
     painter.setClipping(false);
     painter.setPen(QPen(Theme::border().resolved(dark), 1.0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5));
+    painter.drawPath(
+        ContinuousShape::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5));
 }
 
 bool OverviewHero::event(QEvent *event)

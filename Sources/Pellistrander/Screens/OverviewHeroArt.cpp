@@ -65,7 +65,8 @@ void OverviewHeroArt::paint(QPainter *painter, const QRectF &frame, bool dark)
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QPointF centre = frame.center();
-    auto square = [&](qreal side) { return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side); };
+    auto square
+        = [&](qreal side) { return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side); };
 
     painter->setPen(Qt::NoPen);
     painter->setBrush(at(Theme::accent(), dark, 0.11));
@@ -98,7 +99,8 @@ void OverviewHeroArt::paint(QPainter *painter, const QRectF &frame, bool dark)
 
     // The badge.
     const QRectF badge = badgeRect(frame);
-    ShadowPainter::paint(painter, badge, badge.height() / 2, Theme::shadow().resolved(dark), 7, QPointF(0, 3));
+    ShadowPainter::paint(
+        painter, badge, badge.height() / 2, Theme::shadow().resolved(dark), 7, QPointF(0, 3));
     painter->fillPath(ContinuousShape::capsule(badge), Theme::surface().resolved(dark));
     painter->setPen(QPen(Theme::border().resolved(dark), 1.0));
     painter->setBrush(Qt::NoBrush);
@@ -111,8 +113,8 @@ void OverviewHeroArt::paint(QPainter *painter, const QRectF &frame, bool dark)
     x += box + kBadgeSpacing;
     painter->setFont(badgeFont());
     painter->setPen(accent);
-    painter->drawText(QRectF(x, badge.top(), badge.right() - x, badge.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        badgeText());
+    painter->drawText(QRectF(x, badge.top(), badge.right() - x, badge.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, badgeText());
     painter->restore();
 }
 

@@ -29,8 +29,8 @@ QString shownDetail(const QString &detail)
 OverviewStatCard::OverviewStatCard(const Values &values, std::function<void()> action, QWidget *parent)
     : Card(kPadding, nullptr, parent)
     , m_values(values)
-    , m_tile(new SymbolTile(QSizeF(38, 38), 10, values.color.withOpacity(0.12), values.icon, 16, values.color,
-          QFont::DemiBold))
+    , m_tile(new SymbolTile(
+          QSizeF(38, 38), 10, values.color.withOpacity(0.12), values.icon, 16, values.color, QFont::DemiBold))
     , m_title(new ThemedLabel(values.title, Typography::font(12.5, QFont::DemiBold), Theme::secondaryLabel()))
     , m_loadingRow(new QWidget)
     , m_indicator(new ActivityIndicator)

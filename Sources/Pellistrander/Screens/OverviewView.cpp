@@ -91,11 +91,13 @@ OverviewView::OverviewView(AppModel &model, QWidget *parent)
 
     // 3. Counters. The cards are children of the content itself, not of a row widget, so their
     // shadows are not cut off at the row's edges.
-    m_applicationsCard = new OverviewStatCard(applicationsValues(m_model),
+    m_applicationsCard = new OverviewStatCard(
+        applicationsValues(m_model),
         [&model = m_model] { openWithFirstScan(model, AppSection::applications); }, content);
     m_applicationsCard->setObjectName(QStringLiteral("applicationsCard"));
     m_residuesCard = new OverviewStatCard(
-        residuesValues(m_model), [&model = m_model] { openWithFirstScan(model, AppSection::residue); }, content);
+        residuesValues(m_model), [&model = m_model] { openWithFirstScan(model, AppSection::residue); },
+        content);
     m_residuesCard->setObjectName(QStringLiteral("residuesCard"));
     m_duplicatesCard = new OverviewStatCard(
         duplicatesValues(m_model), [&model = m_model] { open(model, AppSection::duplicates); }, content);
@@ -108,11 +110,11 @@ OverviewView::OverviewView(AppModel &model, QWidget *parent)
     blocks->addLayout(counters);
 
     // 4. Warnings of the last scan of applications and leftovers.
-    m_warnings = new NoticeBanner(QString(), NoticeTone::warning, QStringLiteral("Показать"),
-        [&model = m_model] {
-            model.showWarnings(model.appWarnings() + model.residueWarnings(),
-                QStringLiteral("Недоступные объекты"));
-        });
+    m_warnings
+        = new NoticeBanner(QString(), NoticeTone::warning, QStringLiteral("Показать"), [&model = m_model] {
+              model.showWarnings(
+                  model.appWarnings() + model.residueWarnings(), QStringLiteral("Недоступные объекты"));
+          });
     m_warnings->setObjectName(QStringLiteral("warningsBanner"));
     blocks->addWidget(m_warnings);
 
@@ -125,10 +127,11 @@ OverviewView::OverviewView(AppModel &model, QWidget *parent)
     blocks->addWidget(m_recentJournalCard);
 
     for (auto signal : { &AppModel::appsChanged, &AppModel::residuesChanged, &AppModel::appsScannedAtChanged,
-             &AppModel::residuesScannedAtChanged, &AppModel::appWarningsChanged, &AppModel::residueWarningsChanged,
-             &AppModel::isScanningInstalledChanged, &AppModel::oldThresholdDaysChanged,
-             &AppModel::isTrashingChanged, &AppModel::duplicateGroupsChanged,
-             &AppModel::duplicatesScannedAtChanged, &AppModel::isScanningDuplicatesChanged })
+             &AppModel::residuesScannedAtChanged, &AppModel::appWarningsChanged,
+             &AppModel::residueWarningsChanged, &AppModel::isScanningInstalledChanged,
+             &AppModel::oldThresholdDaysChanged, &AppModel::isTrashingChanged,
+             &AppModel::duplicateGroupsChanged, &AppModel::duplicatesScannedAtChanged,
+             &AppModel::isScanningDuplicatesChanged })
         connect(&m_model, signal, m_refresh, &RefreshScheduler::schedule);
     connect(&m_model, &AppModel::journalEntriesChanged, this, [this] {
         m_journalChanged = true;
@@ -200,8 +203,8 @@ Card *OverviewView::makeRecentJournalCard()
     auto *title = new ThemedLabel(QStringLiteral("Последние операции"),
         Typography::font(16, QFont::DemiBold, FontDesign::rounded), Theme::label());
     title->setObjectName(QStringLiteral("recentJournalTitle"));
-    auto *all = new PlainButton(QString(), QStringLiteral("Весь журнал"), 12, QFont::DemiBold, Theme::accent(),
-        [&model = m_model] { open(model, AppSection::journal); });
+    auto *all = new PlainButton(QString(), QStringLiteral("Весь журнал"), 12, QFont::DemiBold,
+        Theme::accent(), [&model = m_model] { open(model, AppSection::journal); });
     all->setObjectName(QStringLiteral("journalAllButton"));
     auto *head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
@@ -287,10 +290,10 @@ OverviewStatCard::Values OverviewView::applicationsValues(const AppModel &model)
     values.title = QStringLiteral("Приложения");
     values.isLoading = model.isScanningInstalled() && !model.appsScannedAt();
     const qsizetype old = qsizetype(model.oldApps().size());
-    values.headline = old > 0
-        ? counted(old, { QStringLiteral("старое приложение"), QStringLiteral("старых приложения"),
-              QStringLiteral("старых приложений") })
-        : QStringLiteral("Старых нет");
+    values.headline = old > 0 ? counted(old,
+                          { QStringLiteral("старое приложение"), QStringLiteral("старых приложения"),
+                              QStringLiteral("старых приложений") })
+                              : QStringLiteral("Старых нет");
     if (model.appsScannedAt()) {
         values.detail = QStringLiteral("Всего ")
             + counted(qsizetype(model.apps().size()),
@@ -316,11 +319,13 @@ OverviewStatCard::Values OverviewView::residuesValues(const AppModel &model)
     else
         values.headline = QStringLiteral("Чисто");
     if (model.residuesScannedAt()) {
-        values.detail = QStringLiteral("Связано с приложениями: ") + QString::number(model.linkedResidues().size())
-            + QStringLiteral(" · возможных: ") + QString::number(model.orphanResidues().size());
+        values.detail = QStringLiteral("Связано с приложениями: ")
+            + QString::number(model.linkedResidues().size()) + QStringLiteral(" · возможных: ")
+            + QString::number(model.orphanResidues().size());
     }
     values.footnote = QStringLiteral("Кэш, настройки, контейнеры и журналы");
-    values.buttonTitle = model.residuesScannedAt() ? QStringLiteral("Разобрать") : QStringLiteral("Проверить");
+    values.buttonTitle
+        = model.residuesScannedAt() ? QStringLiteral("Разобрать") : QStringLiteral("Проверить");
     return values;
 }
 
@@ -342,15 +347,16 @@ OverviewStatCard::Values OverviewView::duplicatesValues(const AppModel &model)
         values.headline = QStringLiteral("Дубликатов нет");
     }
     values.footnote = QStringLiteral("Побайтовое сравнение по SHA-256");
-    values.buttonTitle = model.duplicatesScannedAt() ? QStringLiteral("Открыть") : QStringLiteral("Настроить поиск");
+    values.buttonTitle
+        = model.duplicatesScannedAt() ? QStringLiteral("Открыть") : QStringLiteral("Настроить поиск");
     return values;
 }
 
 QString OverviewView::warningsText(qsizetype count)
 {
     return QStringLiteral("Не всё удалось прочитать: ")
-        + counted(count,
-            { QStringLiteral("замечание"), QStringLiteral("замечания"), QStringLiteral("замечаний") })
+        + counted(
+            count, { QStringLiteral("замечание"), QStringLiteral("замечания"), QStringLiteral("замечаний") })
         + QStringLiteral(". Некоторые объекты могли не попасть в списки.");
 }
 
