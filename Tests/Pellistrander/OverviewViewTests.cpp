@@ -739,6 +739,13 @@ TEST_F(OverviewViewTest, LongListsOnlyCountAndTheJournalShowsThreeRows)
         many.push_back(app(QStringLiteral("App%1").arg(i), i % 2 ? 400 : 3, 1024));
     model.setApps(std::move(many));
     model.setAppsScannedAt(m_now);
+    std::vector<ResidueItem> leftovers;
+    for (int i = 0; i < 20000; ++i) {
+        leftovers.push_back(residue(QStringLiteral("com.example.n%1").arg(i),
+            i < 15000 ? ResidueConfidence::bundleIdentifier : ResidueConfidence::orphanIdentifier, 1024));
+    }
+    model.setResidues(std::move(leftovers));
+    model.setResiduesScannedAt(m_now);
     std::vector<JournalEntry> entries;
     for (int i = 0; i < 20000; ++i)
         entries.push_back(entry(QStringLiteral("Запись %1").arg(i), CleanupKind::residue, { 1 }, i));
@@ -747,8 +754,15 @@ TEST_F(OverviewViewTest, LongListsOnlyCountAndTheJournalShowsThreeRows)
     EXPECT_EQ(view.applicationsCard()->headline()->text(), QStringLiteral("10000 старых приложений"));
     EXPECT_EQ(
         view.applicationsCard()->detailLabel()->text(), QStringLiteral("Всего 20000 приложений · 19,5 МБ"));
+    EXPECT_EQ(view.residuesCard()->detailLabel()->text(),
+        QStringLiteral("Связано с приложениями: 15000 · возможных: 5000"));
     const QList<JournalCompactRow *> rows = view.findChildren<JournalCompactRow *>();
     ASSERT_EQ(rows.size(), 3);
+    // The counters share their row equally, also in the narrowest window.
+    view.resize(1080 - 232 - 1, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.applicationsCard()->width(), view.residuesCard()->width());
+    EXPECT_LE(std::abs(view.applicationsCard()->width() - view.duplicatesCard()->width()), 1);
     EXPECT_EQ(rows[0]->titleLabel()->text(), QStringLiteral("Запись 0"));
 }
 

@@ -105,8 +105,11 @@ OverviewView::OverviewView(AppModel &model, QWidget *parent)
     auto *counters = new QHBoxLayout;
     counters->setContentsMargins(0, 0, 0, 0);
     counters->setSpacing(kCounterSpacing);
-    for (OverviewStatCard *card : { m_applicationsCard, m_residuesCard, m_duplicatesCard })
+    for (OverviewStatCard *card : { m_applicationsCard, m_residuesCard, m_duplicatesCard }) {
+        // Equal thirds of the row, however long their texts are.
+        card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
         counters->addWidget(card, 1, Qt::AlignTop);
+    }
     blocks->addLayout(counters);
 
     // 4. Warnings of the last scan of applications and leftovers.
