@@ -92,21 +92,26 @@ void ThemedLabel::changeEvent(QEvent *event)
 
 int ThemedLabel::naturalWidth() const
 {
-    // Fractional advances, rounded up: a width rounded down would make the text wrap at the very
-    // width it asks for.
+    // Rounded up: a width rounded to the nearest point can be a fraction too narrow for the text, which
+    // then wraps its last word.
     const QFontMetricsF fm(font());
-    qreal width = 0;
+    int width = 0;
     for (const QString &paragraph : text().split(QLatin1Char('\n')))
-        width = std::max(width, fm.horizontalAdvance(paragraph));
+        width = std::max(width, int(std::ceil(fm.horizontalAdvance(paragraph))));
     const QMargins m = contentsMargins();
-    return int(std::ceil(width)) + m.left() + m.right() + 2 * margin();
+    return width + m.left() + m.right() + 2 * margin();
 }
 
 QStringList ThemedLabel::visibleLines(int width) const
 {
     const QFontMetrics fm(font());
-    if (m_elideMode != Qt::ElideNone)
+    if (m_elideMode != Qt::ElideNone) {
+        // elidedText measures more finely than the width the label asks for, and would cut a text
+        // laid out at exactly its own size hint.
+        if (fm.horizontalAdvance(text()) <= width)
+            return { text() };
         return { fm.elidedText(text(), m_elideMode, width) };
+    }
 
     QStringList lines;
     // A line break in the text ends a line here too, as it does in QLabel's own layout.
