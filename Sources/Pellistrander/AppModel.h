@@ -220,6 +220,8 @@ public:
 
     // The home folder the model works in.
     const QString &homeDirectory() const { return m_home; }
+    // The model's clock: the current moment in UTC, by which applications count as old.
+    QDateTime now() const;
     // The journal file of the model's journal store.
     QString journalFilePath() const;
 
@@ -276,7 +278,6 @@ private:
     QStringList restoreDuplicateFolders() const;
     QStringList defaultDuplicateFolders() const;
     std::vector<FolderAccessRow> makeFolderAccessRows() const;
-    QDateTime now() const;
 
     // Queues work for the main thread; it runs only while the guarded model still exists. The guard is
     // made on the main thread before the work starts, so a worker never touches a model that may be gone.

@@ -1,6 +1,7 @@
 // Card, page header, notice banner and empty state: their layout rules and optional actions.
 
 #include "Components/Card.h"
+#include "Components/CardShadow.h"
 #include "Components/EmptyState.h"
 #include "Components/NoticeBanner.h"
 #include "Components/PageHeader.h"
@@ -94,6 +95,33 @@ TEST(Card, ItsShadowFollowsItAndReachesBelowIt)
     card->hide();
     image = TestSupport::render(&canvas);
     EXPECT_TRUE(near(pixel(image, QPoint(250, 252)), canvasColor));
+}
+
+TEST(Card, ACardHiddenBeforeItsWindowIsShownCastsNoShadow)
+{
+    // As screens build them: laid out in a column, hidden until there is something to show.
+    TestSupport::ScopedAppearance dark(true);
+    TestSupport::Canvas canvas;
+    canvas.resize(400, 300);
+    auto *layout = new QVBoxLayout(&canvas);
+    layout->setContentsMargins(50, 50, 50, 50);
+    auto *card = new Card(10, nullptr, &canvas);
+    card->setFixedHeight(100);
+    layout->addWidget(card);
+    layout->addStretch(1);
+    card->hide();
+    TestSupport::showAndWait(&canvas);
+    auto *shadow = canvas.findChild<CardShadow *>();
+    ASSERT_TRUE(shadow);
+    EXPECT_FALSE(shadow->isVisible());
+
+    card->show();
+    EXPECT_TRUE(shadow->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->y() == 50; }, 2000));
+    EXPECT_LT(pixel(TestSupport::render(&canvas), QPoint(150, 152)).lightness(),
+        Theme::canvas().dark().lightness());
+    card->hide();
+    EXPECT_FALSE(shadow->isVisible());
 }
 
 TEST(PageHeader, UpperCasesTheEyebrowByTheUnicodeRules)

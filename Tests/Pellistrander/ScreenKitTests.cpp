@@ -608,7 +608,8 @@ TEST(ListCard, PaintsTheSurfaceAndClipsTheContentToTheRoundedShape)
             const QRect redRect = geometryIn(redCard, &canvas);
             EXPECT_TRUE(near(pixel(image, plainRect.center()), surface)) << dark;
             EXPECT_TRUE(near(pixel(image, redRect.center()), QColor(Qt::red))) << dark;
-            // Outside the rounded corners the canvas shows (under a faint shadow), never the red.
+            // Outside the rounded corners the canvas shows, never the red; the frame's shadow is clipped
+            // away with the rest, so below the card the canvas is untouched too.
             for (const QRect &r : { plainRect, redRect }) {
                 for (const QPoint corner : { r.topLeft() + QPoint(1, 1), r.topRight() + QPoint(-1, 1),
                          r.bottomLeft() + QPoint(1, -1), r.bottomRight() + QPoint(-1, -1) }) {
@@ -616,6 +617,8 @@ TEST(ListCard, PaintsTheSurfaceAndClipsTheContentToTheRoundedShape)
                     EXPECT_TRUE(near(c, canvasColor, 10))
                         << dark << " " << height << " " << TestSupport::describe(c).toStdString();
                 }
+                const QColor below = pixel(image, QPoint(r.center().x(), r.bottom() + 4));
+                EXPECT_TRUE(near(below, canvasColor, 1)) << dark << " " << TestSupport::describe(below).toStdString();
             }
             // Inside, near the edge but past the corner curve, the red shows up to the outline.
             EXPECT_TRUE(

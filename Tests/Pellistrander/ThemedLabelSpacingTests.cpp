@@ -76,3 +76,37 @@ TEST(ThemedLabelLineSpacing, ASpacedLabelDoesNotMakeItsColumnTallerThanItsText)
     EXPECT_EQ(canvas.height(), 120);
     EXPECT_GE(spaced->height(), spaced->heightForWidth(300));
 }
+
+TEST(ThemedLabelLineSpacing, AtItsPreferredWidthEachParagraphKeepsToOneLine)
+{
+    // The preferred width must hold the widest paragraph whole, fractions of a point included;
+    // otherwise the label wraps at the very width it asked for and grows past its height.
+    struct Case {
+        QString text;
+        qreal points;
+        QFont::Weight weight;
+        FontDesign design;
+        int paragraphs;
+    };
+    const Case cases[] = {
+        { QStringLiteral("Чистый Mac.\nБез лишнего."), 35, QFont::Bold, FontDesign::rounded, 2 },
+        { QStringLiteral("Почему это безопасно"), 17, QFont::DemiBold, FontDesign::rounded, 1 },
+        { QStringLiteral("Сначала смотрим"), 13.5, QFont::DemiBold, FontDesign::standard, 1 },
+        { kLongText, 13.5, QFont::Normal, FontDesign::standard, 1 },
+        { QStringLiteral("Не всё удалось прочитать: 3 замечания."), 12.5, QFont::Normal, FontDesign::standard,
+            1 },
+    };
+    for (const Case &c : cases) {
+        for (const qreal extra : { 0.0, 1.0 }) {
+            SCOPED_TRACE(c.text.toStdString());
+            ThemedLabel label(c.text, Typography::font(c.points, c.weight, c.design), Theme::label());
+            label.setWrapping(true);
+            label.setExtraLineSpacing(extra);
+            const int width = label.sizeHint().width();
+            EXPECT_EQ(label.heightForWidth(width), label.heightForWidth(100000));
+            if (extra > 0) {
+                EXPECT_EQ(lineCount(label, width), c.paragraphs);
+            }
+        }
+    }
+}

@@ -71,6 +71,9 @@ bool Card::event(QEvent *event)
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
+    // Hiding or showing before the window is shown sends only these.
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
     case QEvent::ParentChange:
     case QEvent::ZOrderChange:
         syncShadow();

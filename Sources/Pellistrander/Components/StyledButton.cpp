@@ -90,6 +90,17 @@ void StyledButton::setSymbol(const QString &symbol)
     update();
 }
 
+void StyledButton::setTrailingSymbol(const QString &symbol, qreal points, QFont::Weight weight, qreal spacing)
+{
+    m_symbol = symbol;
+    m_symbolTrails = true;
+    m_symbolPoints = points;
+    m_symbolWeight = weight;
+    m_symbolSpacing = spacing;
+    updateGeometry();
+    update();
+}
+
 void StyledButton::setLabelFont(qreal points, QFont::Weight weight)
 {
     m_labelPoints = points;
@@ -114,6 +125,11 @@ QFont::Weight StyledButton::labelWeight() const
     return m_labelPoints > 0 ? m_labelWeight : ButtonLook::of(m_style).fontWeight;
 }
 
+qreal StyledButton::symbolPoints() const
+{
+    return m_symbolPoints > 0 ? m_symbolPoints : labelPoints();
+}
+
 void StyledButton::setOpacity(qreal opacity)
 {
     m_opacity = opacity;
@@ -136,8 +152,8 @@ QSize StyledButton::sizeHint() const
     qreal width = fm.horizontalAdvance(m_title);
     qreal height = fm.height();
     if (!m_symbol.isEmpty()) {
-        const qreal box = SymbolCatalog::boxSize(labelPoints());
-        width += box + (m_title.isEmpty() ? 0 : kSymbolSpacing);
+        const qreal box = SymbolCatalog::boxSize(symbolPoints());
+        width += box + (m_title.isEmpty() ? 0 : m_symbolSpacing.value_or(kSymbolSpacing));
         height = std::max(height, box);
     }
     return QSize(int(std::ceil(width + 2 * look.paddingHorizontal)),
@@ -177,20 +193,24 @@ void StyledButton::paintEvent(QPaintEvent *)
     const QFont font = Typography::font(labelPoints(), labelWeight());
     const QFontMetricsF fm(font);
     const qreal textWidth = fm.horizontalAdvance(m_title);
-    const qreal box = m_symbol.isEmpty() ? 0 : SymbolCatalog::boxSize(labelPoints());
-    const qreal gap = (m_symbol.isEmpty() || m_title.isEmpty()) ? 0 : kSymbolSpacing;
+    const qreal symbolSize = symbolPoints();
+    const QFont::Weight symbolWeight = m_symbolWeight.value_or(labelWeight());
+    const qreal box = m_symbol.isEmpty() ? 0 : SymbolCatalog::boxSize(symbolSize);
+    const qreal gap
+        = (m_symbol.isEmpty() || m_title.isEmpty()) ? 0 : m_symbolSpacing.value_or(kSymbolSpacing);
     const qreal contentWidth = box + gap + textWidth;
-    qreal x = (m_labelAlignment & Qt::AlignLeft) ? bounds.left() + look.paddingHorizontal
-                                                 : bounds.center().x() - contentWidth / 2;
+    const qreal left = (m_labelAlignment & Qt::AlignLeft) ? bounds.left() + look.paddingHorizontal
+                                                          : bounds.center().x() - contentWidth / 2;
+    const qreal textX = m_symbolTrails ? left : left + box + gap;
+    const qreal symbolX = m_symbolTrails ? left + textWidth + gap : left;
     if (!m_symbol.isEmpty()) {
-        SymbolCatalog::paint(&painter, QRectF(x, bounds.center().y() - box / 2, box, box), m_symbol,
-            labelPoints(), textColor, labelWeight());
-        x += box + gap;
+        SymbolCatalog::paint(&painter, QRectF(symbolX, bounds.center().y() - box / 2, box, box), m_symbol,
+            symbolSize, textColor, symbolWeight);
     }
     painter.setFont(font);
     painter.setPen(textColor);
-    painter.drawText(
-        QRectF(x, bounds.top(), textWidth + 1, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    painter.drawText(QRectF(textX, bounds.top(), textWidth + 1, bounds.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, m_title);
 
     if (m_keyboardFocus && hasFocus())
         FocusRing::paint(&painter, bounds, look.cornerRadius, this);

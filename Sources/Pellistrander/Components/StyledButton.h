@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 
 #include <functional>
+#include <optional>
 
 class QVariantAnimation;
 
@@ -30,6 +31,10 @@ public:
     void setTitle(const QString &title);
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
+    // The symbol after the title instead of before it, at its own size and weight and `spacing` points
+    // from the title (a small bold chevron after "Состав"). Without this the symbol leads, at the
+    // label's font size and weight, 5 points from the title.
+    void setTrailingSymbol(const QString &symbol, qreal points, QFont::Weight weight, qreal spacing);
     void setAction(std::function<void()> action) { m_action = std::move(action); }
 
     // A font of the label's own in place of the style's (points <= 0: the style's font again).
@@ -58,10 +63,15 @@ private:
     void animatePress(bool down);
     qreal labelPoints() const;
     QFont::Weight labelWeight() const;
+    qreal symbolPoints() const;
 
     ButtonStyle m_style;
     QString m_symbol;
     QString m_title;
+    bool m_symbolTrails = false;
+    qreal m_symbolPoints = 0; // 0: the label's font size
+    std::optional<QFont::Weight> m_symbolWeight; // absent: the label's font weight
+    std::optional<qreal> m_symbolSpacing; // absent: kSymbolSpacing
     std::function<void()> m_action;
     qreal m_opacity = 1.0;
     qreal m_labelPoints = 0;

@@ -93,8 +93,8 @@ void ThemedLabel::changeEvent(QEvent *event)
 
 int ThemedLabel::naturalWidth() const
 {
-    // Measured as finely as the text is laid out and rounded up: a width rounded down would make
-    // the label wrap or cut its own text at its own size hint.
+    // Rounded up: a width rounded to the nearest point can be a fraction too narrow for the text, which
+    // then wraps its last word.
     const QFontMetricsF fm(font());
     int width = 0;
     for (const QString &paragraph : text().split(QLatin1Char('\n')))

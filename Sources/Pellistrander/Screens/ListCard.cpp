@@ -1,7 +1,6 @@
 #include "Screens/ListCard.h"
 
 #include "Components/Card.h"
-#include "Components/CardShadow.h"
 #include "Components/ContinuousShape.h"
 #include "Theme.h"
 
@@ -33,12 +32,6 @@ ListCard::ListCard(QWidget *content, QWidget *parent)
     layout->setSpacing(0);
     if (content)
         setContent(content);
-    syncShadow();
-}
-
-ListCard::~ListCard()
-{
-    delete m_shadow.data();
 }
 
 void ListCard::setContent(QWidget *content)
@@ -88,44 +81,11 @@ void ListCard::paintEvent(QPaintEvent *)
     Card::paint(&painter, QRectF(rect()), Theme::isDark(this));
 }
 
-bool ListCard::event(QEvent *event)
-{
-    const bool result = QWidget::event(event);
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::ParentChange:
-    case QEvent::ZOrderChange:
-        syncShadow();
-        break;
-    default:
-        break;
-    }
-    return result;
-}
-
 bool ListCard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
         updateMask();
     return QWidget::eventFilter(watched, event);
-}
-
-void ListCard::syncShadow()
-{
-    QWidget *parent = parentWidget();
-    if (!parent || isWindow()) {
-        if (m_shadow)
-            m_shadow->hide();
-        return;
-    }
-    if (!m_shadow)
-        m_shadow = new CardShadow(this, parent);
-    else if (m_shadow->parentWidget() != parent)
-        m_shadow->setParent(parent);
-    m_shadow->follow();
 }
 
 } // namespace Pellistrander

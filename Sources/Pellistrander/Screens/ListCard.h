@@ -5,17 +5,14 @@
 
 namespace Pellistrander {
 
-class CardShadow;
-
 // The frame of a card that holds a list of rows: a continuous rounded rectangle (radius 16) filled
-// with the surface colour and outlined in the border colour, a shadow (blur 12, 4 points down) and
-// the content clipped to the rounded shape. The content is laid out edge to edge (rows bring their
-// own padding). As with Card, the shadow is a mouse-transparent sibling stacked just below.
+// with the surface colour and outlined in the border colour, with the content clipped to the rounded
+// shape. The whole card, its shadow included, is clipped to that shape, so no shadow shows outside
+// it. The content is laid out edge to edge (rows bring their own padding).
 class ListCard : public QWidget {
     Q_OBJECT
 public:
     explicit ListCard(QWidget *content = nullptr, QWidget *parent = nullptr);
-    ~ListCard() override;
 
     // Replaces the content (the old content is deleted).
     void setContent(QWidget *content);
@@ -26,15 +23,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void syncShadow();
     void updateMask();
 
     QPointer<QWidget> m_content;
-    QPointer<CardShadow> m_shadow;
 };
 
 } // namespace Pellistrander

@@ -1,0 +1,113 @@
+#pragma once
+
+// Application records for screen tests, built in one line: a name, and only the fields a test cares about.
+
+#include <AppRecords.h>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <optional>
+#include <vector>
+
+namespace ScreenTesting {
+
+// The moment the screen tests call "now".
+inline QDateTime referenceNow()
+{
+    return QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
+}
+
+// An application described by its name and only the fields a test cares about:
+// AppSpec("Mail").used(30).sized(5000).running().
+struct AppSpec {
+    AppSpec(const char *name)
+        : name(QString::fromUtf8(name))
+    { }
+    AppSpec(const QString &name)
+        : name(name)
+    { }
+    AppSpec &used(double days)
+    {
+        daysAgo = days;
+        return *this;
+    }
+    AppSpec &sized(qint64 bytes)
+    {
+        size = bytes;
+        return *this;
+    }
+    AppSpec &running(bool value = true)
+    {
+        isRunning = value;
+        return *this;
+    }
+    AppSpec &bundle(const QString &identifier)
+    {
+        bundleIdentifier = identifier;
+        return *this;
+    }
+    AppSpec &versioned(const QString &text)
+    {
+        version = text;
+        return *this;
+    }
+    AppSpec &at(const QString &bundlePath)
+    {
+        path = bundlePath;
+        return *this;
+    }
+
+    QString name;
+    std::optional<double> daysAgo; // last used, in days before referenceNow(); none: no date
+    qint64 size = 1000;
+    bool isRunning = false;
+    QString bundleIdentifier; // empty: "com.example." + the name in small letters, blanks dropped
+    QString version = QStringLiteral("1.0");
+    QString path; // empty: "/Applications/NAME.app"
+};
+
+inline CleanCore::InstalledApp makeApp(const AppSpec &spec, const QDateTime &now = referenceNow())
+{
+    std::optional<QDateTime> lastUsed;
+    if (spec.daysAgo)
+        lastUsed = now.addMSecs(-qint64(*spec.daysAgo * 86400.0 * 1000.0));
+    const QString bundle = spec.bundleIdentifier.isEmpty()
+        ? QStringLiteral("com.example.") + spec.name.toLower().remove(QLatin1Char(' '))
+        : spec.bundleIdentifier;
+    const QString path = spec.path.isEmpty()
+        ? QStringLiteral("/Applications/") + spec.name + QStringLiteral(".app")
+        : spec.path;
+    return CleanCore::InstalledApp(spec.name, bundle, spec.version, path, spec.size, lastUsed,
+        lastUsed ? std::optional(CleanCore::LastUsedSource::spotlight) : std::nullopt, std::nullopt,
+        spec.isRunning);
+}
+
+inline std::vector<CleanCore::InstalledApp> makeApps(
+    const std::vector<AppSpec> &specs, const QDateTime &now = referenceNow())
+{
+    std::vector<CleanCore::InstalledApp> apps;
+    for (const AppSpec &spec : specs)
+        apps.push_back(makeApp(spec, now));
+    return apps;
+}
+
+inline QStringList namesOf(const std::vector<CleanCore::InstalledApp> &apps)
+{
+    QStringList names;
+    for (const auto &app : apps)
+        names.append(app.name());
+    return names;
+}
+
+inline QStringList pathsOf(const std::vector<CleanCore::InstalledApp> &apps)
+{
+    QStringList paths;
+    for (const auto &app : apps)
+        paths.append(app.path());
+    return paths;
+}
+
+} // namespace ScreenTesting
