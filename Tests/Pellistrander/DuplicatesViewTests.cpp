@@ -16,8 +16,7 @@
 #include "Components/StyledButton.h"
 #include "Components/TagView.h"
 #include "Components/ThemedLabel.h"
-#include "DesktopFileRevealer.h"
-#include "FileRevealer.h"
+#include "FileViewer.h"
 #include "Screens/DuplicateFileRow.h"
 #include "Screens/DuplicateFolderChip.h"
 #include "Screens/DuplicateFolderGrid.h"
@@ -59,9 +58,9 @@ using CleanCore::DuplicateScanProgress;
 
 namespace {
 
-class RecordingRevealer : public FileRevealer {
+class RecordingViewer : public FileViewer {
 public:
-    void reveal(const QString &path) override { revealed.append(path); }
+    void reveal(const QStringList &paths) override { revealed.append(paths); }
     QStringList revealed;
 };
 
@@ -120,7 +119,7 @@ protected:
     {
         if (!m_view) {
             m_view = std::make_unique<DuplicatesView>(model());
-            m_view->setFileRevealer(m_revealer);
+            m_view->setFileViewer(m_fileViewer);
             m_view->setFolderChooser([this](QWidget *, const QString &start) {
                 m_chooserStarts.append(start);
                 return m_chosen;
@@ -199,7 +198,7 @@ protected:
 
     AppModel *m_model = nullptr;
     std::unique_ptr<DuplicatesView> m_view;
-    std::shared_ptr<RecordingRevealer> m_revealer = std::make_shared<RecordingRevealer>();
+    std::shared_ptr<RecordingViewer> m_fileViewer = std::make_shared<RecordingViewer>();
     QStringList m_chosen;
     QStringList m_chooserStarts;
     bool m_fakeBusy = false;
@@ -915,7 +914,7 @@ TEST_F(DuplicatesViewTest, TheContextMenuRevealsTheFileAndKeepsACopy)
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Показать в Finder"));
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Оставить эту копию"));
     menu->actions()[0]->trigger();
-    EXPECT_EQ(m_revealer->revealed, QStringList { group.files()[1].path() });
+    EXPECT_EQ(m_fileViewer->revealed, QStringList { group.files()[1].path() });
 
     // While an application scan runs, the menu's keep takes effect.
     setBusy([](AppModel &m) { m.setIsScanningInstalled(true); });
@@ -1174,11 +1173,4 @@ TEST_F(DuplicatesViewTest, TheFolderDialogAsksForFoldersOnlyAndReturnsTheChosenO
             EXPECT_TRUE(result.isEmpty());
         }
     }
-}
-
-TEST(DesktopFileRevealerFallback, OpensTheFolderThatHoldsTheItem)
-{
-    EXPECT_EQ(DesktopFileRevealer::parentFolder(QStringLiteral("/home/u/Фото/IMG 1.jpg")),
-        QStringLiteral("/home/u/Фото"));
-    EXPECT_EQ(DesktopFileRevealer::parentFolder(QStringLiteral("/top.txt")), QStringLiteral("/"));
 }

@@ -6,7 +6,7 @@
 #include "Components/SymbolTile.h"
 #include "Components/TagView.h"
 #include "Components/ThemedLabel.h"
-#include "FileRevealer.h"
+#include "FileViewer.h"
 #include "Theme.h"
 #include "Typography.h"
 
@@ -36,9 +36,9 @@ QString folderOf(const QString &path)
 
 } // namespace
 
-DuplicateFileRow::DuplicateFileRow(std::shared_ptr<FileRevealer> revealer, QWidget *parent)
+DuplicateFileRow::DuplicateFileRow(std::shared_ptr<FileViewer> fileViewer, QWidget *parent)
     : QWidget(parent)
-    , m_revealer(std::move(revealer))
+    , m_fileViewer(std::move(fileViewer))
 {
     setObjectName(QStringLiteral("duplicateFileRow"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -172,9 +172,9 @@ std::unique_ptr<QMenu> DuplicateFileRow::makeContextMenu()
     const QString path = m_file ? m_file->path() : QString();
     QAction *reveal = menu->addAction(QStringLiteral("Показать в Finder"));
     reveal->setObjectName(QStringLiteral("revealAction"));
-    connect(reveal, &QAction::triggered, this, [revealer = m_revealer, path] {
-        if (revealer && !path.isEmpty())
-            revealer->reveal(path);
+    connect(reveal, &QAction::triggered, this, [fileViewer = m_fileViewer, path] {
+        if (fileViewer && !path.isEmpty())
+            fileViewer->reveal({ path });
     });
     if (!m_isKeep) {
         QAction *keep = menu->addAction(QStringLiteral("Оставить эту копию"));

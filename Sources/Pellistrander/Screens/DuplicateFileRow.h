@@ -14,7 +14,7 @@ namespace Pellistrander {
 
 class CheckButton;
 class FileIconView;
-class FileRevealer;
+class FileViewer;
 class StyledButton;
 class TagView;
 class ThemedLabel;
@@ -26,12 +26,12 @@ class ThemedLabel;
 class DuplicateFileRow : public QWidget {
     Q_OBJECT
 public:
-    explicit DuplicateFileRow(std::shared_ptr<FileRevealer> revealer, QWidget *parent = nullptr);
+    explicit DuplicateFileRow(std::shared_ptr<FileViewer> fileViewer, QWidget *parent = nullptr);
 
     void bind(const CleanCore::DuplicateFile &file, bool isKeep, bool isSelected, bool isBusy,
         std::function<void()> onToggle, std::function<void()> onKeep);
 
-    void setRevealer(std::shared_ptr<FileRevealer> revealer) { m_revealer = std::move(revealer); }
+    void setFileViewer(std::shared_ptr<FileViewer> fileViewer) { m_fileViewer = std::move(fileViewer); }
 
     const std::optional<CleanCore::DuplicateFile> &file() const { return m_file; }
     bool isKeep() const { return m_isKeep; }
@@ -55,7 +55,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    std::shared_ptr<FileRevealer> m_revealer;
+    std::shared_ptr<FileViewer> m_fileViewer;
     std::optional<CleanCore::DuplicateFile> m_file;
     bool m_isKeep = false;
     bool m_isSelected = false;

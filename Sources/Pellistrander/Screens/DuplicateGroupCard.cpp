@@ -32,9 +32,9 @@ constexpr int kDividerTrailing = 16;
 
 } // namespace
 
-DuplicateGroupCard::DuplicateGroupCard(std::shared_ptr<FileRevealer> revealer, QWidget *parent)
+DuplicateGroupCard::DuplicateGroupCard(std::shared_ptr<FileViewer> fileViewer, QWidget *parent)
     : QWidget(parent)
-    , m_revealer(std::move(revealer))
+    , m_fileViewer(std::move(fileViewer))
 {
     setObjectName(QStringLiteral("duplicateGroupCard"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -106,11 +106,11 @@ void DuplicateGroupCard::setBottomGap(int gap)
     layout()->setContentsMargins(0, 0, 0, gap);
 }
 
-void DuplicateGroupCard::setRevealer(std::shared_ptr<FileRevealer> revealer)
+void DuplicateGroupCard::setFileViewer(std::shared_ptr<FileViewer> fileViewer)
 {
-    m_revealer = std::move(revealer);
+    m_fileViewer = std::move(fileViewer);
     for (DuplicateFileRow *row : m_rows)
-        row->setRevealer(m_revealer);
+        row->setFileViewer(m_fileViewer);
 }
 
 int DuplicateGroupCard::keptIndex(const DuplicateGroup &group, const QString &keepPath)
@@ -149,7 +149,7 @@ QString DuplicateGroupCard::contentLine(const DuplicateGroup &group)
 void DuplicateGroupCard::ensureRows(std::size_t count)
 {
     while (m_rows.size() < count) {
-        auto *row = new DuplicateFileRow(m_revealer);
+        auto *row = new DuplicateFileRow(m_fileViewer);
         auto *divider = new QWidget;
         auto *line = new QHBoxLayout(divider);
         line->setContentsMargins(kDividerIndent, 0, kDividerTrailing, 0);

@@ -19,7 +19,7 @@ namespace Pellistrander {
 class CheckButton;
 class DuplicateFileRow;
 class FileIconView;
-class FileRevealer;
+class FileViewer;
 class ThemedLabel;
 
 // One group of identical files: a header with the group's check box, the icon and name of the copy
@@ -33,7 +33,7 @@ class DuplicateGroupCard : public QWidget {
 public:
     using FileAction = std::function<void(const CleanCore::DuplicateFile &)>;
 
-    explicit DuplicateGroupCard(std::shared_ptr<FileRevealer> revealer, QWidget *parent = nullptr);
+    explicit DuplicateGroupCard(std::shared_ptr<FileViewer> fileViewer, QWidget *parent = nullptr);
 
     void bind(const CleanCore::DuplicateGroup &group, const QString &keepPath, SelectionState selectionState,
         const PathSet &selectedPaths, bool isBusy, FileAction onToggleFile, FileAction onKeep,
@@ -43,7 +43,7 @@ public:
     void setBottomGap(int gap);
     int bottomGap() const { return m_bottomGap; }
     // The file manager the rows' "Показать в Finder" opens.
-    void setRevealer(std::shared_ptr<FileRevealer> revealer);
+    void setFileViewer(std::shared_ptr<FileViewer> fileViewer);
 
     const std::optional<CleanCore::DuplicateGroup> &group() const { return m_group; }
     // Ticked files of this group other than the kept copy.
@@ -75,7 +75,7 @@ private:
     static int headerHeight();
     void ensureRows(std::size_t count);
 
-    std::shared_ptr<FileRevealer> m_revealer;
+    std::shared_ptr<FileViewer> m_fileViewer;
     std::optional<CleanCore::DuplicateGroup> m_group;
     int m_selectedCount = 0;
     int m_bottomGap = 0;

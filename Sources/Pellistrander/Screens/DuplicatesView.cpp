@@ -11,7 +11,7 @@
 #include "Components/SymbolView.h"
 #include "Components/TagView.h"
 #include "Components/ThemedLabel.h"
-#include "DesktopFileRevealer.h"
+#include "FileViewer.h"
 #include "Screens/DuplicateFolderChip.h"
 #include "Screens/DuplicateFolderGrid.h"
 #include "Screens/DuplicateNoFoldersHint.h"
@@ -60,7 +60,7 @@ DuplicatesView::DuplicatesView(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_chooser(&DuplicatesView::chooseWithDialog)
-    , m_revealer(DesktopFileRevealer::shared())
+    , m_fileViewer(FileViewer::desktop())
 {
     setObjectName(QStringLiteral("DuplicatesView"));
     buildColumn();
@@ -82,9 +82,9 @@ void DuplicatesView::setFolderChooser(FolderChooser chooser)
     m_chooser = std::move(chooser);
 }
 
-void DuplicatesView::setFileRevealer(std::shared_ptr<FileRevealer> revealer)
+void DuplicatesView::setFileViewer(std::shared_ptr<FileViewer> fileViewer)
 {
-    m_revealer = std::move(revealer);
+    m_fileViewer = std::move(fileViewer);
     m_groupList->refresh();
 }
 

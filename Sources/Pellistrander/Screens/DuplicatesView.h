@@ -23,7 +23,7 @@ class DuplicateFolderGrid;
 class DuplicateMetric;
 class DuplicateNoFoldersHint;
 class EmptyState;
-class FileRevealer;
+class FileViewer;
 class NoticeBanner;
 class PageHeader;
 class SectionPage;
@@ -50,7 +50,7 @@ public:
 
     // Replace the desktop's folder dialog and file manager (tests).
     void setFolderChooser(FolderChooser chooser);
-    void setFileRevealer(std::shared_ptr<FileRevealer> revealer);
+    void setFileViewer(std::shared_ptr<FileViewer> fileViewer);
 
     // The open folder dialog of the desktop: the chooser used unless one is set.
     static QStringList chooseWithDialog(QWidget *parent, const QString &startFolder);
@@ -95,7 +95,7 @@ private:
     AppModel &m_model;
     bool m_showConfirmation = false;
     FolderChooser m_chooser;
-    std::shared_ptr<FileRevealer> m_revealer;
+    std::shared_ptr<FileViewer> m_fileViewer;
     // The groups or their keep choices changed since the list last read its rows' heights.
     bool m_groupsChanged = true;
     // Assignments of any published value, and of the search's progress, since the last refresh.

@@ -172,7 +172,7 @@ QWidget *DuplicatesView::buildSelectionHeader()
 QWidget *DuplicatesView::buildGroupList()
 {
     m_groupList = new VirtualList(
-        [this](QWidget *parent) -> QWidget * { return new DuplicateGroupCard(m_revealer, parent); },
+        [this](QWidget *parent) -> QWidget * { return new DuplicateGroupCard(m_fileViewer, parent); },
         [this](QWidget *row, int index) { bindGroupCard(row, index); },
         [this](int index, int) { return groupCardHeight(index); });
     m_groupList->setObjectName(QStringLiteral("duplicateGroupList"));
@@ -199,7 +199,7 @@ void DuplicatesView::bindGroupCard(QWidget *row, int index)
         return;
     const DuplicateGroup &group = groups[std::size_t(index)];
     const bool busy = m_model.isTrashing() || m_model.isScanningDuplicates() || m_model.isScanningInstalled();
-    card->setRevealer(m_revealer);
+    card->setFileViewer(m_fileViewer);
     card->setBottomGap(std::size_t(index) + 1 < groups.size() ? kCardSpacing : 0);
     // The closures carry the group as it was bound; the model works from its hash and files.
     card->bind(
