@@ -97,10 +97,8 @@ QFont Typography::font(qreal points, QFont::Weight weight, FontDesign design)
 
 void Typography::install()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
+    // The fonts load once (families() caches them); the application font is set on every call, so a
+    // second installation after someone changed it still takes effect.
     (void)families();
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setFont(font(13));
