@@ -69,28 +69,28 @@ struct AppSpec {
     QString path; // empty: "/Applications/NAME.app"
 };
 
-inline CleanCore::InstalledApp makeApp(const AppSpec &spec, const QDateTime &now = referenceNow())
+inline CleanCore::InstalledApp makeApp(const AppSpec &wanted, const QDateTime &now = referenceNow())
 {
     std::optional<QDateTime> lastUsed;
-    if (spec.daysAgo)
-        lastUsed = now.addMSecs(-qint64(*spec.daysAgo * 86400.0 * 1000.0));
-    const QString bundle = spec.bundleIdentifier.isEmpty()
-        ? QStringLiteral("com.example.") + spec.name.toLower().remove(QLatin1Char(' '))
-        : spec.bundleIdentifier;
-    const QString path = spec.path.isEmpty()
-        ? QStringLiteral("/Applications/") + spec.name + QStringLiteral(".app")
-        : spec.path;
-    return CleanCore::InstalledApp(spec.name, bundle, spec.version, path, spec.size, lastUsed,
+    if (wanted.daysAgo)
+        lastUsed = now.addMSecs(-qint64(*wanted.daysAgo * 86400.0 * 1000.0));
+    const QString bundle = wanted.bundleIdentifier.isEmpty()
+        ? QStringLiteral("com.example.") + wanted.name.toLower().remove(QLatin1Char(' '))
+        : wanted.bundleIdentifier;
+    const QString path = wanted.path.isEmpty()
+        ? QStringLiteral("/Applications/") + wanted.name + QStringLiteral(".app")
+        : wanted.path;
+    return CleanCore::InstalledApp(wanted.name, bundle, wanted.version, path, wanted.size, lastUsed,
         lastUsed ? std::optional(CleanCore::LastUsedSource::spotlight) : std::nullopt, std::nullopt,
-        spec.isRunning);
+        wanted.isRunning);
 }
 
 inline std::vector<CleanCore::InstalledApp> makeApps(
     const std::vector<AppSpec> &specs, const QDateTime &now = referenceNow())
 {
     std::vector<CleanCore::InstalledApp> apps;
-    for (const AppSpec &spec : specs)
-        apps.push_back(makeApp(spec, now));
+    for (const AppSpec &wanted : specs)
+        apps.push_back(makeApp(wanted, now));
     return apps;
 }
 
