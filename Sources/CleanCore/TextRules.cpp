@@ -45,6 +45,17 @@ bool hasSuffix(const QString &text, const QString &suffix)
     return t.endsWith(s) && isGraphemeBoundary(t, t.size() - s.size());
 }
 
+bool contains(const QString &text, const QString &part)
+{
+    const QString t = nfc(text);
+    const QString p = nfc(part);
+    for (qsizetype from = t.indexOf(p); from >= 0; from = t.indexOf(p, from + 1)) {
+        if (isGraphemeBoundary(t, from) && isGraphemeBoundary(t, from + p.size()))
+            return true;
+    }
+    return false;
+}
+
 QString lowercased(const QString &text)
 {
     return text.toLower();

@@ -17,6 +17,9 @@ bool equals(const QString &a, const QString &b);
 // Prefix and suffix tests under canonical equivalence; a match must end on a whole character.
 bool hasPrefix(const QString &text, const QString &prefix);
 bool hasSuffix(const QString &text, const QString &suffix);
+// Whether `part` stands somewhere in `text` under canonical equivalence, beginning and ending on whole
+// characters: "e" is not found in "é" spelled with a combining accent.
+bool contains(const QString &text, const QString &part);
 
 // Full Unicode lower-casing (special casing included), without normalising.
 QString lowercased(const QString &text);

@@ -19,7 +19,7 @@ QAccessibleInterface *sidebarItemFactory(const QString &className, QObject *obje
 } // namespace
 
 AccessibleSidebarItem::AccessibleSidebarItem(QWidget *widget)
-    : QAccessibleWidget(widget, QAccessible::PageTab)
+    : AccessibleButton(widget, QAccessible::PageTab)
 { }
 
 void AccessibleSidebarItem::install()
@@ -50,36 +50,10 @@ QString AccessibleSidebarItem::text(QAccessible::Text t) const
 
 QAccessible::State AccessibleSidebarItem::state() const
 {
-    QAccessible::State s = QAccessibleWidget::state();
+    QAccessible::State s = AccessibleButton::state();
     s.selectable = true;
     s.selected = item()->isSelected();
-    s.pressed = item()->isDown();
     return s;
-}
-
-QStringList AccessibleSidebarItem::actionNames() const
-{
-    QStringList names;
-    if (widget()->isEnabled())
-        names << pressAction();
-    return names + QAccessibleWidget::actionNames();
-}
-
-void AccessibleSidebarItem::doAction(const QString &actionName)
-{
-    if (actionName == pressAction()) {
-        if (widget()->isEnabled())
-            item()->click();
-        return;
-    }
-    QAccessibleWidget::doAction(actionName);
-}
-
-QStringList AccessibleSidebarItem::keyBindingsForAction(const QString &actionName) const
-{
-    if (actionName == pressAction())
-        return { QStringLiteral("Space"), QStringLiteral("Return") };
-    return QAccessibleWidget::keyBindingsForAction(actionName);
 }
 
 } // namespace Pellistrander

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "Components/AccessibleButton.h"
 
 namespace Pellistrander {
 
@@ -8,7 +8,7 @@ class SidebarItem;
 
 // What assistive tools see of a sidebar row: a page tab named by its title, selectable and selected while
 // its section is current, its counter as the description, and a press action that chooses the section.
-class AccessibleSidebarItem : public QAccessibleWidget {
+class AccessibleSidebarItem : public AccessibleButton {
 public:
     explicit AccessibleSidebarItem(QWidget *widget);
 
@@ -17,9 +17,6 @@ public:
 
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
-    QStringList actionNames() const override;
-    void doAction(const QString &actionName) override;
-    QStringList keyBindingsForAction(const QString &actionName) const override;
 
 private:
     SidebarItem *item() const;

@@ -9,7 +9,6 @@
 #include "Typography.h"
 
 #include <QAccessible>
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -39,19 +38,13 @@ QFont badgeFont()
 } // namespace
 
 SidebarItem::SidebarItem(AppSection section, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent)
+    : PressableButton(std::move(action), parent)
     , m_section(section)
-    , m_action(std::move(action))
 {
     AccessibleSidebarItem::install();
     setObjectName(QStringLiteral("sidebarItem.") + toText(section));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        // A copy: the action may replace the whole sidebar.
-        if (auto action = m_action)
-            action();
-    });
 }
 
 QString SidebarItem::title(AppSection section)
@@ -178,30 +171,8 @@ void SidebarItem::paintEvent(QPaintEvent *)
     painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetricsF(font).elidedText(title(), Qt::ElideRight, titleBox.width()));
 
-    if (m_keyboardFocus && hasFocus())
+    if (showsFocusRing())
         FocusRing::paint(&painter, bounds, kCornerRadius, this);
-}
-
-void SidebarItem::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void SidebarItem::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void SidebarItem::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace Pellistrander

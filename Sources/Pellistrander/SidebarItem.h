@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppSection.h"
+#include "Components/PressableButton.h"
 
-#include <QAbstractButton>
 #include <QString>
 
 #include <functional>
@@ -14,7 +14,7 @@ namespace Pellistrander {
 // highlight while it is the current section. No hover look. The whole row is clickable; a click, Space or
 // Return calls the action once. Assistive tools see a page tab named by the title, selected while current,
 // with the counter as its description.
-class SidebarItem : public QAbstractButton {
+class SidebarItem : public PressableButton {
     Q_OBJECT
 public:
     SidebarItem(AppSection section, std::function<void()> action, QWidget *parent = nullptr);
@@ -35,9 +35,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QFont titleFont() const;
@@ -46,8 +43,6 @@ private:
     AppSection m_section;
     bool m_isSelected = false;
     std::optional<QString> m_badge;
-    std::function<void()> m_action;
-    bool m_keyboardFocus = false;
 };
 
 } // namespace Pellistrander

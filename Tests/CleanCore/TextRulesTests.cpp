@@ -36,6 +36,25 @@ TEST(TextRules, PrefixEndsOnWholeCharacter)
     EXPECT_FALSE(TextRules::hasSuffix(kDecomposed, QStringLiteral("\u0301")));
 }
 
+TEST(TextRules, ContainsOnlyWholeCharacters)
+{
+    struct Case {
+        QString text, part;
+        bool expected;
+    };
+    const Case cases[] = {
+        { QStringLiteral("le ") + kDecomposed + QStringLiteral(" noir"), kPrecomposed, true },
+        { QStringLiteral("le ") + kPrecomposed, kDecomposed, true },
+        // The decomposed "é" holds an "e", but not as a whole character.
+        { kDecomposed, QStringLiteral("e"), false },
+        // A later match on whole characters still counts.
+        { kDecomposed + QStringLiteral(" et"), QStringLiteral("e"), true },
+        { QStringLiteral("abc"), QStringLiteral("x"), false },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextRules::contains(c.text, c.part), c.expected) << c.text.toStdString();
+}
+
 TEST(TextRules, FullLowercasingAndTrimming)
 {
     EXPECT_EQ(TextRules::lowercased(QStringLiteral("COM.Apple.ЁЖ")), QStringLiteral("com.apple.ёж"));

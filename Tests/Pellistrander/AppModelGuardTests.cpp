@@ -7,8 +7,6 @@ using namespace Pellistrander;
 
 namespace {
 
-enum class Busy { trashing, scanningInstalled, scanningDuplicates };
-
 struct ActionGuardCase {
     const char *name;
     Busy busy;
@@ -20,21 +18,6 @@ void PrintTo(const ActionGuardCase &guardCase, std::ostream *os)
 }
 
 class ActionGuard : public AppModelTest, public ::testing::WithParamInterface<ActionGuardCase> { };
-
-void setBusy(AppModel &model, Busy busy, bool value)
-{
-    switch (busy) {
-    case Busy::trashing:
-        model.setIsTrashing(value);
-        break;
-    case Busy::scanningInstalled:
-        model.setIsScanningInstalled(value);
-        break;
-    case Busy::scanningDuplicates:
-        model.setIsScanningDuplicates(value);
-        break;
-    }
-}
 
 CleanCore::JournalEntry someEntry()
 {

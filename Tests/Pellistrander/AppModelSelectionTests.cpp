@@ -187,8 +187,6 @@ TEST_F(AppModelSelection, EmptyListsGiveZeroTotals)
 
 namespace {
 
-enum class Busy { trashing, scanningInstalled, scanningDuplicates };
-
 struct ToggleGuardCase {
     const char *name;
     Busy busy;
@@ -199,21 +197,6 @@ struct ToggleGuardCase {
 void PrintTo(const ToggleGuardCase &guardCase, std::ostream *os)
 {
     *os << guardCase.name;
-}
-
-void setBusy(AppModel &model, Busy busy, bool value)
-{
-    switch (busy) {
-    case Busy::trashing:
-        model.setIsTrashing(value);
-        break;
-    case Busy::scanningInstalled:
-        model.setIsScanningInstalled(value);
-        break;
-    case Busy::scanningDuplicates:
-        model.setIsScanningDuplicates(value);
-        break;
-    }
 }
 
 class ToggleGuard : public AppModelTest, public ::testing::WithParamInterface<ToggleGuardCase> { };

@@ -42,12 +42,7 @@ using CleanCore::InstalledApp;
 
 namespace {
 
-QString outputPath(const QString &name)
-{
-    const QString dir = QStringLiteral(TAVIO_TEST_OUTPUT_DIR);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
+using TestSupport::outputPath;
 
 class ApplicationsScreen : public AppModelTest {
 protected:

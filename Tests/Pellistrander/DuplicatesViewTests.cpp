@@ -64,12 +64,7 @@ public:
     QStringList revealed;
 };
 
-QString outputPath(const QString &name)
-{
-    const QString dir = QStringLiteral(TAVIO_TEST_OUTPUT_DIR);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
+using TestSupport::outputPath;
 
 // Lets the screen's coalesced refresh and the list's layout run.
 void settle()

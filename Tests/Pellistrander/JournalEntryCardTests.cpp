@@ -111,12 +111,7 @@ std::vector<JournalItemRow *> rowsInView(const JournalEntryCard *card)
     return rows;
 }
 
-QString outputPath(const QString &name)
-{
-    const QString dir = QStringLiteral(TAVIO_TEST_OUTPUT_DIR);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
+using TestSupport::outputPath;
 
 } // namespace
 

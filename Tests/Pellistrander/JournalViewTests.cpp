@@ -37,12 +37,7 @@ using CleanCore::ResidueKind;
 
 namespace {
 
-QString outputPath(const QString &name)
-{
-    const QString dir = QStringLiteral(TAVIO_TEST_OUTPUT_DIR);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
+using TestSupport::outputPath;
 
 template <typename T> T *child(QWidget *parent, const char *name)
 {

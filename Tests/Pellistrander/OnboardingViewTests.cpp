@@ -36,12 +36,7 @@ using ModelTesting::waitFor;
 
 namespace {
 
-QString outputPath(const QString &name)
-{
-    const QString dir = QStringLiteral(TAVIO_TEST_OUTPUT_DIR);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
+using TestSupport::outputPath;
 
 // Lets the view's one coalesced refresh of this event-loop turn run.
 void settle()

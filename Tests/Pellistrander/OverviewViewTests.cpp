@@ -54,12 +54,7 @@ namespace {
 
 constexpr int kWidth = 968; // the content area of a 1200-point window beside the 232-point sidebar
 
-QString outputPath(const QString &name)
-{
-    const QString dir = QStringLiteral(TAVIO_TEST_OUTPUT_DIR);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
+using TestSupport::outputPath;
 
 // The model's notifications are coalesced into one refresh per event-loop turn; deliver it.
 void settle()

@@ -112,12 +112,7 @@ struct Gallery {
     }
 };
 
-QString outputPath(const QString &name)
-{
-    const QString dir = QStringLiteral(TAVIO_TEST_OUTPUT_DIR);
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
+using TestSupport::outputPath;
 
 QPoint in(QWidget *widget, QWidget *root, QPoint local)
 {

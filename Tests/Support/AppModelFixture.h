@@ -333,4 +333,22 @@ protected:
     std::vector<std::unique_ptr<Pellistrander::AppModel>> m_models;
 };
 
+// The model's busy flags, for tests that run one case per flag.
+enum class Busy { trashing, scanningInstalled, scanningDuplicates };
+
+inline void setBusy(Pellistrander::AppModel &model, Busy busy, bool value)
+{
+    switch (busy) {
+    case Busy::trashing:
+        model.setIsTrashing(value);
+        break;
+    case Busy::scanningInstalled:
+        model.setIsScanningInstalled(value);
+        break;
+    case Busy::scanningDuplicates:
+        model.setIsScanningDuplicates(value);
+        break;
+    }
+}
+
 } // namespace ModelTesting

@@ -1,11 +1,13 @@
 #pragma once
 
-// Helpers for the widget tests: the appearance switch, colour arithmetic and pixel checks.
+// Helpers for the widget tests: the appearance switch, colour arithmetic, pixel checks and where
+// screenshots go.
 
 #include "Theme.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -95,6 +97,14 @@ inline bool showAndWait(QWidget *widget)
 {
     widget->show();
     return QTest::qWaitForWindowExposed(widget);
+}
+
+// Where a test saves a screenshot named `name`; the folder is made when missing.
+inline QString outputPath(const QString &name)
+{
+    const QString dir = QStringLiteral(TAVIO_TEST_OUTPUT_DIR);
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
 }
 
 } // namespace TestSupport

@@ -8,7 +8,11 @@
 namespace Pellistrander {
 
 AccessibleButton::AccessibleButton(QWidget *widget)
-    : QAccessibleWidget(widget, QAccessible::Button)
+    : AccessibleButton(widget, QAccessible::Button)
+{ }
+
+AccessibleButton::AccessibleButton(QWidget *widget, QAccessible::Role role)
+    : QAccessibleWidget(widget, role)
 { }
 
 QAbstractButton *AccessibleButton::button() const

@@ -19,7 +19,10 @@ public:
     void doAction(const QString &actionName) override;
     QStringList keyBindingsForAction(const QString &actionName) const override;
 
-private:
+protected:
+    // A pressable button in another role (a sidebar row is a page tab).
+    AccessibleButton(QWidget *widget, QAccessible::Role role);
+
     QAbstractButton *button() const;
 };
 

@@ -66,38 +66,14 @@ void Card::paintEvent(QPaintEvent *)
 bool Card::event(QEvent *event)
 {
     const bool result = QWidget::event(event);
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-    // Hiding or showing before the window is shown sends only these.
-    case QEvent::ShowToParent:
-    case QEvent::HideToParent:
-    case QEvent::ParentChange:
-    case QEvent::ZOrderChange:
+    if (SiblingShadow::followsAfter(event->type()))
         syncShadow();
-        break;
-    default:
-        break;
-    }
     return result;
 }
 
 void Card::syncShadow()
 {
-    QWidget *parent = parentWidget();
-    if (!parent || isWindow()) {
-        if (m_shadow)
-            m_shadow->hide();
-        return;
-    }
-    if (!m_shadow) {
-        m_shadow = new CardShadow(this, parent);
-    } else if (m_shadow->parentWidget() != parent) {
-        m_shadow->setParent(parent);
-    }
-    m_shadow->follow();
+    SiblingShadow::sync(this, m_shadow, [this](QWidget *parent) { return new CardShadow(this, parent); });
 }
 
 } // namespace Pellistrander

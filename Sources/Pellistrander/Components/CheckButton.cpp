@@ -7,7 +7,6 @@
 #include "Theme.h"
 
 #include <QAccessible>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace Pellistrander {
@@ -30,18 +29,13 @@ CheckButton::CheckButton(SelectionState state, std::function<void()> action, QWi
 { }
 
 CheckButton::CheckButton(SelectionState state, bool disabled, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent)
+    : PressableButton(std::move(action), parent)
     , m_state(state)
-    , m_action(std::move(action))
 {
     ControlAccessibility::install();
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(kSide, kSide);
     setEnabled(!disabled);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (auto action = m_action)
-            action();
-    });
 }
 
 void CheckButton::setState(SelectionState state)
@@ -85,30 +79,8 @@ void CheckButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF box(0, 0, kSide, kSide);
     paint(&painter, box, m_state, !isEnabled(), Theme::isDark(this));
-    if (m_keyboardFocus && hasFocus())
+    if (showsFocusRing())
         FocusRing::paint(&painter, box, kCornerRadius, this);
-}
-
-void CheckButton::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void CheckButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void CheckButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace Pellistrander

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "PressableButton.h"
 #include "SelectionState.h"
-
-#include <QAbstractButton>
 
 #include <functional>
 
@@ -13,7 +12,7 @@ namespace Pellistrander {
 // once, and the caller answers with a new state. While disabled it is drawn at 38 % opacity and
 // ignores everything. Its accessible role is a check box (checked / mixed), with a toggle action;
 // give it an accessible name (the item it ticks) with setAccessibleName.
-class CheckButton : public QAbstractButton {
+class CheckButton : public PressableButton {
     Q_OBJECT
 public:
     static constexpr int kSide = 19;
@@ -27,7 +26,7 @@ public:
     void setState(SelectionState state);
     bool isDisabled() const { return !isEnabled(); }
     void setDisabled(bool disabled) { setEnabled(!disabled); }
-    void setAction(std::function<void()> action) { m_action = std::move(action); }
+    using PressableButton::setAction;
 
     QSize sizeHint() const override { return QSize(kSide, kSide); }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -37,14 +36,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     SelectionState m_state = SelectionState::off;
-    std::function<void()> m_action;
-    bool m_keyboardFocus = false;
 };
 
 } // namespace Pellistrander

@@ -6,7 +6,6 @@
 #include "Typography.h"
 
 #include <QAccessible>
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -20,22 +19,16 @@ constexpr qreal kSymbolSpacing = 5;
 
 PlainButton::PlainButton(const QString &symbol, const QString &title, qreal points, QFont::Weight weight,
     const AdaptiveColor &color, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent)
+    : PressableButton(std::move(action), parent)
     , m_symbol(symbol)
     , m_title(title)
     , m_points(points)
     , m_weight(weight)
     , m_color(color)
-    , m_action(std::move(action))
 {
     ControlAccessibility::install();
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        // A copy: the action may well replace or delete this button.
-        if (auto action = m_action)
-            action();
-    });
 }
 
 void PlainButton::setSymbol(const QString &symbol)
@@ -111,32 +104,10 @@ void PlainButton::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(x, bounds.top(), bounds.right() - x + 1, bounds.height()),
             Qt::AlignLeft | Qt::AlignVCenter, m_title);
     }
-    if (m_keyboardFocus && hasFocus()) {
+    if (showsFocusRing()) {
         painter.setOpacity(1);
         FocusRing::paint(&painter, bounds, m_title.isEmpty() ? std::min(width(), height()) / 2.0 : 4.0, this);
     }
-}
-
-void PlainButton::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void PlainButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void PlainButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace Pellistrander

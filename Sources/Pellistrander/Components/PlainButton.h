@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AdaptiveColor.h"
+#include "PressableButton.h"
 
-#include <QAbstractButton>
 #include <QFont>
 
 #include <functional>
@@ -13,7 +13,7 @@ namespace Pellistrander {
 // banner's text action, the search field's clear button). Dimmed while pressed. A click, Space or
 // Return calls `action` once. A symbol-only button has no visible title, so give it an accessible
 // name (setAccessibleName); its tooltip also serves as its name.
-class PlainButton : public QAbstractButton {
+class PlainButton : public PressableButton {
     Q_OBJECT
 public:
     PlainButton(const QString &symbol, const QString &title, qreal points, QFont::Weight weight,
@@ -24,7 +24,7 @@ public:
     QString title() const { return m_title; }
     void setTitle(const QString &title);
     void setColor(const AdaptiveColor &color);
-    void setAction(std::function<void()> action) { m_action = std::move(action); }
+    using PressableButton::setAction;
     // A fixed frame with the label centred in it (an empty size: the label's own size).
     void setFrameSize(const QSize &size);
 
@@ -33,9 +33,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QSizeF labelSize() const;
@@ -45,9 +42,7 @@ private:
     qreal m_points;
     QFont::Weight m_weight;
     AdaptiveColor m_color;
-    std::function<void()> m_action;
     QSize m_frame;
-    bool m_keyboardFocus = false;
 };
 
 } // namespace Pellistrander

@@ -8,7 +8,6 @@
 
 #include <QAccessible>
 #include <QEasingCurve>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -38,11 +37,10 @@ StyledButton::StyledButton(
 
 StyledButton::StyledButton(ButtonStyle style, const QString &symbol, const QString &title,
     std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent)
+    : PressableButton(std::move(action), parent)
     , m_style(style)
     , m_symbol(symbol)
     , m_title(title)
-    , m_action(std::move(action))
 {
     ControlAccessibility::install();
     setFocusPolicy(Qt::TabFocus);
@@ -56,11 +54,6 @@ StyledButton::StyledButton(ButtonStyle style, const QString &symbol, const QStri
     });
     connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });
     connect(this, &QAbstractButton::released, this, [this] { animatePress(false); });
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        // A copy: the action may well replace or delete this button.
-        if (auto action = m_action)
-            action();
-    });
 }
 
 StyledButton::~StyledButton() = default;
@@ -212,30 +205,8 @@ void StyledButton::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(textX, bounds.top(), textWidth + 1, bounds.height()),
         Qt::AlignLeft | Qt::AlignVCenter, m_title);
 
-    if (m_keyboardFocus && hasFocus())
+    if (showsFocusRing())
         FocusRing::paint(&painter, bounds, look.cornerRadius, this);
-}
-
-void StyledButton::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void StyledButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void StyledButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace Pellistrander

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ButtonStyle.h"
-
-#include <QAbstractButton>
+#include "PressableButton.h"
 
 #include <functional>
 #include <optional>
@@ -16,7 +15,7 @@ namespace Pellistrander {
 // or an expanding size policy; the label stays centred). Pressing eases fill, opacity and scale to
 // the pressed look over 0.12 s and back. A click, Space or Return calls `action` once; a disabled
 // button ignores all three. Its accessible role is a push button named by its title.
-class StyledButton : public QAbstractButton {
+class StyledButton : public PressableButton {
     Q_OBJECT
 public:
     StyledButton(ButtonStyle style, const QString &title, std::function<void()> action = {},
@@ -35,7 +34,7 @@ public:
     // from the title (a small bold chevron after "Состав"). Without this the symbol leads, at the
     // label's font size and weight, 5 points from the title.
     void setTrailingSymbol(const QString &symbol, qreal points, QFont::Weight weight, qreal spacing);
-    void setAction(std::function<void()> action) { m_action = std::move(action); }
+    using PressableButton::setAction;
 
     // A font of the label's own in place of the style's (points <= 0: the style's font again).
     void setLabelFont(qreal points, QFont::Weight weight);
@@ -55,9 +54,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void animatePress(bool down);
@@ -72,13 +68,11 @@ private:
     qreal m_symbolPoints = 0; // 0: the label's font size
     std::optional<QFont::Weight> m_symbolWeight; // absent: the label's font weight
     std::optional<qreal> m_symbolSpacing; // absent: kSymbolSpacing
-    std::function<void()> m_action;
     qreal m_opacity = 1.0;
     qreal m_labelPoints = 0;
     QFont::Weight m_labelWeight = QFont::Normal;
     Qt::Alignment m_labelAlignment = Qt::AlignHCenter;
     qreal m_pressAmount = 0.0;
-    bool m_keyboardFocus = false;
     QVariantAnimation *m_animation = nullptr;
 };
 

@@ -3,8 +3,6 @@
 #include <DisplayFormat.h>
 #include <TextRules.h>
 
-#include <QTextBoundaryFinder>
-
 #include <algorithm>
 
 namespace Pellistrander {
@@ -16,25 +14,6 @@ namespace {
 QString foldedForSearch(const QString &text)
 {
     return TextRules::nfc(TextRules::lowercased(text));
-}
-
-bool isGraphemeBoundary(const QString &text, qsizetype position)
-{
-    if (position <= 0 || position >= text.size())
-        return true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
-    return finder.isAtBoundary();
-}
-
-// A match must begin and end between characters: "e" is not found in "é" spelled with a combining accent.
-bool containsWholeCharacters(const QString &text, const QString &query)
-{
-    for (qsizetype from = text.indexOf(query); from >= 0; from = text.indexOf(query, from + 1)) {
-        if (isGraphemeBoundary(text, from) && isGraphemeBoundary(text, from + query.size()))
-            return true;
-    }
-    return false;
 }
 
 int nameOrder(const InstalledApp &a, const InstalledApp &b)
@@ -61,8 +40,8 @@ bool ApplicationListRules::matchesQuery(const InstalledApp &app, const QString &
 {
     if (query.isEmpty())
         return true;
-    return containsWholeCharacters(foldedForSearch(app.name()), query)
-        || containsWholeCharacters(foldedForSearch(app.bundleIdentifier()), query);
+    return TextRules::contains(foldedForSearch(app.name()), query)
+        || TextRules::contains(foldedForSearch(app.bundleIdentifier()), query);
 }
 
 bool ApplicationListRules::ordersBefore(const InstalledApp &a, const InstalledApp &b, AppSort sort)

@@ -1,12 +1,9 @@
 #include "Screens/OrphanResiduesCard.h"
 
-#include "Components/DividerLine.h"
 #include "Components/SymbolTile.h"
 #include "Components/ThemedLabel.h"
-#include "Screens/ListCard.h"
 #include "Screens/ResidueFilterRules.h"
-#include "Screens/ResidueRow.h"
-#include "Screens/VirtualList.h"
+#include "Screens/ResidueRowList.h"
 #include "Theme.h"
 #include "Typography.h"
 
@@ -58,27 +55,9 @@ OrphanResiduesCard::OrphanResiduesCard(const std::vector<ResidueItem> &items, co
     head->addSpacing(kSpacing + kMinimumGap + kSpacing);
     head->addWidget(m_count, 0, Qt::AlignVCenter);
 
-    m_rows = new VirtualList([](QWidget *parent) { return new ResidueRow(parent); },
-        [this](QWidget *row, int index) { bindRow(row, index); },
-        [this](int index, int) {
-            return ResidueRow::rowHeight(
-                m_items[std::size_t(index)].confidence() == ResidueConfidence::nameMatch);
-        });
-    m_rows->setDividers(true, 62);
+    m_rows = new ResidueRowList;
     m_rows->setObjectName(QStringLiteral("orphanResidueRows"));
-
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addLayout(head);
-    stack->addWidget(new DividerLine);
-    stack->addWidget(m_rows);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new ListCard(content));
+    ResidueRowList::layOutCard(this, head, m_rows);
 
     setValues(items, selectedPaths, isBusy, std::move(onToggleItem));
 }
@@ -87,24 +66,11 @@ void OrphanResiduesCard::setValues(
     const std::vector<ResidueItem> &items, const PathSet &selectedPaths, bool isBusy, ToggleItem onToggleItem)
 {
     m_items = items;
-    m_selectedPaths = selectedPaths;
-    m_isBusy = isBusy;
-    m_onToggleItem = std::move(onToggleItem);
     qint64 total = 0;
     for (const ResidueItem &item : m_items)
         total += item.sizeBytes();
     m_count->setText(ResidueFilterRules::countLine(qsizetype(m_items.size()), total));
-    m_rows->setCount(int(m_items.size()));
-}
-
-void OrphanResiduesCard::bindRow(QWidget *row, int index) const
-{
-    const ResidueItem &item = m_items[std::size_t(index)];
-    static_cast<ResidueRow *>(row)->setValues(item, m_selectedPaths.contains(item.id()), m_isBusy,
-        [onToggleItem = m_onToggleItem, item] {
-            if (onToggleItem)
-                onToggleItem(item);
-        });
+    m_rows->setValues(m_items, selectedPaths, isBusy, std::move(onToggleItem));
 }
 
 } // namespace Pellistrander

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PathSet.h"
+#include "Screens/ResidueRowList.h"
 
 #include <AppRecords.h>
 
@@ -12,7 +13,6 @@
 namespace Pellistrander {
 
 class ThemedLabel;
-class VirtualList;
 
 // The card of the possible leftovers of removed applications: a badge, a fixed heading and note, the
 // count and size line and one ResidueRow per leftover, of which only the rows in view exist. Its
@@ -31,17 +31,12 @@ public:
 
     const std::vector<CleanCore::ResidueItem> &items() const { return m_items; }
     ThemedLabel *countLabel() const { return m_count; }
-    VirtualList *rowList() const { return m_rows; }
+    ResidueRowList *rowList() const { return m_rows; }
 
 private:
-    void bindRow(QWidget *row, int index) const;
-
     std::vector<CleanCore::ResidueItem> m_items;
-    PathSet m_selectedPaths;
-    bool m_isBusy = false;
-    ToggleItem m_onToggleItem;
     ThemedLabel *m_count;
-    VirtualList *m_rows;
+    ResidueRowList *m_rows;
 };
 
 } // namespace Pellistrander

@@ -4,7 +4,6 @@
 #include "SymbolCatalog.h"
 #include "Typography.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -28,18 +27,12 @@ QFont titleFont()
 
 OverviewCardButton::OverviewCardButton(
     const QString &title, const AdaptiveColor &color, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent)
+    : PressableButton(std::move(action), parent)
     , m_color(color)
-    , m_action(std::move(action))
 {
     setText(title);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        // A copy: the action may switch the section, which deletes the whole screen.
-        if (auto action = m_action)
-            action();
-    });
 }
 
 void OverviewCardButton::setTitle(const QString &title)
@@ -81,32 +74,10 @@ void OverviewCardButton::paintEvent(QPaintEvent *)
     const qreal box = SymbolCatalog::boxSize(kChevronPoints);
     SymbolCatalog::paint(&painter, QRectF(textWidth + kSpacing, (bounds.height() - box) / 2, box, box),
         kChevron, kChevronPoints, color, QFont::Bold);
-    if (m_keyboardFocus && hasFocus()) {
+    if (showsFocusRing()) {
         painter.setOpacity(1);
         FocusRing::paint(&painter, bounds, 4.0, this);
     }
-}
-
-void OverviewCardButton::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        click();
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void OverviewCardButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void OverviewCardButton::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace Pellistrander

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "AdaptiveColor.h"
-
-#include <QAbstractButton>
+#include "Components/PressableButton.h"
 
 #include <functional>
 
@@ -11,7 +10,7 @@ namespace Pellistrander {
 // The borderless link at the foot of an overview counter card: its title (12 points, semibold) and a
 // small chevron after it (9 points, bold), both in the card's colour, dimmed while pressed. A click,
 // Space or Return calls `action` once. Its accessible name is the title.
-class OverviewCardButton : public QAbstractButton {
+class OverviewCardButton : public PressableButton {
     Q_OBJECT
 public:
     OverviewCardButton(const QString &title, const AdaptiveColor &color, std::function<void()> action,
@@ -20,21 +19,16 @@ public:
     QString title() const { return text(); }
     void setTitle(const QString &title);
     void setColor(const AdaptiveColor &color);
-    void setAction(std::function<void()> action) { m_action = std::move(action); }
+    using PressableButton::setAction;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     AdaptiveColor m_color;
-    std::function<void()> m_action;
-    bool m_keyboardFocus = false;
 };
 
 } // namespace Pellistrander

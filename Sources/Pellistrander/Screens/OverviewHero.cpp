@@ -148,37 +148,15 @@ void OverviewHero::paintEvent(QPaintEvent *)
 bool OverviewHero::event(QEvent *event)
 {
     const bool result = QWidget::event(event);
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-    // Hiding or showing before the window is shown sends only these.
-    case QEvent::ShowToParent:
-    case QEvent::HideToParent:
-    case QEvent::ParentChange:
-    case QEvent::ZOrderChange:
+    if (SiblingShadow::followsAfter(event->type()))
         syncShadow();
-        break;
-    default:
-        break;
-    }
     return result;
 }
 
 void OverviewHero::syncShadow()
 {
-    QWidget *parent = parentWidget();
-    if (!parent || isWindow()) {
-        if (m_shadow)
-            m_shadow->hide();
-        return;
-    }
-    if (!m_shadow)
-        m_shadow = new OverviewHeroShadow(this, kCornerRadius, parent);
-    else if (m_shadow->parentWidget() != parent)
-        m_shadow->setParent(parent);
-    m_shadow->follow();
+    SiblingShadow::sync(this, m_shadow,
+        [this](QWidget *parent) { return new OverviewHeroShadow(this, kCornerRadius, parent); });
 }
 
 } // namespace Pellistrander

@@ -8,7 +8,6 @@
 
 #include <DisplayFormat.h>
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
@@ -61,23 +60,17 @@ qreal valueRowHeight()
 
 ResidueFilterTile::ResidueFilterTile(const QString &title, qsizetype count, qint64 size, const QString &icon,
     const AdaptiveColor &color, bool isSelected, std::function<void()> action, QWidget *parent)
-    : QAbstractButton(parent)
+    : PressableButton(std::move(action), parent)
     , m_title(title)
     , m_count(count)
     , m_size(size)
     , m_icon(icon)
     , m_color(color)
     , m_isSelected(isSelected)
-    , m_action(std::move(action))
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setText(title);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        // A copy: the action may rebuild the screen that holds this tile.
-        if (auto action = m_action)
-            action();
-    });
     describe();
 }
 
@@ -198,7 +191,7 @@ void ResidueFilterTile::paintEvent(QPaintEvent *)
         painter.drawText(QPointF(sizeLeft, baseline), sizeMetrics.elidedText(sizeText(), Qt::ElideRight, sizeRoom));
     }
 
-    if (m_keyboardFocus && hasFocus())
+    if (showsFocusRing())
         FocusRing::paint(&painter, bounds, kCornerRadius, this);
 }
 
@@ -209,18 +202,6 @@ void ResidueFilterTile::keyPressEvent(QKeyEvent *event)
         return;
     }
     QAbstractButton::keyPressEvent(event);
-}
-
-void ResidueFilterTile::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
-    QAbstractButton::focusInEvent(event);
-}
-
-void ResidueFilterTile::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
 }
 
 } // namespace Pellistrander

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "AdaptiveColor.h"
-
-#include <QAbstractButton>
+#include "Components/PressableButton.h"
 
 #include <functional>
 
@@ -11,7 +10,7 @@ namespace Pellistrander {
 // One filter of the leftovers screen as a tile: its symbol, its name, how many leftovers it holds and
 // their size, and whether it is the current filter. A click anywhere on the tile calls `action`; the tile
 // is never disabled and keeps no state (the screen passes `isSelected` back in).
-class ResidueFilterTile : public QAbstractButton {
+class ResidueFilterTile : public PressableButton {
     Q_OBJECT
 public:
     ResidueFilterTile(const QString &title, qsizetype count, qint64 size, const QString &icon,
@@ -37,8 +36,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void describe();
@@ -49,8 +46,6 @@ private:
     QString m_icon;
     AdaptiveColor m_color;
     bool m_isSelected;
-    std::function<void()> m_action;
-    bool m_keyboardFocus = false;
 };
 
 } // namespace Pellistrander

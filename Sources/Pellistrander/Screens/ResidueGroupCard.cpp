@@ -1,14 +1,13 @@
 #include "Screens/ResidueGroupCard.h"
 
 #include "Components/CheckButton.h"
-#include "Components/DividerLine.h"
 #include "Components/SymbolView.h"
 #include "Components/TagView.h"
 #include "Components/ThemedLabel.h"
 #include "Screens/ListCard.h"
 #include "Screens/ResidueFilterRules.h"
 #include "Screens/ResidueRow.h"
-#include "Screens/VirtualList.h"
+#include "Screens/ResidueRowList.h"
 #include "Theme.h"
 #include "Typography.h"
 
@@ -81,27 +80,9 @@ ResidueGroupCard::ResidueGroupCard(QWidget *parent)
     head->addSpacing(kSpacing + kMinimumGap + kSpacing);
     head->addWidget(m_count, 0, Qt::AlignVCenter);
 
-    m_rows = new VirtualList([](QWidget *parent) { return new ResidueRow(parent); },
-        [this](QWidget *row, int index) { bindRow(row, index); },
-        [this](int index, int) {
-            return ResidueRow::rowHeight(
-                m_group.items[std::size_t(index)].confidence() == ResidueConfidence::nameMatch);
-        });
-    m_rows->setDividers(true, 62);
+    m_rows = new ResidueRowList;
     m_rows->setObjectName(QStringLiteral("residueGroupRows"));
-
-    auto *content = new QWidget;
-    auto *stack = new QVBoxLayout(content);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addLayout(head);
-    stack->addWidget(new DividerLine);
-    stack->addWidget(m_rows);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new ListCard(content));
+    ResidueRowList::layOutCard(this, head, m_rows);
 }
 
 ResidueGroupCard::ResidueGroupCard(const OwnerResidueGroup &group, const std::optional<QPixmap> &appIcon,
@@ -116,11 +97,8 @@ void ResidueGroupCard::setValues(const OwnerResidueGroup &group, const std::opti
     const PathSet &selectedPaths, bool isBusy, std::function<void(bool)> onToggleGroup, ToggleItem onToggleItem)
 {
     m_group = group;
-    m_selectedPaths = selectedPaths;
-    m_isBusy = isBusy;
     m_selectedCount = ResidueFilterRules::selectedCount(group, selectedPaths);
     m_onToggleGroup = std::move(onToggleGroup);
-    m_onToggleItem = std::move(onToggleItem);
 
     const SelectionState state = selectionState();
     m_check->setState(state);
@@ -150,7 +128,7 @@ void ResidueGroupCard::setValues(const OwnerResidueGroup &group, const std::opti
     m_bundleID->setText(group.ownerBundleID.value_or(QString()));
     m_count->setText(ResidueFilterRules::countLine(qsizetype(group.items.size()), group.sizeBytes()));
 
-    m_rows->setCount(int(group.items.size()));
+    m_rows->setValues(m_group.items, selectedPaths, isBusy, std::move(onToggleItem));
 }
 
 void ResidueGroupCard::setBottomSpacing(int spacing)
@@ -165,16 +143,6 @@ SelectionState ResidueGroupCard::selectionState() const
     if (m_selectedCount == qsizetype(m_group.items.size()))
         return SelectionState::on;
     return SelectionState::mixed;
-}
-
-void ResidueGroupCard::bindRow(QWidget *row, int index) const
-{
-    const ResidueItem &item = m_group.items[std::size_t(index)];
-    static_cast<ResidueRow *>(row)->setValues(item, m_selectedPaths.contains(item.id()), m_isBusy,
-        [onToggleItem = m_onToggleItem, item] {
-            if (onToggleItem)
-                onToggleItem(item);
-        });
 }
 
 int ResidueGroupCard::heightFor(const OwnerResidueGroup &group)

@@ -3,6 +3,7 @@
 #include "Components/SelectionState.h"
 #include "OwnerResidueGroup.h"
 #include "PathSet.h"
+#include "Screens/ResidueRowList.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -18,7 +19,6 @@ class CheckButton;
 class SymbolView;
 class TagView;
 class ThemedLabel;
-class VirtualList;
 
 // The card of one owner application's leftovers: a check button for the whole group, the owner's icon,
 // name and bundle identifier, the count and size line, and one ResidueRow per leftover. Only the rows in
@@ -53,21 +53,17 @@ public:
     TagView *nameMatchTag() const { return m_tag; }
     ThemedLabel *bundleIDLabel() const { return m_bundleID; }
     ThemedLabel *countLabel() const { return m_count; }
-    VirtualList *rowList() const { return m_rows; }
+    ResidueRowList *rowList() const { return m_rows; }
 
     // The card's height for a group (without the bottom spacing): it depends only on which lines show.
     static int heightFor(const OwnerResidueGroup &group);
 
 private:
-    void bindRow(QWidget *row, int index) const;
     static int headHeight(bool hasNameMatch, bool hasBundleID);
 
     OwnerResidueGroup m_group;
-    PathSet m_selectedPaths;
-    bool m_isBusy = false;
     qsizetype m_selectedCount = 0;
     std::function<void(bool)> m_onToggleGroup;
-    ToggleItem m_onToggleItem;
     CheckButton *m_check;
     QLabel *m_image;
     SymbolView *m_placeholder;
@@ -75,7 +71,7 @@ private:
     TagView *m_tag;
     ThemedLabel *m_bundleID;
     ThemedLabel *m_count;
-    VirtualList *m_rows;
+    ResidueRowList *m_rows;
 };
 
 } // namespace Pellistrander

@@ -1,0 +1,42 @@
+#include "PressableButton.h"
+
+#include "FocusRing.h"
+
+#include <QKeyEvent>
+
+namespace Pellistrander {
+
+PressableButton::PressableButton(std::function<void()> action, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_action(std::move(action))
+{
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // A copy: the action may well replace or delete this button.
+        if (auto action = m_action)
+            action();
+    });
+}
+
+void PressableButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void PressableButton::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
+    QAbstractButton::focusInEvent(event);
+}
+
+void PressableButton::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
+} // namespace Pellistrander
