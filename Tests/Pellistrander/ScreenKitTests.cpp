@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -208,7 +209,7 @@ struct ListPage {
     int made = 0;
     std::vector<int> bound;
 
-    explicit ListPage(int count, bool focusableRows = false)
+    explicit ListPage(int count, bool focusableRows = false, VirtualList::RowHeight height = rowHeight)
     {
         list = new VirtualList(
             [this, focusableRows](QWidget *parent) {
@@ -237,7 +238,7 @@ struct ListPage {
                 row->findChild<QLabel *>(QStringLiteral("title"))
                     ->setText(QStringLiteral("Строка %1").arg(index));
             },
-            rowHeight);
+            std::move(height));
         list->setDividers(true, 16);
         header = new QPushButton(QStringLiteral("Обновить"));
         header->setObjectName(QStringLiteral("header"));
@@ -288,6 +289,31 @@ struct ListPage {
         EXPECT_GT(checked, 0) << "the view shows no row at all";
     }
 
+    // The rows shown in the viewport, in index order, each right below the one before it and
+    // together covering the list's part of the viewport.
+    void expectRowsInViewInOrder() const
+    {
+        const QRect view = page.viewport()->rect();
+        std::map<int, QRect> shown;
+        for (QWidget *row : list->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const QRect r = geometryIn(row, page.viewport());
+            if (row->isVisible() && row->property("index").isValid() && r.intersects(view))
+                shown.emplace(row->property("index").toInt(), r);
+        }
+        ASSERT_FALSE(shown.empty());
+        const QRect listInView = geometryIn(list, page.viewport()) & view;
+        // (The view may begin or end on the divider between two rows.)
+        EXPECT_LE(shown.begin()->second.top(), listInView.top() + 1);
+        EXPECT_GE(shown.rbegin()->second.bottom() + 1, listInView.bottom());
+        for (auto it = std::next(shown.begin()); it != shown.end(); ++it) {
+            const auto &[index, r] = *it;
+            const auto &[previousIndex, previous] = *std::prev(it);
+            EXPECT_EQ(index, previousIndex + 1);
+            EXPECT_EQ(r.top(), previous.bottom() + 2) << index << ": one divider below the row before";
+            EXPECT_EQ(r.height(), list->rowRect(index).height()) << index;
+        }
+    }
+
     // Rows bound since `from` were all near the view.
     void expectBindingsNearView(std::size_t from) const
     {
@@ -334,6 +360,79 @@ TEST(VirtualList, TwentyThousandRowsMakeOnlyAHandfulOfWidgets)
     p.scrollTo(p.page.verticalScrollBar()->maximum());
     EXPECT_NE(p.list->rowWidget(kRows - 1), nullptr);
     EXPECT_EQ(p.list->rowWidget(0), nullptr);
+}
+
+TEST(VirtualList, RowsTallerThanAWidgetCanBeAreAllReachable)
+{
+    struct Case {
+        const char *name;
+        int count;
+        VirtualList::RowHeight height;
+    };
+    const Case cases[] = {
+        // Duplicate group cards of about 200 points: about 12 million points.
+        { "sixty thousand cards", 60000, [](int i, int) { return 150 + (i * 7919) % 101; } },
+        { "two hundred million points", 1'000'000, [](int i, int) { return 150 + (i * 7919) % 101; } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ListPage p(c.count, true, c.height);
+        ASSERT_TRUE(TestSupport::showAndWait(&p.page));
+        p.page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p.page));
+        settle();
+        EXPECT_EQ(p.list->height(), VirtualList::kMaximumHeight);
+        EXPECT_EQ(p.list->rowRect(0).top(), 0);
+        p.expectRowsInViewInOrder();
+
+        for (const int index : { c.count / 2, c.count - 1, 0, 12345, c.count - 3, 1 }) {
+            SCOPED_TRACE(index);
+            p.list->ensureIndexVisible(index);
+            settle();
+            QWidget *row = p.list->rowWidget(index);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->property("index").toInt(), index);
+            EXPECT_TRUE(p.page.viewport()->rect().contains(geometryIn(row, p.page.viewport())));
+            EXPECT_EQ(row->height(), c.height(index, p.list->width()));
+            p.expectRowsInViewBound();
+            p.expectRowsInViewInOrder();
+            EXPECT_LT(p.list->rowWidgetCount(), 16);
+        }
+
+        // The very end: the last row ends at the list's bottom edge.
+        QScrollBar *bar = p.page.verticalScrollBar();
+        p.scrollTo(bar->maximum());
+        ASSERT_NE(p.list->rowWidget(c.count - 1), nullptr);
+        EXPECT_EQ(p.list->rowWidget(c.count - 1)->geometry().bottom() + 1, p.list->height());
+        p.expectRowsInViewInOrder();
+        // Single steps back up move the rows, never leaving a gap or an overlap.
+        for (int step = 0; step < 40; ++step) {
+            p.scrollTo(bar->value() - 37);
+            p.expectRowsInViewBound();
+            p.expectRowsInViewInOrder();
+        }
+        // Tab walks on from a row in the middle to the next one, in view.
+        p.list->ensureIndexVisible(c.count / 2);
+        settle();
+        QWidget *open = p.list->rowWidget(c.count / 2)->findChild<QWidget *>(QStringLiteral("open"));
+        open->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(open, Qt::Key_Tab);
+        settle();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QStringLiteral("tick"));
+        EXPECT_EQ(focused->parentWidget()->property("index").toInt(), c.count / 2 + 1);
+        EXPECT_TRUE(p.page.viewport()->rect().contains(geometryIn(focused, p.page.viewport())));
+        p.expectRowsInViewInOrder();
+        p.header->setFocus(Qt::OtherFocusReason);
+
+        p.scrollTo(bar->maximum() / 3);
+        p.expectRowsInViewInOrder();
+        p.scrollTo(0);
+        ASSERT_NE(p.list->rowWidget(0), nullptr);
+        EXPECT_EQ(p.list->rowWidget(0)->geometry().top(), 0);
+        p.expectRowsInViewInOrder();
+    }
 }
 
 TEST(VirtualList, FollowsWidthChangesAndCountChanges)

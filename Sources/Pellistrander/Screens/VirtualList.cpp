@@ -96,6 +96,7 @@ void VirtualList::invalidateHeights()
     m_offsetsWidth = -1;
     m_offsets.clear();
     m_totalByWidth.clear();
+    m_shift = 0;
     updateGeometry();
 }
 
@@ -124,9 +125,9 @@ int VirtualList::totalHeight() const
 int VirtualList::heightForWidth(int width) const
 {
     if (width == m_offsetsWidth && int(m_offsets.size()) == m_count + 1)
-        return totalHeight();
+        return shownHeight(totalHeight());
     if (const auto it = m_totalByWidth.find(width); it != m_totalByWidth.end())
-        return it->second;
+        return shownHeight(it->second);
     int total = 0;
     for (int i = 0; i < m_count; ++i)
         total += std::max(0, m_height(i, width));
@@ -135,7 +136,7 @@ int VirtualList::heightForWidth(int width) const
     if (m_totalByWidth.size() >= kRememberedWidths)
         m_totalByWidth.clear();
     m_totalByWidth[width] = total;
-    return total;
+    return shownHeight(total);
 }
 
 QSize VirtualList::sizeHint() const
@@ -164,7 +165,30 @@ QRect VirtualList::rowRect(int index) const
     ensureOffsets();
     const int top = m_offsets[std::size_t(index)];
     const int bottom = m_offsets[std::size_t(index) + 1] - (m_dividers ? 1 : 0);
-    return QRect(0, top, width(), bottom - top);
+    return QRect(0, top - m_shift, width(), bottom - top);
+}
+
+void VirtualList::updateShift(const QRect &area)
+{
+    const int total = totalHeight();
+    const int shown = shownHeight(total);
+    const int before = m_shift;
+    if (total <= shown) {
+        m_shift = 0;
+    } else if (!area.isEmpty()) {
+        // The visible top runs over [0, span] while the rows' own top at it runs over
+        // [0, total - view]: the first row starts at the list's top, the last ends at its bottom.
+        const int view = m_scrollArea ? m_scrollArea->viewport()->height() : area.height();
+        const int span = shown - view;
+        const int top = area.top();
+        if (span <= 0 || top >= span)
+            m_shift = total - shown;
+        else
+            m_shift = int(qint64(top) * (total - view) / span) - top;
+    }
+    // The rows move within the list as it scrolls; so do the dividers it paints itself.
+    if (m_shift != before)
+        update();
 }
 
 QWidget *VirtualList::rowWidget(int index) const
@@ -328,9 +352,10 @@ void VirtualList::layoutRowsOnce()
     int first = 0;
     int last = -1;
     const QRect area = visibleArea();
+    updateShift(area);
     if (m_count > 0 && !area.isEmpty()) {
-        const int top = std::max(0, area.top() - kOverscan);
-        const int bottom = std::min(totalHeight() - 1, area.bottom() + kOverscan);
+        const int top = std::max(0, area.top() + m_shift - kOverscan);
+        const int bottom = std::min(totalHeight() - 1, area.bottom() + m_shift + kOverscan);
         if (top <= bottom) {
             first = indexAtY(top);
             last = indexAtY(bottom);
@@ -388,7 +413,7 @@ void VirtualList::paintEvent(QPaintEvent *event)
     if (!m_dividers || m_count < 2)
         return;
     ensureOffsets();
-    const QRect dirty = event->rect();
+    const QRect dirty = event->rect().translated(0, m_shift);
     const int first = indexAtY(dirty.top());
     const int last = std::min(indexAtY(dirty.bottom()), m_count - 2);
     const int lineWidth = width() - m_leadingInset - kDividerTrailingInset;
@@ -398,7 +423,7 @@ void VirtualList::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const bool dark = Theme::isDark(this);
     for (int i = first; i <= last; ++i) {
-        const int y = m_offsets[std::size_t(i) + 1] - 1;
+        const int y = m_offsets[std::size_t(i) + 1] - 1 - m_shift;
         DividerLine::paint(&painter, QRectF(x, y, lineWidth, 1), dark);
     }
 }
@@ -408,15 +433,41 @@ void VirtualList::ensureIndexVisible(int index)
     if (index < 0 || index >= m_count)
         return;
     watchAncestors();
-    const QRect row = rowRect(index);
-    if (auto *area = qobject_cast<QScrollArea *>(m_scrollArea.data());
-        area && area->widget() && area->widget()->isAncestorOf(this)) {
-        const QPoint topLeft = mapTo(area->widget(), row.topLeft());
-        const int halfHeight = std::min(row.height(), area->viewport()->height()) / 2;
-        area->ensureVisible(
-            topLeft.x() + row.width() / 2, topLeft.y() + halfHeight, row.width() / 2, halfHeight);
+    auto *area = qobject_cast<QScrollArea *>(m_scrollArea.data());
+    if (area && area->widget() && area->widget()->isAncestorOf(this)) {
+        if (totalHeight() > shownHeight(totalHeight()))
+            scrollToTallRow(area, index);
+        else {
+            const QRect row = rowRect(index);
+            const QPoint topLeft = mapTo(area->widget(), row.topLeft());
+            const int halfHeight = std::min(row.height(), area->viewport()->height()) / 2;
+            area->ensureVisible(
+                topLeft.x() + row.width() / 2, topLeft.y() + halfHeight, row.width() / 2, halfHeight);
+        }
     }
     layoutRows();
+}
+
+void VirtualList::scrollToTallRow(QScrollArea *area, int index)
+{
+    layoutRows(); // the shift for the current scroll position
+    const QRect row = rowRect(index);
+    const QRect visible = visibleArea();
+    if (row.top() >= visible.top() && row.bottom() <= visible.bottom())
+        return;
+    // The inverse of updateShift(). A scroll step moves the rows by about total / shown points,
+    // so the row is centred rather than put at an edge, where rounding could cut it.
+    const int total = totalHeight();
+    const int view = area->viewport()->height();
+    const int span = shownHeight(total) - view;
+    if (span <= 0)
+        return;
+    const qint64 range = qint64(total) - view;
+    const qint64 wanted = std::clamp<qint64>(qint64(row.center().y()) + m_shift - view / 2, 0, range);
+    const int top = int((wanted * span + range / 2) / range);
+    const int current = -mapTo(area->viewport(), QPoint(0, 0)).y();
+    QScrollBar *bar = area->verticalScrollBar();
+    bar->setValue(bar->value() + top - current);
 }
 
 QList<QWidget *> VirtualList::tabStops(QWidget *row) const

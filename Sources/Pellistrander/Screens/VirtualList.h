@@ -3,11 +3,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
 
 class QAbstractScrollArea;
+class QScrollArea;
 
 namespace Pellistrander {
 
@@ -22,8 +24,14 @@ namespace Pellistrander {
 // at a width (the list's width) and is called for every row when the count or the width changes.
 //
 // Keep the height callback cheap (it runs 20,000 times per new width; no text layout per call if
-// it can be helped) and the total height under about 8 million points, where Qt's layout
-// arithmetic ends.
+// it can be helped).
+//
+// A list whose rows add up to more than kMaximumHeight is only kMaximumHeight tall: Qt clamps every
+// widget at QWIDGETSIZE_MAX (16,777,215), and the page around the list must fit under that too.
+// Such a list maps the scroll position within its height linearly onto its rows, so the first and
+// last rows line up with its top and bottom edges, and places the rows in view relative to the
+// visible top, moving them on every scroll. rowRect() and the row widgets' geometry then give where
+// a row lies for the current scroll position (rows far away lie outside the list).
 //
 // Keyboard focus: Tab and Backtab walk the rows' focusable widgets in index order, scrolling each
 // row into view; a row holding the focus is kept (not recycled) while it is out of view. Tab from
@@ -36,6 +44,7 @@ public:
     using RowHeight = std::function<int(int index, int width)>;
 
     static constexpr int kDividerTrailingInset = 16;
+    static constexpr int kMaximumHeight = 4'000'000;
 
     VirtualList(RowFactory factory, RowBinder binder, RowHeight height, QWidget *parent = nullptr);
     ~VirtualList() override;
@@ -79,6 +88,9 @@ private:
     void invalidateHeights();
     void ensureOffsets() const;
     int totalHeight() const;
+    int shownHeight(int total) const { return std::min(total, kMaximumHeight); }
+    void updateShift(const QRect &area);
+    void scrollToTallRow(QScrollArea *area, int index);
     int indexAtY(int y) const;
     QRect visibleArea() const;
     void watchAncestors();
@@ -106,6 +118,9 @@ private:
     mutable int m_offsetsWidth = -1;
     mutable std::vector<int> m_offsets;
     mutable std::map<int, int> m_totalByWidth;
+    // How far the rows' own offsets lie below where they are shown; 0 unless the rows are taller
+    // than the list.
+    int m_shift = 0;
 
     std::vector<QWidget *> m_pool; // every row widget ever made
     std::vector<QWidget *> m_free; // made, hidden, bound to nothing
