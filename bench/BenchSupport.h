@@ -5,8 +5,7 @@
 namespace BenchSupport {
 
 // Runs once to warm the caches, then keeps the fastest of the rounds (Outcome has a `seconds` member).
-template <typename Outcome>
-Outcome bestOf(int rounds, const std::function<Outcome()> &run)
+template <typename Outcome> Outcome bestOf(int rounds, const std::function<Outcome()> &run)
 {
     run();
     Outcome result = run();

@@ -9,7 +9,7 @@ packages=(
   libssl-dev openssl libplist-dev libicu-dev
   libgtest-dev libgmock-dev googletest
   fonts-inter fonts-material-design-icons-iconfont fonts-comfortaa
-  util-linux locales
+  util-linux locales clang-format
   "$@"
 )
 missing=()

@@ -9,7 +9,9 @@ namespace CleanCore {
 // Thrown by long work when its stop token was triggered; the only error a duplicate scan raises on purpose.
 class CancellationError : public std::runtime_error {
 public:
-    CancellationError() : std::runtime_error("cancelled") { }
+    CancellationError()
+        : std::runtime_error("cancelled")
+    { }
 };
 
 // A shared stop flag: the owner keeps a StopSource, the worker checks its token between steps.
@@ -26,13 +28,17 @@ public:
 
 private:
     friend class StopSource;
-    explicit StopToken(std::shared_ptr<std::atomic_bool> flag) : m_flag(std::move(flag)) { }
+    explicit StopToken(std::shared_ptr<std::atomic_bool> flag)
+        : m_flag(std::move(flag))
+    { }
     std::shared_ptr<std::atomic_bool> m_flag;
 };
 
 class StopSource {
 public:
-    StopSource() : m_flag(std::make_shared<std::atomic_bool>(false)) { }
+    StopSource()
+        : m_flag(std::make_shared<std::atomic_bool>(false))
+    { }
     StopToken token() const { return StopToken(m_flag); }
     void requestStop() { m_flag->store(true, std::memory_order_relaxed); }
     bool stopRequested() const { return m_flag->load(std::memory_order_relaxed); }

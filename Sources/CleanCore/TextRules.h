@@ -30,14 +30,16 @@ QString trimmed(const QString &text);
 // The file browser's order of names: digits by numeric value, case only as a tie-break,
 // Russian collation whatever the machine's locale. Thread-safe (one collator per thread).
 int localizedStandardCompare(const QString &a, const QString &b);
-inline bool localizedLess(const QString &a, const QString &b) { return localizedStandardCompare(a, b) < 0; }
+inline bool localizedLess(const QString &a, const QString &b)
+{
+    return localizedStandardCompare(a, b) < 0;
+}
 
 // Stable sort by a name taken from each element.
-template <typename T, typename KeyFn>
-void stableSortByName(std::vector<T> &items, KeyFn key)
+template <typename T, typename KeyFn> void stableSortByName(std::vector<T> &items, KeyFn key)
 {
     std::stable_sort(items.begin(), items.end(),
-                     [&](const T &a, const T &b) { return localizedStandardCompare(key(a), key(b)) < 0; });
+        [&](const T &a, const T &b) { return localizedStandardCompare(key(a), key(b)) < 0; });
 }
 
 } // namespace CleanCore::TextRules

@@ -1,6 +1,6 @@
-#include "AppModel.h"
-#include "MainWindow.h"
-#include "PellistranderApp.h"
+#include "Model/AppModel.h"
+#include "Shell/MainWindow.h"
+#include "Shell/PellistranderApp.h"
 
 #include <QApplication>
 

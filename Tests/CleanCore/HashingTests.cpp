@@ -11,8 +11,8 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
-#include <random>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 
 using namespace CleanCore;

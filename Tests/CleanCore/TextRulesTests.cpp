@@ -64,7 +64,7 @@ TEST(TextRules, FullLowercasingAndTrimming)
 TEST(TextRules, FileBrowserOrder)
 {
     std::vector<QString> names = { QStringLiteral("File10"), QStringLiteral("file2"), QStringLiteral("File2"),
-                                   QStringLiteral("file1"), QStringLiteral("Браузер"), QStringLiteral("alpha") };
+        QStringLiteral("file1"), QStringLiteral("Браузер"), QStringLiteral("alpha") };
     TextRules::stableSortByName(names, [](const QString &s) { return s; });
     // Numbers by value; case only breaks ties between otherwise equal names.
     const auto pos = [&](const char *n) {

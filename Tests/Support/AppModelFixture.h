@@ -4,9 +4,9 @@
 // the test runs), an isolated settings file, a clock the test sets, a System Settings opener that records
 // what it was asked, and the real file manager behind a wrapper that can refuse, fail or hold calls.
 
-#include <AppModel.h>
-#include <SettingsFile.h>
-#include <SystemSettingsOpener.h>
+#include "Desktop/SystemSettingsOpener.h"
+#include "Model/AppModel.h"
+#include "Model/SettingsFile.h"
 
 #include <Platform/FileManager.h>
 #include <QtPrinters.h>

@@ -39,14 +39,14 @@ inline CleanCore::ResidueItem byName(const QString &library, const QString &rela
 inline CleanCore::ResidueItem orphan(const QString &library, const QString &relative, qint64 size,
     const QString &identifier, ResidueKind kind = ResidueKind::preferences)
 {
-    return residue(
-        library, relative, kind, ResidueConfidence::orphanIdentifier, size, std::nullopt, std::nullopt, identifier);
+    return residue(library, relative, kind, ResidueConfidence::orphanIdentifier, size, std::nullopt,
+        std::nullopt, identifier);
 }
 
 inline CleanCore::InstalledApp app(const QString &path, const QString &name, const QString &bundleID)
 {
-    return CleanCore::InstalledApp(name, bundleID, QStringLiteral("1.0"), path, 0, std::nullopt, std::nullopt,
-        std::nullopt, false);
+    return CleanCore::InstalledApp(
+        name, bundleID, QStringLiteral("1.0"), path, 0, std::nullopt, std::nullopt, std::nullopt, false);
 }
 
 } // namespace ResidueFixtures

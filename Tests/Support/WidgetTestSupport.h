@@ -3,7 +3,7 @@
 // Helpers for the widget tests: the appearance switch, colour arithmetic, pixel checks and where
 // screenshots go.
 
-#include "Theme.h"
+#include "Theme/Theme.h"
 
 #include <QApplication>
 #include <QColor>

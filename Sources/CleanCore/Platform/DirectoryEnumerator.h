@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/FileEntry.h"
 #include "FileError.h"
+#include "Platform/FileEntry.h"
 
 #include <functional>
 

@@ -113,7 +113,6 @@ bool deviceOfNearestExisting(QByteArray path, dev_t *device)
     }
 }
 
-
 // Opens (creating it 0700 when missing) a real folder inside parentFd; a link in its place is refused.
 // With mustBeOwned, the folder must belong to the current user. Returns 0 or errno.
 int openOwnFolder(int parentFd, const char *name, bool mustBeOwned, Descriptor *out)

@@ -1,7 +1,7 @@
-#include "AccessibleButton.h"
+#include "Components/AccessibleButton.h"
 
-#include "PlainButton.h"
-#include "StyledButton.h"
+#include "Components/PlainButton.h"
+#include "Components/StyledButton.h"
 
 #include <QAbstractButton>
 

@@ -1,6 +1,6 @@
-#include "AccessibleCheckButton.h"
+#include "Components/AccessibleCheckButton.h"
 
-#include "CheckButton.h"
+#include "Components/CheckButton.h"
 
 namespace Pellistrander {
 

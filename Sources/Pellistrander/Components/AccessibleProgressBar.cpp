@@ -1,6 +1,6 @@
-#include "AccessibleProgressBar.h"
+#include "Components/AccessibleProgressBar.h"
 
-#include "LinearProgressBar.h"
+#include "Components/LinearProgressBar.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "AccessibleStaticText.h"
+#include "Components/AccessibleStaticText.h"
 
-#include "TagView.h"
+#include "Components/TagView.h"
 
 namespace Pellistrander {
 

@@ -1,6 +1,6 @@
-#include "ActivityIndicator.h"
+#include "Components/ActivityIndicator.h"
 
-#include "Theme.h"
+#include "Theme/Theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

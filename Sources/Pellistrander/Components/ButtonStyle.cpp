@@ -1,6 +1,6 @@
-#include "ButtonStyle.h"
+#include "Components/ButtonStyle.h"
 
-#include "Theme.h"
+#include "Theme/Theme.h"
 
 namespace Pellistrander {
 

@@ -1,8 +1,8 @@
-#include "Card.h"
+#include "Components/Card.h"
 
-#include "CardShadow.h"
-#include "ContinuousShape.h"
-#include "Theme.h"
+#include "Components/CardShadow.h"
+#include "Components/ContinuousShape.h"
+#include "Theme/Theme.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "CardShadow.h"
+#include "Components/CardShadow.h"
 
-#include "Card.h"
+#include "Components/Card.h"
 
 namespace Pellistrander {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SiblingShadow.h"
+#include "Components/SiblingShadow.h"
 
 namespace Pellistrander {
 

@@ -1,10 +1,10 @@
-#include "CheckButton.h"
+#include "Components/CheckButton.h"
 
-#include "ContinuousShape.h"
-#include "ControlAccessibility.h"
-#include "FocusRing.h"
-#include "SymbolCatalog.h"
-#include "Theme.h"
+#include "Components/ContinuousShape.h"
+#include "Components/ControlAccessibility.h"
+#include "Components/FocusRing.h"
+#include "Theme/SymbolCatalog.h"
+#include "Theme/Theme.h"
 
 #include <QAccessible>
 #include <QPainter>

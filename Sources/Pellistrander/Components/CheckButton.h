@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PressableButton.h"
-#include "SelectionState.h"
+#include "Components/PressableButton.h"
+#include "Components/SelectionState.h"
 
 #include <functional>
 

@@ -1,15 +1,15 @@
-#include "CleanupConfirmSheet.h"
+#include "Components/CleanupConfirmSheet.h"
 
-#include "ConfirmationLineDelegate.h"
-#include "ConfirmationLineModel.h"
-#include "ContinuousShape.h"
-#include "NoticeBanner.h"
-#include "StyledButton.h"
-#include "SymbolTile.h"
-#include "SymbolView.h"
-#include "Theme.h"
-#include "ThemedLabel.h"
-#include "Typography.h"
+#include "Components/ConfirmationLineDelegate.h"
+#include "Components/ConfirmationLineModel.h"
+#include "Components/ContinuousShape.h"
+#include "Components/NoticeBanner.h"
+#include "Components/StyledButton.h"
+#include "Components/SymbolTile.h"
+#include "Components/SymbolView.h"
+#include "Components/ThemedLabel.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ConfirmationLine.h"
+#include "Components/ConfirmationLine.h"
 
 namespace Pellistrander {
 

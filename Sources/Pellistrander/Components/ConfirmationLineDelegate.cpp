@@ -1,10 +1,10 @@
-#include "ConfirmationLineDelegate.h"
+#include "Components/ConfirmationLineDelegate.h"
 
-#include "ConfirmationLineModel.h"
-#include "DividerLine.h"
-#include "SymbolCatalog.h"
-#include "Theme.h"
-#include "Typography.h"
+#include "Components/ConfirmationLineModel.h"
+#include "Components/DividerLine.h"
+#include "Theme/SymbolCatalog.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ConfirmationLineModel.h"
+#include "Components/ConfirmationLineModel.h"
 
 namespace Pellistrander {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConfirmationLine.h"
+#include "Components/ConfirmationLine.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ContinuousShape.h"
+#include "Components/ContinuousShape.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include "ControlAccessibility.h"
+#include "Components/ControlAccessibility.h"
 
-#include "AccessibleButton.h"
-#include "AccessibleCheckButton.h"
-#include "AccessibleProgressBar.h"
-#include "AccessibleStaticText.h"
-#include "CheckButton.h"
-#include "LinearProgressBar.h"
-#include "PlainButton.h"
-#include "StyledButton.h"
-#include "TagView.h"
+#include "Components/AccessibleButton.h"
+#include "Components/AccessibleCheckButton.h"
+#include "Components/AccessibleProgressBar.h"
+#include "Components/AccessibleStaticText.h"
+#include "Components/CheckButton.h"
+#include "Components/LinearProgressBar.h"
+#include "Components/PlainButton.h"
+#include "Components/StyledButton.h"
+#include "Components/TagView.h"
 
 #include <QAccessible>
 

@@ -1,6 +1,6 @@
-#include "DividerLine.h"
+#include "Components/DividerLine.h"
 
-#include "Theme.h"
+#include "Theme/Theme.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "FileIconView.h"
+#include "Components/FileIconView.h"
 
-#include "FileIcons.h"
+#include "Desktop/FileIcons.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "FocusRing.h"
+#include "Components/FocusRing.h"
 
-#include "ContinuousShape.h"
-#include "Theme.h"
+#include "Components/ContinuousShape.h"
+#include "Theme/Theme.h"
 
 #include <QPainter>
 

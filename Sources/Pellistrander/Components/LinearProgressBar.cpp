@@ -1,8 +1,8 @@
-#include "LinearProgressBar.h"
+#include "Components/LinearProgressBar.h"
 
-#include "ContinuousShape.h"
-#include "ControlAccessibility.h"
-#include "Theme.h"
+#include "Components/ContinuousShape.h"
+#include "Components/ControlAccessibility.h"
+#include "Theme/Theme.h"
 
 #include <QAccessible>
 #include <QPainter>

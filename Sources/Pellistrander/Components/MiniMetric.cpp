@@ -1,9 +1,9 @@
-#include "MiniMetric.h"
+#include "Components/MiniMetric.h"
 
-#include "SymbolTile.h"
-#include "Theme.h"
-#include "ThemedLabel.h"
-#include "Typography.h"
+#include "Components/SymbolTile.h"
+#include "Components/ThemedLabel.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
-#include "NoticeBanner.h"
+#include "Components/NoticeBanner.h"
 
-#include "ContinuousShape.h"
-#include "PlainButton.h"
-#include "SymbolView.h"
-#include "Theme.h"
-#include "ThemedLabel.h"
-#include "Typography.h"
+#include "Components/ContinuousShape.h"
+#include "Components/PlainButton.h"
+#include "Components/SymbolView.h"
+#include "Components/ThemedLabel.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

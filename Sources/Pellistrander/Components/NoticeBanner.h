@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NoticeTone.h"
+#include "Components/NoticeTone.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "NoticeTone.h"
+#include "Components/NoticeTone.h"
 
-#include "Theme.h"
+#include "Theme/Theme.h"
 
 namespace Pellistrander {
 

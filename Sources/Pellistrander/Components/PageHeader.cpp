@@ -1,8 +1,8 @@
-#include "PageHeader.h"
+#include "Components/PageHeader.h"
 
-#include "Theme.h"
-#include "ThemedLabel.h"
-#include "Typography.h"
+#include "Components/ThemedLabel.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

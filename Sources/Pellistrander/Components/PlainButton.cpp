@@ -1,9 +1,9 @@
-#include "PlainButton.h"
+#include "Components/PlainButton.h"
 
-#include "ControlAccessibility.h"
-#include "FocusRing.h"
-#include "SymbolCatalog.h"
-#include "Typography.h"
+#include "Components/ControlAccessibility.h"
+#include "Components/FocusRing.h"
+#include "Theme/SymbolCatalog.h"
+#include "Theme/Typography.h"
 
 #include <QAccessible>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AdaptiveColor.h"
-#include "PressableButton.h"
+#include "Components/PressableButton.h"
+#include "Theme/AdaptiveColor.h"
 
 #include <QFont>
 

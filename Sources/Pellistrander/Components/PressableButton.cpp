@@ -1,6 +1,6 @@
-#include "PressableButton.h"
+#include "Components/PressableButton.h"
 
-#include "FocusRing.h"
+#include "Components/FocusRing.h"
 
 #include <QKeyEvent>
 

@@ -1,12 +1,12 @@
-#include "ProgressStrip.h"
+#include "Components/ProgressStrip.h"
 
-#include "ActivityIndicator.h"
-#include "ContinuousShape.h"
-#include "LinearProgressBar.h"
-#include "StyledButton.h"
-#include "Theme.h"
-#include "ThemedLabel.h"
-#include "Typography.h"
+#include "Components/ActivityIndicator.h"
+#include "Components/ContinuousShape.h"
+#include "Components/LinearProgressBar.h"
+#include "Components/StyledButton.h"
+#include "Components/ThemedLabel.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

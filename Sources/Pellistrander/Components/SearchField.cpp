@@ -1,10 +1,10 @@
-#include "SearchField.h"
+#include "Components/SearchField.h"
 
-#include "ContinuousShape.h"
-#include "PlainButton.h"
-#include "SymbolView.h"
-#include "Theme.h"
-#include "Typography.h"
+#include "Components/ContinuousShape.h"
+#include "Components/PlainButton.h"
+#include "Components/SymbolView.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

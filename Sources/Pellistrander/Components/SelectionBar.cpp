@@ -1,10 +1,10 @@
-#include "SelectionBar.h"
+#include "Components/SelectionBar.h"
 
-#include "StyledButton.h"
-#include "SymbolTile.h"
-#include "Theme.h"
-#include "ThemedLabel.h"
-#include "Typography.h"
+#include "Components/StyledButton.h"
+#include "Components/SymbolTile.h"
+#include "Components/ThemedLabel.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

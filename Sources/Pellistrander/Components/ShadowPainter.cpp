@@ -1,6 +1,6 @@
-#include "ShadowPainter.h"
+#include "Components/ShadowPainter.h"
 
-#include "ContinuousShape.h"
+#include "Components/ContinuousShape.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "SiblingShadow.h"
+#include "Components/SiblingShadow.h"
 
-#include "ShadowPainter.h"
-#include "Theme.h"
+#include "Components/ShadowPainter.h"
+#include "Theme/Theme.h"
 
 #include <QPainter>
 

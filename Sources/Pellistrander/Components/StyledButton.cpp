@@ -1,10 +1,10 @@
-#include "StyledButton.h"
+#include "Components/StyledButton.h"
 
-#include "ContinuousShape.h"
-#include "ControlAccessibility.h"
-#include "FocusRing.h"
-#include "SymbolCatalog.h"
-#include "Typography.h"
+#include "Components/ContinuousShape.h"
+#include "Components/ControlAccessibility.h"
+#include "Components/FocusRing.h"
+#include "Theme/SymbolCatalog.h"
+#include "Theme/Typography.h"
 
 #include <QAccessible>
 #include <QEasingCurve>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ButtonStyle.h"
-#include "PressableButton.h"
+#include "Components/ButtonStyle.h"
+#include "Components/PressableButton.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "SymbolTile.h"
+#include "Components/SymbolTile.h"
 
-#include "ContinuousShape.h"
-#include "SymbolCatalog.h"
+#include "Components/ContinuousShape.h"
+#include "Theme/SymbolCatalog.h"
 
 #include <QPainter>
 

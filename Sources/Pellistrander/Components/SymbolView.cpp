@@ -1,6 +1,6 @@
-#include "SymbolView.h"
+#include "Components/SymbolView.h"
 
-#include "SymbolCatalog.h"
+#include "Theme/SymbolCatalog.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
-#include "TagView.h"
+#include "Components/TagView.h"
 
-#include "ContinuousShape.h"
-#include "ControlAccessibility.h"
-#include "SymbolCatalog.h"
-#include "Typography.h"
+#include "Components/ContinuousShape.h"
+#include "Components/ControlAccessibility.h"
+#include "Theme/SymbolCatalog.h"
+#include "Theme/Typography.h"
 
 #include <QAccessible>
 #include <QPainter>

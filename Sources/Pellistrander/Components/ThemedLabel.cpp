@@ -1,7 +1,7 @@
-#include "ThemedLabel.h"
+#include "Components/ThemedLabel.h"
 
-#include "Theme.h"
-#include "Typography.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

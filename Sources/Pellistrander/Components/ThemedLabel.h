@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AdaptiveColor.h"
+#include "Theme/AdaptiveColor.h"
 
 #include <QLabel>
 

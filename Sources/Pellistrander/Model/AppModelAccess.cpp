@@ -1,0 +1,124 @@
+#include "Model/AppModel.h"
+
+#include "Desktop/SystemSettingsOpener.h"
+
+#include <Platform/FileManager.h>
+
+#include <QFile>
+#include <QHash>
+#include <QUrl>
+
+#include <algorithm>
+#include <thread>
+
+namespace Pellistrander {
+
+using namespace CleanCore;
+
+namespace {
+
+// Listing a protected folder is also what makes the system ask the user for access to it.
+FolderAccessState checkFolder(FileManager &fileManager, const QString &path)
+{
+    bool isDirectory = false;
+    if (!fileManager.fileExists(path, &isDirectory) || !isDirectory)
+        return FolderAccessState::missing;
+    ListingOptions options;
+    options.skipsHiddenFiles = true;
+    return fileManager.contentsOfDirectory(path, options).ok() ? FolderAccessState::granted
+                                                               : FolderAccessState::denied;
+}
+
+} // namespace
+
+void AppModel::refreshFullDiskAccessStatus()
+{
+    // Opened and closed at once; nothing is read. Any failure to open means no access.
+    QFile probe(m_fullDiskAccessProbePath);
+    const bool opened = probe.open(QIODevice::ReadOnly);
+    probe.close();
+    setFullDiskAccessGranted(opened);
+}
+
+void AppModel::startFolderAccessCheck()
+{
+    if (m_isCheckingAccess)
+        return;
+    setIsCheckingAccess(true);
+
+    std::vector<FolderAccessRow> rows = m_folderAccessRows;
+    std::thread([guard = QPointer<AppModel>(this), rows = std::move(rows), fileManager = m_fileManager] {
+        QHash<QString, FolderAccessState> outcomes;
+        for (const FolderAccessRow &row : rows) {
+            // A file manager that throws leaves the row as it was rather than ending the program.
+            try {
+                outcomes.insert(row.id, checkFolder(*fileManager, row.path));
+            } catch (...) { }
+        }
+        handBack(guard, [outcomes](AppModel &model) {
+            std::vector<FolderAccessRow> updated = model.m_folderAccessRows;
+            for (FolderAccessRow &row : updated) {
+                const auto outcome = outcomes.constFind(row.id);
+                if (outcome != outcomes.constEnd())
+                    row.state = *outcome;
+            }
+            model.setFolderAccessRows(std::move(updated));
+            model.setFolderAccessCheckedAt(model.now());
+            model.setIsCheckingAccess(false);
+            model.refreshFullDiskAccessStatus();
+        });
+    }).detach();
+}
+
+int AppModel::grantedFolderCount() const
+{
+    return int(std::count_if(m_folderAccessRows.begin(), m_folderAccessRows.end(),
+        [](const FolderAccessRow &row) { return row.state == FolderAccessState::granted; }));
+}
+
+bool AppModel::hasDeniedFolder() const
+{
+    return std::any_of(m_folderAccessRows.begin(), m_folderAccessRows.end(),
+        [](const FolderAccessRow &row) { return row.state == FolderAccessState::denied; });
+}
+
+void AppModel::finishOnboarding(bool startScan)
+{
+    if (!m_hasCompletedOnboarding) {
+        setHasCompletedOnboarding(true);
+        m_settings->setValue(QStringLiteral("hasCompletedOnboarding"), true);
+        m_settings->sync();
+    }
+    setIsOnboardingPresented(false);
+    if (startScan)
+        startInitialScanIfNeeded();
+}
+
+void AppModel::startInitialScanIfNeeded()
+{
+    if (!m_appsScannedAt && !m_isScanningInstalled)
+        scanInstalled();
+}
+
+void AppModel::openPrivacyPane(const QString &anchor)
+{
+    QStringList candidates;
+    if (m_triesPrivacySecurityExtension)
+        candidates.append(
+            QStringLiteral("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?")
+            + anchor);
+    candidates.append(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?") + anchor);
+
+    for (const QString &candidate : candidates) {
+        const QUrl url(candidate, QUrl::StrictMode);
+        if (!url.isValid())
+            continue;
+        if (m_settingsOpener->open(url))
+            return;
+    }
+    setAlert(AppAlert::make(QStringLiteral("Не удалось открыть настройки"),
+        QStringLiteral("Откройте вручную: «Системные настройки» → «Конфиденциальность и "
+                       "безопасность» → нужный раздел и включите «Тавио».")));
+}
+
+} // namespace Pellistrander

@@ -1,0 +1,246 @@
+#include "Model/AppModel.h"
+
+#include <DisplayFormat.h>
+#include <DuplicateScanner.h>
+#include <PathSafety.h>
+#include <TextRules.h>
+
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace Pellistrander {
+
+using namespace CleanCore;
+
+namespace {
+
+const QString kFoldersKey = QStringLiteral("duplicateFolders");
+
+// Keeps only the latest progress report of the scanning thread and asks the main thread for one drain at
+// a time, so a flood of per-file reports never floods the event loop; the last report always arrives, and
+// before the search's ending, which is queued after it.
+class ProgressRelay {
+public:
+    // True when the caller must queue a drain.
+    bool offer(const DuplicateScanProgress &progress)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pending = progress;
+        return !std::exchange(m_drainQueued, true);
+    }
+
+    std::optional<DuplicateScanProgress> take()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_drainQueued = false;
+        return std::exchange(m_pending, std::nullopt);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::optional<DuplicateScanProgress> m_pending;
+    bool m_drainQueued = false;
+};
+
+} // namespace
+
+DuplicateScanSettings AppModel::currentDuplicateSettings() const
+{
+    DuplicateScanSettings settings;
+    for (const QString &folder : m_duplicateFolders) {
+        const QString canonical = PathSafety::canonical(folder);
+        const bool repeated = std::any_of(settings.roots.begin(), settings.roots.end(),
+            [&](const QString &root) { return TextRules::equals(root, canonical); });
+        if (!repeated)
+            settings.roots.append(canonical);
+    }
+    settings.minSizeBytes = qint64(m_duplicateMinSizeMB) * 1'048'576;
+    settings.includeHidden = m_duplicateIncludeHidden;
+    return settings;
+}
+
+bool AppModel::duplicateResultsAreStale() const
+{
+    return m_lastDuplicateSettings && !(*m_lastDuplicateSettings == currentDuplicateSettings());
+}
+
+void AppModel::addDuplicateFolder(const QString &folder)
+{
+    if (m_isScanningDuplicates || m_isTrashing || m_isScanningInstalled)
+        return;
+
+    const QString added = PathSafety::canonical(folder);
+    if (!PathSafety::isDirectory(added)) {
+        setAlert(AppAlert::make(
+            QStringLiteral("Папка недоступна"), QStringLiteral("Не удалось открыть выбранную папку.")));
+        return;
+    }
+    if (PathSafety::isProtectedSystemLocation(added)) {
+        setAlert(AppAlert::make(QStringLiteral("Системная папка защищена"),
+            QStringLiteral("Выберите папку с пользовательскими файлами: «Загрузки», "
+                           "«Документы» или другую личную папку. Системные и программные "
+                           "каталоги не сканируются.")));
+        return;
+    }
+    for (const QString &listed : m_duplicateFolders) {
+        const QString listedCanonical = PathSafety::canonical(listed);
+        if (!PathSafety::isSameOrInside(added, listedCanonical))
+            continue;
+        const QString message = TextRules::equals(added, listedCanonical)
+            ? QStringLiteral("Эта папка уже добавлена.")
+            : QStringLiteral("Папка уже входит в выбранную область: ")
+                + DisplayFormat::abbreviatedPath(listed)
+                + QStringLiteral(". Вложенную папку добавлять не нужно.");
+        setAlert(AppAlert::make(QStringLiteral("Папка уже в поиске"), message));
+        return;
+    }
+
+    QStringList folders;
+    for (const QString &listed : m_duplicateFolders) {
+        if (!PathSafety::isSameOrInside(PathSafety::canonical(listed), added))
+            folders.append(listed);
+    }
+    folders.append(added);
+    setDuplicateFolders(std::move(folders));
+    persistDuplicateFolders();
+}
+
+void AppModel::removeDuplicateFolder(const QString &folder)
+{
+    if (m_isScanningDuplicates || m_isTrashing || m_isScanningInstalled)
+        return;
+
+    const QString removed = PathSafety::canonical(folder);
+    QStringList folders;
+    for (const QString &listed : m_duplicateFolders) {
+        if (!TextRules::equals(PathSafety::canonical(listed), removed))
+            folders.append(listed);
+    }
+    setDuplicateFolders(std::move(folders));
+    persistDuplicateFolders();
+}
+
+void AppModel::persistDuplicateFolders()
+{
+    m_settings->setValue(kFoldersKey, m_duplicateFolders);
+    m_settings->sync();
+}
+
+void AppModel::scanDuplicates()
+{
+    if (m_isScanningDuplicates || m_isTrashing || m_isScanningInstalled)
+        return;
+
+    const DuplicateScanSettings settings = currentDuplicateSettings();
+    if (settings.roots.isEmpty()) {
+        setAlert(AppAlert::make(QStringLiteral("Нет папок для поиска"),
+            QStringLiteral("Добавьте хотя бы одну папку, в которой нужно искать дубликаты.")));
+        return;
+    }
+
+    const QUuid runID = QUuid::createUuid();
+    m_duplicateRunID = runID;
+    setIsScanningDuplicates(true);
+    setDuplicateProgress(DuplicateScanProgress(DuplicateScanPhase::enumerating,
+        QStringLiteral("Готовлю поиск"), QStringLiteral("Просматриваю выбранные папки"), std::nullopt));
+
+    StopSource stop;
+    m_duplicateScanTask = stop;
+    std::thread([guard = QPointer<AppModel>(this), fileManager = m_fileManager, home = m_home, settings,
+                    runID, token = stop.token()] {
+        auto relay = std::make_shared<ProgressRelay>();
+        const auto forward = [guard, relay, runID](const DuplicateScanProgress &progress) {
+            if (!relay->offer(progress))
+                return;
+            handBack(guard, [relay, runID](AppModel &model) {
+                if (std::optional<DuplicateScanProgress> latest = relay->take())
+                    model.applyDuplicateProgress(*latest, runID);
+            });
+        };
+        try {
+            const DuplicateScanResult result
+                = DuplicateScanner(fileManager, home)
+                      .scan(settings.roots, settings.minSizeBytes, settings.includeHidden, forward, token);
+            handBack(guard, [result, settings, runID](AppModel &model) {
+                model.finishDuplicateScan(result, settings, runID);
+            });
+        } catch (const CancellationError &) {
+            handBack(guard, [runID](AppModel &model) { model.finishCancelledDuplicateScan(runID); });
+        } catch (const std::exception &error) {
+            const QString description = QString::fromUtf8(error.what());
+            handBack(guard,
+                [description, runID](AppModel &model) { model.failDuplicateScan(description, runID); });
+        }
+    }).detach();
+}
+
+void AppModel::cancelDuplicateScan()
+{
+    if (m_duplicateScanTask)
+        m_duplicateScanTask->requestStop();
+}
+
+void AppModel::applyDuplicateProgress(const DuplicateScanProgress &progress, const QUuid &runID)
+{
+    if (!m_isScanningDuplicates || m_duplicateRunID != runID)
+        return;
+    setDuplicateProgress(progress);
+}
+
+void AppModel::finishDuplicateScan(
+    const DuplicateScanResult &result, const DuplicateScanSettings &settings, const QUuid &runID)
+{
+    if (!m_isScanningDuplicates || m_duplicateRunID != runID)
+        return;
+
+    setIsScanningDuplicates(false);
+    m_duplicateScanTask.reset();
+    setDuplicateProgress(std::nullopt);
+
+    setDuplicateGroups(result.groups());
+    setDuplicatesScannedAt(result.scannedAt());
+    setDuplicateWarnings(result.warnings());
+    setLastDuplicateRoots(result.roots());
+    setLastDuplicateSettings(settings);
+    setDuplicateRunSummary(DuplicateRunSummary {
+        result.scannedFileCount(), result.hashedFileCount(), result.scannedBytes(), result.duration() });
+
+    // Every group keeps its suggested copy and every other copy is ticked.
+    QHash<QString, QString> keepPaths;
+    PathSet ticked;
+    for (const DuplicateGroup &group : result.groups()) {
+        const std::optional<DuplicateFile> suggested = group.suggestedKeep();
+        if (!suggested)
+            continue;
+        const QString keep = suggested->id();
+        keepPaths.insert(group.hash(), keep);
+        for (const DuplicateFile &file : group.files()) {
+            if (!TextRules::equals(file.id(), keep))
+                ticked.insert(file.id());
+        }
+    }
+    setDuplicateKeepPaths(std::move(keepPaths));
+    setSelectedDuplicatePaths(std::move(ticked));
+}
+
+void AppModel::finishCancelledDuplicateScan(const QUuid &runID)
+{
+    if (m_duplicateRunID != runID)
+        return;
+    setIsScanningDuplicates(false);
+    m_duplicateScanTask.reset();
+    setDuplicateProgress(std::nullopt);
+}
+
+void AppModel::failDuplicateScan(const QString &errorDescription, const QUuid &runID)
+{
+    if (m_duplicateRunID != runID)
+        return;
+    setIsScanningDuplicates(false);
+    m_duplicateScanTask.reset();
+    setDuplicateProgress(std::nullopt);
+    setAlert(AppAlert::make(QStringLiteral("Поиск не удался"), errorDescription));
+}
+
+} // namespace Pellistrander

@@ -1,0 +1,208 @@
+#include "Screens/Leftovers/ResidueFilterRules.h"
+
+#include "Model/AppModel.h"
+
+#include <DisplayFormat.h>
+#include <TextRules.h>
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace Pellistrander {
+
+using namespace CleanCore;
+
+namespace {
+
+const DisplayFormat::PluralForms kObjectForms { QStringLiteral("объект"), QStringLiteral("объекта"),
+    QStringLiteral("объектов") };
+
+qint64 totalSize(const std::vector<ResidueItem> &items)
+{
+    qint64 total = 0;
+    for (const ResidueItem &item : items)
+        total += item.sizeBytes();
+    return total;
+}
+
+QString ownerKey(const ResidueItem &item)
+{
+    return item.ownerName().value_or(item.identifier());
+}
+
+} // namespace
+
+std::vector<ResidueItem> ResidueFilterRules::linkedSource(ResidueFilter filter, const AppModel &model)
+{
+    switch (filter) {
+    case ResidueFilter::all:
+        return model.linkedResidues();
+    case ResidueFilter::strong:
+        return model.strongResidues();
+    case ResidueFilter::name:
+        return model.nameMatchedResidues();
+    case ResidueFilter::orphan:
+        return {};
+    }
+    return {};
+}
+
+std::vector<OwnerResidueGroup> ResidueFilterRules::groupByOwner(const std::vector<ResidueItem> &items)
+{
+    const QString unknown = QStringLiteral("unknown");
+    std::vector<OwnerResidueGroup> groups;
+    QHash<QString, std::size_t> indexByKey;
+    for (const ResidueItem &item : items) {
+        const QString key = item.ownerBundleID().value_or(unknown);
+        auto found = indexByKey.constFind(key);
+        if (found == indexByKey.constEnd()) {
+            found = indexByKey.insert(key, groups.size());
+            OwnerResidueGroup group;
+            group.id = key;
+            group.ownerName = item.ownerName().value_or(key);
+            group.ownerBundleID = item.ownerBundleID();
+            groups.push_back(std::move(group));
+        }
+        groups[*found].items.push_back(item);
+    }
+    TextRules::stableSortByName(groups, [](const OwnerResidueGroup &group) { return group.ownerName; });
+    return groups;
+}
+
+std::vector<OwnerResidueGroup> ResidueFilterRules::visibleLinkedGroups(
+    ResidueFilter filter, const AppModel &model)
+{
+    return groupByOwner(linkedSource(filter, model));
+}
+
+bool ResidueFilterRules::showsOrphans(ResidueFilter filter)
+{
+    return filter == ResidueFilter::all || filter == ResidueFilter::orphan;
+}
+
+QString ResidueFilterRules::listTitle(ResidueFilter filter)
+{
+    switch (filter) {
+    case ResidueFilter::all:
+        return QStringLiteral("Найденные остатки");
+    case ResidueFilter::strong:
+        return QStringLiteral("Совпадения по Bundle ID");
+    case ResidueFilter::name:
+        return QStringLiteral("Совпадения по имени");
+    case ResidueFilter::orphan:
+        return QStringLiteral("Возможные остатки удалённых приложений");
+    }
+    return {};
+}
+
+QString ResidueFilterRules::controlsCaption(
+    ResidueFilter filter, const std::vector<OwnerResidueGroup> &visibleGroups, qsizetype orphanCount)
+{
+    switch (filter) {
+    case ResidueFilter::all: {
+        qsizetype linked = 0;
+        for (const OwnerResidueGroup &group : visibleGroups)
+            linked += qsizetype(group.items.size());
+        return QString::number(linked) + QStringLiteral(" связанных · ") + QString::number(orphanCount)
+            + QStringLiteral(" возможных");
+    }
+    case ResidueFilter::strong:
+        return QStringLiteral("Надёжное совпадение с идентификатором приложения");
+    case ResidueFilter::name:
+        return QStringLiteral("Проверьте вручную");
+    case ResidueFilter::orphan:
+        return QStringLiteral("Требуют вашего решения");
+    }
+    return {};
+}
+
+QString ResidueFilterRules::selectionSummary(const std::vector<ResidueItem> &selected)
+{
+    const auto count = qint64(selected.size());
+    return QStringLiteral("Выбрано: ") + QString::number(count) + QLatin1Char(' ')
+        + DisplayFormat::plural(count, kObjectForms) + QStringLiteral(" · ")
+        + DisplayFormat::bytes(totalSize(selected));
+}
+
+QString ResidueFilterRules::warningsText(qsizetype count)
+{
+    return QStringLiteral("Не удалось прочитать ") + QString::number(count) + QLatin1Char(' ')
+        + DisplayFormat::plural(
+            count, { QStringLiteral("замечание"), QStringLiteral("замечания"), QStringLiteral("замечаний") })
+        + QStringLiteral(". Часть остатков могла быть пропущена.");
+}
+
+QString ResidueFilterRules::countLine(qsizetype count, qint64 totalBytes)
+{
+    return QString::number(count) + QLatin1Char(' ') + DisplayFormat::plural(count, kObjectForms)
+        + QStringLiteral(" · ") + DisplayFormat::bytes(totalBytes);
+}
+
+QString ResidueFilterRules::locationLine(const ResidueItem &item)
+{
+    const QString &path = item.path();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    QString folder = slash > 0 ? path.left(slash) : QStringLiteral("/");
+    return title(item.kind()) + QStringLiteral(" · ") + DisplayFormat::abbreviatedPath(folder);
+}
+
+qsizetype ResidueFilterRules::selectedCount(const OwnerResidueGroup &group, const PathSet &selectedPaths)
+{
+    if (selectedPaths.isEmpty())
+        return 0;
+    return std::count_if(group.items.begin(), group.items.end(),
+        [&](const ResidueItem &item) { return selectedPaths.contains(item.id()); });
+}
+
+SelectionState ResidueFilterRules::groupSelectionState(
+    const OwnerResidueGroup &group, const PathSet &selectedPaths)
+{
+    const qsizetype count = selectedCount(group, selectedPaths);
+    if (count == 0)
+        return SelectionState::off;
+    if (count == qsizetype(group.items.size()))
+        return SelectionState::on;
+    return SelectionState::mixed;
+}
+
+bool ResidueFilterRules::confirmationPrecedes(const ResidueItem &a, const ResidueItem &b)
+{
+    // Owner keys that collate as the same (the same text, or canonically equivalent spellings) fall
+    // back to the path, so the rule stays a strict ordering for the sort.
+    const int byOwner = TextRules::localizedStandardCompare(ownerKey(a), ownerKey(b));
+    if (byOwner != 0)
+        return byOwner < 0;
+    return TextRules::localizedStandardCompare(a.path(), b.path()) < 0;
+}
+
+void ResidueFilterRules::sortForConfirmation(std::vector<ResidueItem> &items)
+{
+    std::stable_sort(items.begin(), items.end(), &ResidueFilterRules::confirmationPrecedes);
+}
+
+QList<ConfirmationLine> ResidueFilterRules::confirmationLines(std::vector<ResidueItem> selected)
+{
+    sortForConfirmation(selected);
+    QList<ConfirmationLine> lines;
+    lines.reserve(qsizetype(selected.size()));
+    for (const ResidueItem &item : selected) {
+        const QString owner
+            = item.ownerName().value_or(QStringLiteral("Возможный остаток удалённого приложения"));
+        lines.append(ConfirmationLine(symbolName(item.kind()), item.name(),
+            title(item.kind()) + QStringLiteral(" · ") + owner, DisplayFormat::bytes(item.sizeBytes())));
+    }
+    return lines;
+}
+
+const InstalledApp *ResidueFilterRules::iconOwner(
+    const std::optional<QString> &bundleID, const std::vector<InstalledApp> &apps)
+{
+    if (!bundleID)
+        return nullptr;
+    const auto found = std::find_if(apps.begin(), apps.end(),
+        [&](const InstalledApp &app) { return app.bundleIdentifier() == *bundleID; });
+    return found == apps.end() ? nullptr : &*found;
+}
+
+} // namespace Pellistrander

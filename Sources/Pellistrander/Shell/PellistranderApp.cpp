@@ -1,0 +1,54 @@
+#include "Shell/PellistranderApp.h"
+
+#include "Components/ControlAccessibility.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace Pellistrander {
+
+PellistranderApp::PellistranderApp(QApplication &application)
+    : m_application(application)
+{
+    QApplication::setApplicationName(QStringLiteral("Tavio"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Тавио"));
+    Typography::install();
+    ControlAccessibility::install();
+    applyAppearance();
+    m_application.installEventFilter(this);
+}
+
+bool PellistranderApp::prefersDark(const QPalette &desktopPalette, const QByteArray &override)
+{
+    const QByteArray wanted = override.trimmed().toLower();
+    if (wanted == "dark")
+        return true;
+    if (wanted == "light")
+        return false;
+    return Theme::isDark(desktopPalette);
+}
+
+void PellistranderApp::applyAppearance()
+{
+    m_appearanceScheduled = false;
+    // A palette with no roles of its own resolves to the desktop's: that is how the desktop's palette is
+    // read back once ours has replaced it.
+    QApplication::setPalette(QPalette());
+    m_dark = prefersDark(QApplication::palette(), qgetenv(kAppearanceVariable));
+    QApplication::setPalette(Theme::palette(m_dark));
+}
+
+bool PellistranderApp::eventFilter(QObject *watched, QEvent *event)
+{
+    // The desktop tells every window; one new decision serves them all.
+    if (event->type() == QEvent::ThemeChange && !m_appearanceScheduled) {
+        m_appearanceScheduled = true;
+        QTimer::singleShot(0, this, &PellistranderApp::applyAppearance);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace Pellistrander

@@ -1,0 +1,112 @@
+// Wrapping labels with extra space between their lines.
+
+#include "Components/ThemedLabel.h"
+#include "Theme/Theme.h"
+#include "Theme/Typography.h"
+#include "WidgetTestSupport.h"
+
+#include <QFontMetrics>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace Pellistrander;
+
+namespace {
+
+const QString kLongText
+    = QStringLiteral("Для тех, кто хочет освободить место на Mac, но не хочет разбираться в "
+                     "терминале и боится что-то сломать.");
+
+int lineCount(const ThemedLabel &label, int width)
+{
+    const QFontMetrics fm(label.font());
+    return (label.heightForWidth(width) - fm.height()) / (fm.lineSpacing() + qRound(label.extraLineSpacing()))
+        + 1;
+}
+
+} // namespace
+
+TEST(ThemedLabelLineSpacing, AddsTheSpaceBetweenLinesOnly)
+{
+    const QFont font = Typography::font(13.5);
+    const QFontMetrics fm(font);
+    ThemedLabel plain(kLongText, font, Theme::label());
+    plain.setWrapping(true);
+    ThemedLabel spaced(kLongText, font, Theme::label());
+    spaced.setWrapping(true);
+    spaced.setExtraLineSpacing(3);
+
+    for (const int width : { 200, 300, 5000 }) {
+        SCOPED_TRACE(width);
+        const int lines = lineCount(spaced, width);
+        ASSERT_GE(lines, 1);
+        EXPECT_EQ(spaced.heightForWidth(width), (lines - 1) * (fm.lineSpacing() + 3) + fm.height());
+        // The same words on the same lines as without the extra space.
+        EXPECT_EQ(spaced.heightForWidth(width) - plain.heightForWidth(width), (lines - 1) * 3);
+    }
+    EXPECT_EQ(lineCount(spaced, 5000), 1);
+    EXPECT_GE(lineCount(spaced, 200), 3);
+}
+
+TEST(ThemedLabelLineSpacing, ALineBreakInTheTextStartsANewLine)
+{
+    const QFont font = Typography::font(13.5);
+    ThemedLabel spaced(QStringLiteral("Наведём порядок.\nБез риска."), font, Theme::label());
+    spaced.setWrapping(true);
+    spaced.setExtraLineSpacing(3);
+    EXPECT_EQ(lineCount(spaced, 5000), 2);
+}
+
+TEST(ThemedLabelLineSpacing, ASpacedLabelDoesNotMakeItsColumnTallerThanItsText)
+{
+    // A fixed-width column in a short window: its minimum height follows the text at that width,
+    // not the text squeezed into its narrowest possible width.
+    TestSupport::Canvas canvas;
+    auto *column = new QVBoxLayout(&canvas);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *spaced = new ThemedLabel(kLongText, Typography::font(13.5), Theme::label());
+    spaced->setWrapping(true);
+    spaced->setExtraLineSpacing(3);
+    column->addWidget(spaced);
+    column->addStretch(1);
+    canvas.setFixedWidth(300);
+    canvas.resize(300, 120);
+    ASSERT_TRUE(TestSupport::showAndWait(&canvas));
+    EXPECT_LE(canvas.minimumSizeHint().height(), spaced->heightForWidth(300));
+    EXPECT_EQ(canvas.height(), 120);
+    EXPECT_GE(spaced->height(), spaced->heightForWidth(300));
+}
+
+TEST(ThemedLabelLineSpacing, AtItsPreferredWidthEachParagraphKeepsToOneLine)
+{
+    // The preferred width must hold the widest paragraph whole, fractions of a point included;
+    // otherwise the label wraps at the very width it asked for and grows past its height.
+    struct Case {
+        QString text;
+        qreal points;
+        QFont::Weight weight;
+        FontDesign design;
+        int paragraphs;
+    };
+    const Case cases[] = {
+        { QStringLiteral("Чистый Mac.\nБез лишнего."), 35, QFont::Bold, FontDesign::rounded, 2 },
+        { QStringLiteral("Почему это безопасно"), 17, QFont::DemiBold, FontDesign::rounded, 1 },
+        { QStringLiteral("Сначала смотрим"), 13.5, QFont::DemiBold, FontDesign::standard, 1 },
+        { kLongText, 13.5, QFont::Normal, FontDesign::standard, 1 },
+        { QStringLiteral("Не всё удалось прочитать: 3 замечания."), 12.5, QFont::Normal, FontDesign::standard,
+            1 },
+    };
+    for (const Case &c : cases) {
+        for (const qreal extra : { 0.0, 1.0 }) {
+            SCOPED_TRACE(c.text.toStdString());
+            ThemedLabel label(c.text, Typography::font(c.points, c.weight, c.design), Theme::label());
+            label.setWrapping(true);
+            label.setExtraLineSpacing(extra);
+            const int width = label.sizeHint().width();
+            EXPECT_EQ(label.heightForWidth(width), label.heightForWidth(100000));
+            if (extra > 0) {
+                EXPECT_EQ(lineCount(label, width), c.paragraphs);
+            }
+        }
+    }
+}

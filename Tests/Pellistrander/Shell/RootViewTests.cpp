@@ -1,0 +1,501 @@
+// The window and its root view on a model in a fake home: which layout shows when, a new screen for every
+// section change, the alert box, the window's size limits and its close that waits for a running move.
+
+#include "AppModelFixture.h"
+#include "Screens/Applications/ApplicationsView.h"
+#include "Screens/Duplicates/DuplicatesView.h"
+#include "Screens/Journal/JournalView.h"
+#include "Screens/Leftovers/ResiduesView.h"
+#include "Screens/Onboarding/OnboardingView.h"
+#include "Screens/Overview/OverviewView.h"
+#include "Shell/MainWindow.h"
+#include "Shell/PellistranderApp.h"
+#include "Shell/RootView.h"
+#include "Shell/SidebarItem.h"
+#include "Shell/SidebarView.h"
+#include "Theme/Theme.h"
+#include "WidgetTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+using namespace Pellistrander;
+using ModelTesting::waitFor;
+
+namespace {
+
+QString screenClass(const QWidget *widget)
+{
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QStringLiteral("(none)");
+}
+
+QString screenClassFor(AppSection section)
+{
+    switch (section) {
+    case AppSection::overview:
+        return QString::fromLatin1(OverviewView::staticMetaObject.className());
+    case AppSection::applications:
+        return QString::fromLatin1(ApplicationsView::staticMetaObject.className());
+    case AppSection::residue:
+        return QString::fromLatin1(ResiduesView::staticMetaObject.className());
+    case AppSection::duplicates:
+        return QString::fromLatin1(DuplicatesView::staticMetaObject.className());
+    case AppSection::journal:
+        return QString::fromLatin1(JournalView::staticMetaObject.className());
+    }
+    return {};
+}
+
+QString labelText(const QMessageBox *box, const char *name)
+{
+    const auto *label = box->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+}
+
+class RootViewTest : public ModelTesting::AppModelTest {
+protected:
+    ~RootViewTest() override
+    {
+        // Windows first: they refer to the models the fixture owns.
+        m_windows.clear();
+    }
+
+    MainWindow &makeWindow(AppModel &model, bool show = true)
+    {
+        m_windows.push_back(std::make_unique<MainWindow>(model));
+        MainWindow &window = *m_windows.back();
+        if (show) {
+            EXPECT_TRUE(TestSupport::showAndWait(&window));
+        }
+        return window;
+    }
+
+    void completeOnboarding() { writeSetting(QStringLiteral("hasCompletedOnboarding"), true); }
+
+    // Lets every refresh queued so far run.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    std::vector<std::unique_ptr<MainWindow>> m_windows;
+};
+
+TEST_F(RootViewTest, FirstStartShowsOnlyOnboardingAndScansNothingUntilItIsFinished)
+{
+    makeApp(QStringLiteral("Редактор"), QStringLiteral("com.example.editor"));
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    RootView *root = window.rootView();
+
+    ASSERT_TRUE(root->showsOnboarding());
+    EXPECT_EQ(
+        screenClass(root->content()), QString::fromLatin1(OnboardingView::staticMetaObject.className()));
+    EXPECT_EQ(root->sidebar(), nullptr);
+    EXPECT_EQ(root->content()->geometry(), root->rect()) << "the onboarding screen fills the window alone";
+    settle();
+    EXPECT_FALSE(model.isScanningInstalled());
+    EXPECT_FALSE(model.appsScannedAt());
+
+    model.finishOnboarding(true);
+    ASSERT_TRUE(waitFor([&] { return !root->showsOnboarding(); }));
+    EXPECT_EQ(screenClass(root->content()), screenClassFor(AppSection::overview));
+    ASSERT_NE(root->sidebar(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return model.appsScannedAt().has_value(); }));
+    EXPECT_EQ(model.apps().size(), 1u);
+}
+
+TEST_F(RootViewTest, CompletedOnboardingShowsTheMainLayoutAndScansOnceAcrossTheSetupAssistant)
+{
+    completeOnboarding();
+    makeApp(QStringLiteral("Редактор"), QStringLiteral("com.example.editor"));
+    AppModel &model = makeModel();
+    int scansStarted = 0;
+    QObject::connect(&model, &AppModel::isScanningInstalledChanged, [&] {
+        if (model.isScanningInstalled())
+            ++scansStarted;
+    });
+    // The scan stays running until released, so the later appearances meet a running scan.
+    m_fileManager->hold(homePath(QStringLiteral("Applications")));
+
+    MainWindow &window = makeWindow(model, false);
+    RootView *root = window.rootView();
+    EXPECT_FALSE(root->showsOnboarding());
+    settle();
+    EXPECT_EQ(scansStarted, 0) << "nothing starts before the window is on screen";
+
+    ASSERT_TRUE(TestSupport::showAndWait(&window));
+    EXPECT_EQ(scansStarted, 1);
+    EXPECT_EQ(screenClass(root->content()), screenClassFor(AppSection::overview));
+    model.setSection(AppSection::journal);
+    ASSERT_TRUE(waitFor([&] { return screenClass(root->content()) == screenClassFor(AppSection::journal); }));
+
+    // The setup assistant replaces everything, the sidebar too, while the scan runs on.
+    model.setIsOnboardingPresented(true);
+    ASSERT_TRUE(waitFor([&] { return root->showsOnboarding(); }));
+    EXPECT_EQ(root->sidebar(), nullptr);
+    model.finishOnboarding(true);
+    ASSERT_TRUE(waitFor([&] { return !root->showsOnboarding(); }));
+    EXPECT_EQ(screenClass(root->content()), screenClassFor(AppSection::journal)) << "the section is kept";
+    EXPECT_EQ(scansStarted, 1);
+
+    m_fileManager->release();
+    ASSERT_TRUE(waitFor([&] { return model.appsScannedAt().has_value() && !model.isScanningInstalled(); }));
+
+    // A finished scan is not started again by coming back to the main layout.
+    model.setIsOnboardingPresented(true);
+    ASSERT_TRUE(waitFor([&] { return root->showsOnboarding(); }));
+    model.setIsOnboardingPresented(false);
+    ASSERT_TRUE(waitFor([&] { return !root->showsOnboarding(); }));
+    settle();
+    EXPECT_EQ(scansStarted, 1);
+}
+
+TEST_F(RootViewTest, EverySectionChangeBuildsANewScreenAndDropsTheOldOne)
+{
+    completeOnboarding();
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    RootView *root = window.rootView();
+    waitUntilIdle(model);
+
+    const AppSection order[] = { AppSection::applications, AppSection::residue, AppSection::duplicates,
+        AppSection::journal, AppSection::overview, AppSection::applications, AppSection::overview };
+    for (AppSection section : order) {
+        SCOPED_TRACE(toText(section).toStdString());
+        QPointer<QWidget> before = root->content();
+        model.setSection(section);
+        // Not deleted at once: the change may come from a button of that very screen.
+        EXPECT_FALSE(before.isNull());
+        ASSERT_TRUE(waitFor([&] { return root->content() != before.data(); }));
+        EXPECT_EQ(screenClass(root->content()), screenClassFor(section));
+        EXPECT_EQ(root->content()->parentWidget(), root);
+        EXPECT_TRUE(root->content()->isVisible());
+        ASSERT_TRUE(waitFor([&] { return before.isNull(); }));
+    }
+
+    // The current section chosen again keeps its screen and the screen's local state.
+    QPointer<QWidget> current = root->content();
+    model.setSection(AppSection::overview);
+    settle();
+    EXPECT_EQ(root->content(), current.data());
+}
+
+TEST_F(RootViewTest, TheSidebarIsFixedAtItsWidthBesideAOnePointDividerAtEverySize)
+{
+    completeOnboarding();
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    RootView *root = window.rootView();
+    waitUntilIdle(model);
+
+    const QSize sizes[] = { MainWindow::kMinimumSize, MainWindow::kInitialSize, QSize(2400, 1500) };
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        window.resize(size);
+        settle();
+        ASSERT_EQ(window.size(), size);
+        EXPECT_EQ(root->sidebar()->geometry(), QRect(0, 0, RootView::kSidebarWidth, size.height()));
+        EXPECT_EQ(root->content()->geometry(),
+            QRect(RootView::kSidebarWidth + RootView::kDividerWidth, 0,
+                size.width() - RootView::kSidebarWidth - RootView::kDividerWidth, size.height()));
+
+        const QImage image = TestSupport::render(root);
+        const QColor canvas = Theme::canvas().resolved(root);
+        const QColor divider = TestSupport::over(Theme::border().resolved(root), canvas);
+        const int y = size.height() / 2;
+        EXPECT_TRUE(TestSupport::near(TestSupport::pixel(image, QPoint(RootView::kSidebarWidth, y)), divider))
+            << TestSupport::describe(TestSupport::pixel(image, QPoint(RootView::kSidebarWidth, y)))
+                   .toStdString();
+    }
+}
+
+TEST_F(RootViewTest, TheWindowIsTitledWithTheProductNameAndKeepsItsMinimumSize)
+{
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Тавио"));
+    EXPECT_EQ(window.size(), QSize(1200, 800));
+    EXPECT_EQ(window.minimumSize(), QSize(1080, 720));
+    EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    window.resize(600, 400);
+    EXPECT_EQ(window.size(), QSize(1080, 720));
+    // No menu, hence no way to open a second window.
+    EXPECT_EQ(window.findChild<QMenuBar *>(), nullptr);
+}
+
+TEST_F(RootViewTest, TheAlertShowsItsTextsAsTheyAreAndUnderstoodClearsIt)
+{
+    completeOnboarding();
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    RootView *root = window.rootView();
+    waitUntilIdle(model);
+
+    const QString title = QStringLiteral("Готово <b>частично</b>");
+    const QString message = QStringLiteral("Перемещено: 1\n~/Library/<i>Caches</i>: нет доступа");
+    model.setAlert(AppAlert::make(title, message));
+    ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
+    QMessageBox *box = root->alertBox();
+    EXPECT_EQ(box->windowTitle(), title);
+    EXPECT_EQ(labelText(box, "qt_msgbox_label"), title);
+    EXPECT_EQ(labelText(box, "qt_msgbox_informativelabel"), message);
+    for (const QLabel *label : box->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(box->isModal());
+    ASSERT_EQ(box->buttons().size(), 1);
+    QAbstractButton *button = box->buttons().first();
+    EXPECT_EQ(button->text(), QStringLiteral("Понятно"));
+    EXPECT_EQ(box->defaultButton(), button);
+
+    QPointer<QMessageBox> gone = box;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(model.alert().has_value());
+    ASSERT_TRUE(waitFor([&] { return gone.isNull(); }));
+    settle();
+    EXPECT_EQ(root->alertBox(), nullptr);
+
+    // Escape dismisses it the same way.
+    model.setAlert(AppAlert::make(QStringLiteral("Ничего не выбрано"), QStringLiteral("Отметьте пункты.")));
+    ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
+    QTest::keyClick(root->alertBox(), Qt::Key_Escape);
+    EXPECT_FALSE(model.alert().has_value());
+}
+
+TEST_F(RootViewTest, ANewAlertReplacesTheShownOneAndAClearedAlertClosesItsBox)
+{
+    completeOnboarding();
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    RootView *root = window.rootView();
+    waitUntilIdle(model);
+
+    model.setAlert(AppAlert::make(QStringLiteral("Первое"), QStringLiteral("один")));
+    ASSERT_TRUE(waitFor([&] { return root->alertBox() != nullptr; }));
+    QPointer<QMessageBox> first = root->alertBox();
+
+    const AppAlert second = AppAlert::make(QStringLiteral("Второе"), QStringLiteral("два"));
+    model.setAlert(second);
+    ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox() != first.data(); }));
+    EXPECT_EQ(root->alertBox()->windowTitle(), QStringLiteral("Второе"));
+    ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
+    EXPECT_EQ(model.alert(), second) << "closing the replaced box must not clear the newer alert";
+
+    // The same texts again are a new alert with a box of its own.
+    QPointer<QMessageBox> secondBox = root->alertBox();
+    model.setAlert(AppAlert::make(QStringLiteral("Второе"), QStringLiteral("два")));
+    ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox() != secondBox.data(); }));
+
+    QPointer<QMessageBox> last = root->alertBox();
+    model.setAlert(std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return last.isNull(); }));
+    EXPECT_EQ(root->alertBox(), nullptr);
+}
+
+TEST_F(RootViewTest, AnAlertIsShownOverTheOnboardingScreenToo)
+{
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    RootView *root = window.rootView();
+    ASSERT_TRUE(root->showsOnboarding());
+
+    model.openPrivacyPane(QStringLiteral("Privacy_AllFiles"));
+    ASSERT_TRUE(model.alert().has_value());
+    ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
+    EXPECT_EQ(root->alertBox()->windowTitle(), QStringLiteral("Не удалось открыть настройки"));
+    QTest::mouseClick(root->alertBox()->buttons().first(), Qt::LeftButton);
+    EXPECT_FALSE(model.alert().has_value());
+    EXPECT_TRUE(root->showsOnboarding());
+}
+
+TEST_F(RootViewTest, AnAlertSetBeforeTheWindowShowsWaitsForIt)
+{
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model, false);
+    model.setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"), QStringLiteral("Ошибка")));
+    settle();
+    EXPECT_EQ(window.rootView()->alertBox(), nullptr);
+    ASSERT_TRUE(TestSupport::showAndWait(&window));
+    ASSERT_TRUE(waitFor([&] { return window.rootView()->alertBox() != nullptr; }));
+    EXPECT_EQ(window.rootView()->alertBox()->windowTitle(), QStringLiteral("Журнал недоступен"));
+}
+
+TEST_F(RootViewTest, TheWindowClosesAtOnceWhileNoMoveRuns)
+{
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.isClosePending());
+}
+
+TEST_F(RootViewTest, ACloseDuringAMoveWaitsForTheBatchAndItsJournalEntry)
+{
+    completeOnboarding();
+    const QString app = makeApp(QStringLiteral("Редактор"), QStringLiteral("com.example.editor"));
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    ASSERT_TRUE(waitFor([&] { return model.appsScannedAt().has_value() && !model.isScanningInstalled(); }));
+    ASSERT_EQ(model.apps().size(), 1u);
+    model.toggleApp(model.apps().front());
+
+    m_fileManager->hold(app);
+    model.trashSelectedApps();
+    ASSERT_TRUE(waitFor([&] { return m_fileManager->isHolding(); }));
+    ASSERT_TRUE(model.isTrashing());
+
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isClosePending());
+    settle();
+    EXPECT_TRUE(window.isVisible()) << "nothing but the end of the batch closes it";
+
+    bool journalWrittenAtClose = false;
+    m_fileManager->release();
+    ASSERT_TRUE(waitFor([&] {
+        if (window.isVisible())
+            return false;
+        const QJsonDocument journal = QJsonDocument::fromJson(readBytes(model.journalFilePath()));
+        journalWrittenAtClose = journal.isArray() && journal.array().size() == 1;
+        return true;
+    }));
+    EXPECT_TRUE(journalWrittenAtClose);
+    EXPECT_FALSE(model.isTrashing());
+    EXPECT_FALSE(QFileInfo::exists(app));
+    EXPECT_EQ(model.journalEntries().size(), 1u);
+}
+
+TEST_F(RootViewTest, AWaitingCloseWaitsAgainForAMoveThatStartsBeforeItHappens)
+{
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    model.setIsTrashing(true);
+    EXPECT_FALSE(window.close());
+
+    // Cleared and set again within one turn: the close must not slip in between.
+    model.setIsTrashing(false);
+    model.setIsTrashing(true);
+    settle();
+    EXPECT_TRUE(window.isVisible());
+
+    model.setIsTrashing(false);
+    ASSERT_TRUE(waitFor([&] { return !window.isVisible(); }));
+    EXPECT_FALSE(window.isClosePending());
+}
+
+// ---- Appearance ----
+
+struct AppearanceCase {
+    const char *name;
+    bool desktopDark;
+    QByteArray override;
+    bool expectDark;
+};
+
+void PrintTo(const AppearanceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class AppearanceTest : public ::testing::TestWithParam<AppearanceCase> { };
+
+TEST_P(AppearanceTest, TheDesktopPaletteDecidesUnlessTheVariableSaysOtherwise)
+{
+    const AppearanceCase &c = GetParam();
+    QPalette desktop;
+    desktop.setColor(QPalette::Window, c.desktopDark ? QColor(30, 30, 30) : QColor(240, 240, 240));
+    desktop.setColor(QPalette::Text, c.desktopDark ? QColor(235, 235, 235) : QColor(20, 20, 20));
+    EXPECT_EQ(PellistranderApp::prefersDark(desktop, c.override), c.expectDark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, AppearanceTest,
+    ::testing::Values(AppearanceCase { "lightDesktop", false, {}, false },
+        AppearanceCase { "darkDesktop", true, {}, true },
+        AppearanceCase { "forcedDark", false, "dark", true },
+        AppearanceCase { "forcedLight", true, "light", false },
+        AppearanceCase { "forcedDarkInCapitals", false, " DARK\n", true },
+        AppearanceCase { "unknownValueFollowsDesktop", true, "sepia", true }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(AppearanceSetUp, TheThemePaletteIsAppliedAndDecidedAgainWhenTheDesktopThemeChanges)
+{
+    // Everything the set-up changes for the whole process is put back for the tests that follow.
+    const QPalette savedPalette = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+    const QString savedName = QApplication::applicationName();
+    const QString savedDisplayName = QApplication::applicationDisplayName();
+    ModelTesting::ScopedEnv override(PellistranderApp::kAppearanceVariable, QStringLiteral("dark"));
+    {
+        auto &application = *qobject_cast<QApplication *>(QCoreApplication::instance());
+        PellistranderApp app(application);
+        EXPECT_TRUE(app.isDark());
+        EXPECT_EQ(
+            QApplication::palette().color(QPalette::Window), Theme::palette(true).color(QPalette::Window));
+        EXPECT_TRUE(Theme::isDark(QApplication::palette()));
+
+        // The offscreen desktop is light: a theme change with the variable gone brings the light variant.
+        qunsetenv(PellistranderApp::kAppearanceVariable);
+        QWidget window;
+        QEvent themeChange(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(&window, &themeChange);
+        ASSERT_TRUE(waitFor([&] { return !app.isDark(); }));
+        EXPECT_EQ(
+            QApplication::palette().color(QPalette::Window), Theme::palette(false).color(QPalette::Window));
+    }
+    TestSupport::ScopedAppearance::apply(savedPalette);
+    QApplication::setFont(savedFont);
+    QApplication::setApplicationName(savedName);
+    QApplication::setApplicationDisplayName(savedDisplayName);
+}
+
+// ---- Screenshots ----
+
+TEST_F(RootViewTest, MainLayoutScreenshotsInBothAppearances)
+{
+    completeOnboarding();
+    makeApp(QStringLiteral("Редактор"), QStringLiteral("com.example.editor"));
+    makeApp(QStringLiteral("Просмотр"), QStringLiteral("com.example.viewer"));
+    makeFolder(QStringLiteral("Library/Caches/com.example.editor"));
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    ASSERT_TRUE(
+        waitFor([&] { return model.residuesScannedAt().has_value() && !model.isScanningInstalled(); }));
+    model.setSection(AppSection::applications);
+    settle();
+
+    const QString dir = QStringLiteral(TAVIO_TEST_OUTPUT_DIR);
+    QDir().mkpath(dir);
+    for (bool dark : { false, true }) {
+        TestSupport::ScopedAppearance appearance(dark);
+        settle();
+        const QImage image = TestSupport::render(&window);
+        const QString name = dir
+            + (dark ? QStringLiteral("/main-layout-dark.png") : QStringLiteral("/main-layout-light.png"));
+        EXPECT_TRUE(image.save(name)) << name.toStdString();
+        // The sidebar and the canvas each in their own colour of this appearance.
+        EXPECT_TRUE(
+            TestSupport::near(TestSupport::pixel(image, QPoint(5, 400)), Theme::sidebar().resolved(dark)));
+        EXPECT_TRUE(
+            TestSupport::near(TestSupport::pixel(image, QPoint(1190, 790)), Theme::canvas().resolved(dark)));
+    }
+}
+
+} // namespace
