@@ -1,5 +1,6 @@
 #include "DuplicateScanner.h"
 
+#include "CaseName.h"
 #include "DisplayFormat.h"
 #include "FakeFileManager.h"
 #include "PathSafety.h"
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(DuplicateScanner, ChosenFolders,
         RootsCase { "LinkInside", { "a", "@link/inner" }, { "a" }, {} },
         RootsCase { "MissingStillListed", { "missing", "a" }, { "missing", "a" },
             { "Папка не найдена: %1/missing" } }),
-    [](const testing::TestParamInfo<RootsCase> &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DuplicateScanner, FolderWarningsComeInTheirOrderAndTheOtherFoldersAreStillSearched)
 {
@@ -282,70 +283,70 @@ TEST_P(WhichFiles, AreCountedHashedAndGrouped)
 
 INSTANTIATE_TEST_SUITE_P(DuplicateScanner, WhichFiles,
     testing::Values(FilesCase { "EmptyFilesNeverCount",
-                        [](Tree &t) {
-                            t.file("e1", 0, 0);
-                            t.file("e2", 0, 0);
-                            t.file("sub/e3", 0, 0);
+                        [](Tree &tree) {
+                            tree.file("e1", 0, 0);
+                            tree.file("e2", 0, 0);
+                            tree.file("sub/e3", 0, 0);
                         },
                         1, 0, 0, 0, {} },
         FilesCase { "BelowTheMinimumCountedNotHashed",
-            [](Tree &t) {
-                t.file("a.bin", 1000, 1);
-                t.file("b.bin", 1000, 1);
-                t.file("big.bin", 2000, 1);
+            [](Tree &tree) {
+                tree.file("a.bin", 1000, 1);
+                tree.file("b.bin", 1000, 1);
+                tree.file("big.bin", 2000, 1);
             },
             1500, 3, 4000, 0, {} },
         FilesCase { "TwoHardLinksNeverFormAGroup",
-            [](Tree &t) {
-                t.file("original.bin", 4000, 3);
-                t.hardLink("original.bin", "second name.bin");
+            [](Tree &tree) {
+                tree.file("original.bin", 4000, 3);
+                tree.hardLink("original.bin", "second name.bin");
             },
             1, 2, 8000, 0, {} },
         FilesCase { "HardLinkedFileLeavesItsCopyAlone",
-            [](Tree &t) {
-                t.file("original.bin", 4000, 3);
-                t.hardLink("original.bin", "second name.bin");
-                t.file("copy.bin", 4000, 3);
+            [](Tree &tree) {
+                tree.file("original.bin", 4000, 3);
+                tree.hardLink("original.bin", "second name.bin");
+                tree.file("copy.bin", 4000, 3);
             },
             1, 3, 12000, 0, {} },
         FilesCase { "SameSizeDifferentContent",
-            [](Tree &t) {
-                t.file("a.bin", 3 * MiB, 5);
-                t.file("b.bin", 3 * MiB, 5, 3 * MiB - 1);
-                t.file("c.bin", 3 * MiB, 6);
+            [](Tree &tree) {
+                tree.file("a.bin", 3 * MiB, 5);
+                tree.file("b.bin", 3 * MiB, 5, 3 * MiB - 1);
+                tree.file("c.bin", 3 * MiB, 6);
             },
             1, 3, 9 * MiB, 3, {} },
         FilesCase { "LinksAreNeverFollowed",
-            [](Tree &t) {
-                t.file("real/a.bin", 3000, 9);
-                t.file("real/b.bin", 3000, 9);
-                t.symlink(t.path("real/a.bin"), "link to a.bin");
-                t.symlink(t.path("real"), "link to real");
+            [](Tree &tree) {
+                tree.file("real/a.bin", 3000, 9);
+                tree.file("real/b.bin", 3000, 9);
+                tree.symlink(tree.path("real/a.bin"), "link to a.bin");
+                tree.symlink(tree.path("real"), "link to real");
                 // The folder outside holds two more copies; the walk never gets there.
-                t.writeAt(t.outside() + "/c.bin", 3000, 9);
-                t.writeAt(t.outside() + "/d.bin", 3000, 9);
-                t.symlink(t.outside(), "link out");
-                t.symlink(t.outside() + "/c.bin", "link to c.bin");
+                tree.writeAt(tree.outside() + "/c.bin", 3000, 9);
+                tree.writeAt(tree.outside() + "/d.bin", 3000, 9);
+                tree.symlink(tree.outside(), "link out");
+                tree.symlink(tree.outside() + "/c.bin", "link to c.bin");
             },
             1, 2, 6000, 2, { { "real/a.bin", "real/b.bin" } } },
         FilesCase { "PackagesAreNotEntered",
-            [](Tree &t) {
-                t.file("a.bin", 3000, 4);
-                t.file("Tool.app/Contents/b.bin", 3000, 4);
-                t.file("Plain/Contents/Info.plist", 5, 1);
-                t.file("Plain/Contents/c.bin", 3000, 4);
-                t.file("d.bin", 3000, 4);
+            [](Tree &tree) {
+                tree.file("a.bin", 3000, 4);
+                tree.file("Tool.app/Contents/b.bin", 3000, 4);
+                tree.file("Plain/Contents/Info.plist", 5, 1);
+                tree.file("Plain/Contents/c.bin", 3000, 4);
+                tree.file("d.bin", 3000, 4);
             },
             1, 2, 6000, 2, { { "a.bin", "d.bin" } } },
         FilesCase { "FileBrowserOrderInsideAGroup",
-            [](Tree &t) {
-                t.file("file10.bin", 2000, 8);
-                t.file("file2.bin", 2000, 8);
-                t.file("File1.bin", 2000, 8);
-                t.file("sub/file.bin", 2000, 8);
+            [](Tree &tree) {
+                tree.file("file10.bin", 2000, 8);
+                tree.file("file2.bin", 2000, 8);
+                tree.file("File1.bin", 2000, 8);
+                tree.file("sub/file.bin", 2000, 8);
             },
             1, 4, 8000, 4, { { "File1.bin", "file2.bin", "file10.bin", "sub/file.bin" } } }),
-    [](const testing::TestParamInfo<FilesCase> &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(DuplicateScanner, GroupsComeByLargerSavingsThenByDigest)
 {
@@ -415,8 +416,8 @@ INSTANTIATE_TEST_SUITE_P(DuplicateScanner, HiddenEntries,
         HiddenCase { true,
             { ".hidden folder/copy.bin", ".Trash-old/copy.bin", ".trash/lower-case copy.bin",
                 "data/kept copy.bin", "sub/.hidden file.bin", "sub/visible copy.bin", "visible.bin" } }),
-    [](const testing::TestParamInfo<HiddenCase> &info) {
-        return std::string(info.param.includeHidden ? "Included" : "Excluded");
+    [](const testing::TestParamInfo<HiddenCase> &test) {
+        return std::string(test.param.includeHidden ? "Included" : "Excluded");
     });
 
 // --- unreadable items -------------------------------------------------------------------------------------
@@ -483,9 +484,9 @@ INSTANTIATE_TEST_SUITE_P(DuplicateScanner, UnreadableItems,
         UnreadableCase { 0, 1, "объект" }, UnreadableCase { 7, 2, "объектов" },
         UnreadableCase { 2, 1, "объекта" }, UnreadableCase { 11, 0, "объектов" },
         UnreadableCase { 20, 1, "объект" }, UnreadableCase { 22, 0, "объекта" }),
-    [](const testing::TestParamInfo<UnreadableCase> &info) {
-        return "Walk" + std::to_string(info.param.walkErrors) + "Read"
-            + std::to_string(info.param.readErrors);
+    [](const testing::TestParamInfo<UnreadableCase> &test) {
+        return "Walk" + std::to_string(test.param.walkErrors) + "Read"
+            + std::to_string(test.param.readErrors);
     });
 
 TEST(DuplicateScanner, UnreadableFolderLosesOnlyItsContents)
@@ -601,7 +602,7 @@ INSTANTIATE_TEST_SUITE_P(DuplicateScanner, Cancellation,
         CancelCase { "AtTheLastFile", 1, 8 }, CancelCase { "AtAFileThatCannotBeRead", 1, 3, true },
         CancelCase { "PoolBeforeTheWalk", 4, 0 }, CancelCase { "PoolWhileHashing", 4, 3 },
         CancelCase { "PoolAtTheLastFile", 4, 8 }, CancelCase { "PoolAtAFileThatCannotBeRead", 4, 3, true }),
-    [](const testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
+    CaseName());
 
 // Hands the walk out through a hook that sees every entry and the end of each walk, so a test can stop
 // the search in the middle of the folders, where no progress report is made.
@@ -707,7 +708,7 @@ INSTANTIATE_TEST_SUITE_P(DuplicateScanner, CancellationWhileWalking,
         WalkCancelCase { "AtAnEntry", 3, 1, 3 },
         // The stop comes as the first walk ends; the second folder is never looked at.
         WalkCancelCase { "BetweenFolders", 0, 1, 6 }),
-    [](const testing::TestParamInfo<WalkCancelCase> &info) { return std::string(info.param.name); });
+    CaseName());
 
 // --- the hashing pool -------------------------------------------------------------------------------------
 

@@ -23,11 +23,11 @@ inline QDateTime referenceNow()
 // An application described by its name and only the fields a test cares about:
 // AppSpec("Mail").used(30).sized(5000).running().
 struct AppSpec {
-    AppSpec(const char *name)
-        : name(QString::fromUtf8(name))
+    AppSpec(const char *appName)
+        : name(QString::fromUtf8(appName))
     { }
-    AppSpec(const QString &name)
-        : name(name)
+    AppSpec(const QString &appName)
+        : name(appName)
     { }
     AppSpec &used(double days)
     {

@@ -3,12 +3,12 @@
 namespace Pellistrander {
 
 ConfirmationLine::ConfirmationLine(
-    const QString &icon, const QString &title, const QString &detail, const QString &trailing)
+    const QString &lineIcon, const QString &lineTitle, const QString &lineDetail, const QString &lineTrailing)
     : id(QUuid::createUuid())
-    , icon(icon)
-    , title(title)
-    , detail(detail)
-    , trailing(trailing)
+    , icon(lineIcon)
+    , title(lineTitle)
+    , detail(lineDetail)
+    , trailing(lineTrailing)
 { }
 
 } // namespace Pellistrander

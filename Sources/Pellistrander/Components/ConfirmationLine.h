@@ -8,8 +8,8 @@ namespace Pellistrander {
 // One row of the confirmation sheet: a symbol, the item's name, a second line about it and a
 // trailing value (as a rule its size, already formatted). Each line is made with a fresh random id.
 struct ConfirmationLine {
-    ConfirmationLine(
-        const QString &icon, const QString &title, const QString &detail, const QString &trailing);
+    ConfirmationLine(const QString &lineIcon, const QString &lineTitle, const QString &lineDetail,
+        const QString &lineTrailing);
 
     QUuid id;
     QString icon;

@@ -39,8 +39,8 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     gapLayout->setContentsMargins(0, kExtraSpaceAboveButton, 0, 0);
     gapLayout->setSpacing(0);
     m_button = new StyledButton(ButtonStyle::primary, QString(), [this] {
-        if (auto action = m_action)
-            action();
+        if (auto run = m_action)
+            run();
     });
     m_button->setObjectName(QStringLiteral("emptyStateAction"));
     gapLayout->addWidget(m_button);

@@ -34,8 +34,8 @@ NoticeBanner::NoticeBanner(const QString &text, NoticeTone tone, const std::opti
     m_button = new PlainButton(QString(), QString(), 12, QFont::DemiBold, look.toneColor, {});
     m_button->setObjectName(QStringLiteral("noticeAction"));
     m_button->setAction([this] {
-        if (auto action = m_action)
-            action();
+        if (auto run = m_action)
+            run();
     });
 
     auto *row = new QHBoxLayout(this);

@@ -12,8 +12,8 @@ PressableButton::PressableButton(std::function<void()> action, QWidget *parent)
 {
     connect(this, &QAbstractButton::clicked, this, [this] {
         // A copy: the action may well replace or delete this button.
-        if (auto action = m_action)
-            action();
+        if (auto run = m_action)
+            run();
     });
 }
 

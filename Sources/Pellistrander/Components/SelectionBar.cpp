@@ -30,8 +30,8 @@ SelectionBar::SelectionBar(const QString &summary, const QString &buttonTitle, c
     m_summary->setObjectName(QStringLiteral("selectionSummary"));
     m_summary->setMaximumLineCount(2);
     m_button = new StyledButton(ButtonStyle::primary, buttonIcon, buttonTitle, [this] {
-        if (auto action = m_action)
-            action();
+        if (auto run = m_action)
+            run();
     });
     m_button->setObjectName(QStringLiteral("selectionAction"));
 

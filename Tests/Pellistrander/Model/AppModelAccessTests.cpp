@@ -1,5 +1,6 @@
 #include <AppModelFixture.h>
 
+#include "CaseName.h"
 #include "Desktop/DesktopSettingsOpener.h"
 
 #include <QSignalSpy>
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Access, PrivacyPane,
         PaneCase { "NoneOpens", true, { false, false }, { kNewAddress, kOldAddress }, true },
         PaneCase { "OlderSystemOpens", false, { true }, { kOldAddress }, false },
         PaneCase { "OlderSystemFails", false, { false }, { kOldAddress }, true }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(AppModelAccess, EachFailedOpeningGivesANewAlert)
 {

@@ -1,4 +1,5 @@
 #include <AppModelFixture.h>
+#include <CaseName.h>
 
 #include <PathSafety.h>
 
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(DuplicateSearch, AddFolder,
         FolderCase { "SystemFolder", {}, "/usr/share", "Системная папка защищена", kProtected },
         FolderCase { "AFile", {}, "notes.txt", "Папка недоступна", "Не удалось открыть выбранную папку." },
         FolderCase { "Missing", {}, "Nowhere", "Папка недоступна", "Не удалось открыть выбранную папку." }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(AppModelDuplicateSearch, AddingAParentReplacesTheFoldersInsideIt)
 {

@@ -1,4 +1,5 @@
 #include <AppModelFixture.h>
+#include <CaseName.h>
 
 #include <QSignalSpy>
 
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Guards, ActionGuard,
     ::testing::Values(ActionGuardCase { "Trashing", Busy::trashing },
         ActionGuardCase { "ScanningInstalled", Busy::scanningInstalled },
         ActionGuardCase { "ScanningDuplicates", Busy::scanningDuplicates }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 using AppModelRefusals = AppModelTest;
 

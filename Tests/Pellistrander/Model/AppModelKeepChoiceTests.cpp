@@ -1,4 +1,5 @@
 #include <AppModelFixture.h>
+#include <CaseName.h>
 
 #include <QSignalSpy>
 
@@ -181,4 +182,4 @@ INSTANTIATE_TEST_SUITE_P(KeepChoices, KeepGuard,
         KeepGuardCase { "Trashing", true, false, false, false },
         KeepGuardCase { "SearchingDuplicates", false, true, false, false },
         KeepGuardCase { "ScanningApplications", false, false, true, true }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());

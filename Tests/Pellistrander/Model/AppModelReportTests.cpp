@@ -1,5 +1,6 @@
 #include <AppModelFixture.h>
 
+#include "CaseName.h"
 #include "Model/ReportAlerts.h"
 #include <DisplayFormat.h>
 
@@ -45,7 +46,7 @@ TEST_P(MovedNoun, CountIsFollowedByItsNoun)
 INSTANTIATE_TEST_SUITE_P(Reports, MovedNoun,
     ::testing::Values(MovedCase { 1, "объект" }, MovedCase { 11, "объектов" }, MovedCase { 21, "объект" },
         MovedCase { 22, "объекта" }),
-    [](const auto &info) { return std::to_string(info.param.count); });
+    [](const auto &test) { return std::to_string(test.param.count); });
 
 TEST(ReportAlertsTest, OneApplicationOf512Bytes)
 {
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Reports, UndoOutcome,
             QStringLiteral("Не удалось вернуть объекты.\n\n• item1: причина 1\n• item2: причина 2") },
         UndoCase { "AllBackAlready", 0, 0, QStringLiteral("Всё уже возвращено"),
             QStringLiteral("Эти объекты уже находятся на прежних местах.") }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 namespace {
 

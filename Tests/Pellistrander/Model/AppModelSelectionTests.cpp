@@ -1,5 +1,6 @@
 #include <AppModelFixture.h>
 
+#include "CaseName.h"
 #include "Model/OwnerResidueGroup.h"
 
 #include <QSignalSpy>
@@ -234,4 +235,4 @@ INSTANTIATE_TEST_SUITE_P(Selection, ToggleGuard,
     ::testing::Values(ToggleGuardCase { "Trashing", Busy::trashing, false, false },
         ToggleGuardCase { "ScanningInstalled", Busy::scanningInstalled, false, false },
         ToggleGuardCase { "ScanningDuplicates", Busy::scanningDuplicates, true, false }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());

@@ -1,4 +1,5 @@
 #include <AppModelFixture.h>
+#include <CaseName.h>
 
 #include <PathSafety.h>
 
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, ThresholdReading,
         SettingReading { "730", QVariant(730), 730 }, SettingReading { "90", QVariant(90), 90 },
         SettingReading { "fraction", QVariant(180.5), 365 },
         SettingReading { "boolean", QVariant(true), 365 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_P(MinSizeReading, FallsBackToOneMegabyte)
 {
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, MinSizeReading,
         SettingReading { "2", QVariant(2), 1 }, SettingReading { "1000", QVariant(1000), 1 },
         SettingReading { "50", QVariant(50), 50 }, SettingReading { "100", QVariant(100), 100 },
         SettingReading { "text50", QVariant(QStringLiteral("50")), 50 }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 using AppModelSettings = AppModelTest;
 

@@ -2,6 +2,7 @@
 // section change, the alert box, the window's size limits and its close that waits for a running move.
 
 #include "AppModelFixture.h"
+#include "CaseName.h"
 #include "Screens/Applications/ApplicationsView.h"
 #include "Screens/Duplicates/DuplicatesView.h"
 #include "Screens/Journal/JournalView.h"
@@ -433,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(Desktop, AppearanceTest,
         AppearanceCase { "forcedLight", true, "light", false },
         AppearanceCase { "forcedDarkInCapitals", false, " DARK\n", true },
         AppearanceCase { "unknownValueFollowsDesktop", true, "sepia", true }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(AppearanceSetUp, TheThemePaletteIsAppliedAndDecidedAgainWhenTheDesktopThemeChanges)
 {

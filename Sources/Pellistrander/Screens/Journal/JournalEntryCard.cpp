@@ -138,9 +138,9 @@ JournalEntryCard::JournalEntryCard(const JournalEntry &entry, bool isExpanded, b
 
     m_divider = new DividerLine(this);
     m_itemList = new VirtualList(
-        [](QWidget *parent) {
+        [](QWidget *host) {
             return new JournalItemRow(
-                CleanCore::JournalItem(QUuid(), QString(), std::nullopt, QString(), 0), parent);
+                CleanCore::JournalItem(QUuid(), QString(), std::nullopt, QString(), 0), host);
         },
         [this](QWidget *row, int index) {
             static_cast<JournalItemRow *>(row)->setItem(m_entry.items()[size_t(index)]);

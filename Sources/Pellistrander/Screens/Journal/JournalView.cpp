@@ -71,8 +71,8 @@ JournalView::JournalView(AppModel &model, QWidget *parent)
     m_page->addItem(m_notice);
 
     m_entryList = new VirtualList(
-        [](QWidget *parent) {
-            auto *row = new QWidget(parent);
+        [](QWidget *host) {
+            auto *row = new QWidget(host);
             auto *card = new JournalEntryCard(
                 JournalEntry(QUuid(), QDateTime(), CleanCore::CleanupKind::applications, QString(), {}),
                 false, false, {}, {}, row);

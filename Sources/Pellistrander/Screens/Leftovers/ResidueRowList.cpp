@@ -11,7 +11,7 @@ namespace Pellistrander {
 using namespace CleanCore;
 
 ResidueRowList::ResidueRowList(QWidget *parent)
-    : VirtualList([](QWidget *parent) { return new ResidueRow(parent); },
+    : VirtualList([](QWidget *host) { return new ResidueRow(host); },
         [this](QWidget *row, int index) { bindRow(row, index); },
         [this](int index, int) {
             return ResidueRow::rowHeight(

@@ -183,7 +183,7 @@ ResiduesView::ResiduesView(AppModel &model, QWidget *parent)
     m_emptyCategory->setObjectName(QStringLiteral("residuesEmptyCategory"));
     m_page->addItem(m_emptyCategory);
 
-    m_groupList = new VirtualList([](QWidget *parent) { return new ResidueGroupCard(parent); },
+    m_groupList = new VirtualList([](QWidget *host) { return new ResidueGroupCard(host); },
         [this](QWidget *row, int index) { bindGroupCard(row, index); },
         [this](int index, int) {
             const int gap = index + 1 < int(m_groups.size()) ? kGroupSpacing : 0;
