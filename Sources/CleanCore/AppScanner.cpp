@@ -2,6 +2,7 @@
 
 #include "BundleIdentifierRules.h"
 #include "DisplayFormat.h"
+#include "PathNames.h"
 #include "PathSafety.h"
 #include "Platform/FileManager.h"
 #include "Platform/LastUsedDates.h"
@@ -36,11 +37,6 @@ std::optional<QString> firstFilledText(const QVariantMap &info, std::initializer
 QString lowercasedKey(const QString &text)
 {
     return TextRules::nfc(TextRules::lowercased(text));
-}
-
-QString fileName(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 } // namespace
@@ -104,14 +100,14 @@ InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) co
         if (PathSafety::isSameOrInside(standardized, QStringLiteral("/System")))
             continue;
 
-        const QString bundleName = fileName(standardized);
+        const QString bundleName = PathNames::lastComponent(standardized);
         const std::optional<QVariantMap> info = readInfoPlist(standardized);
         if (!info) {
             warnings.append(QStringLiteral("Пропущено: ") + bundleName
                 + QStringLiteral(" — не удалось прочитать Info.plist."));
             continue;
         }
-        const QString baseName = ScanSupport::deletingPathExtension(bundleName);
+        const QString baseName = PathNames::deletingExtension(bundleName);
         const QString identifier = firstFilledText(*info, { "CFBundleIdentifier" })
                                        .value_or(QStringLiteral("unknown.") + baseName);
         if (BundleIdentifierRules::isAppleSystem(identifier))
@@ -162,7 +158,7 @@ void AppScanner::discoverApplications(
         if (!entry->values || entry->values->isSymbolicLink)
             continue;
         const ResourceValues &values = *entry->values;
-        if (TextRules::lowercased(ScanSupport::pathExtension(name)) == QLatin1String("app")) {
+        if (TextRules::lowercased(PathNames::extension(name)) == QLatin1String("app")) {
             // A bundle is taken whole and never entered: bundles inside bundles are not applications.
             if (values.isDirectory)
                 results.push_back({ entry->path, ScanSupport::presentDate(values.contentModificationDate) });

@@ -2,6 +2,7 @@
 
 #include "BundleIdentifierRules.h"
 #include "JournalStore.h"
+#include "PathNames.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/FileManager.h"
@@ -12,30 +13,6 @@
 #include <QSet>
 
 namespace CleanCore {
-
-namespace {
-
-QString lastPathComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// The path less its last component; "/" for an item directly below the root.
-QString parentPath(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-// The text after the last "." of the last component; a name that only starts with "." has none.
-QString pathExtension(const QString &path)
-{
-    const QString name = lastPathComponent(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot <= 0 ? QString() : name.mid(dot + 1);
-}
-
-} // namespace
 
 CleanupService::CleanupService(std::shared_ptr<FileManager> fileManager, QString homeDirectory,
     std::shared_ptr<JournalStore> journal, std::optional<QStringList> applicationRoots, Clock now,
@@ -117,7 +94,7 @@ void CleanupService::measureAndMove(const QString &path, CleanupKind kind, const
 std::optional<QString> CleanupService::validationErrorForApplication(
     const QString &bundle, const QString &expectedBundleID) const
 {
-    if (TextRules::lowercased(pathExtension(bundle)) != QLatin1String("app"))
+    if (TextRules::lowercased(PathNames::extension(bundle)) != QLatin1String("app"))
         return QStringLiteral("Пропущено: это не пакет приложения.");
     if (!m_fileManager->fileExists(bundle))
         return QStringLiteral("Приложение уже отсутствует.");
@@ -154,9 +131,10 @@ std::optional<QString> CleanupService::validationErrorForResidue(const QString &
         return QStringLiteral("Объект уже отсутствует.");
     // Only direct children of the kind's own folder: nothing deeper, nothing elsewhere.
     const QString allowed = m_homeDirectory + QStringLiteral("/Library/") + relativeLibraryPath(kind);
-    if (!TextRules::equals(PathSafety::canonical(parentPath(path)), PathSafety::canonical(allowed)))
+    if (!TextRules::equals(
+            PathSafety::canonical(PathNames::parentPath(path)), PathSafety::canonical(allowed)))
         return QStringLiteral("Пропущено: объект находится вне разрешённой папки этого типа.");
-    if (BundleIdentifierRules::isAppleSystem(lastPathComponent(path)))
+    if (BundleIdentifierRules::isAppleSystem(PathNames::lastComponent(path)))
         return QStringLiteral("Системные данные Apple защищены.");
     return std::nullopt;
 }

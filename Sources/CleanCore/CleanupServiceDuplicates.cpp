@@ -3,6 +3,7 @@
 #include "CancellationToken.h"
 #include "FileError.h"
 #include "Hashing.h"
+#include "PathNames.h"
 #include "PathSafety.h"
 #include "Platform/FileManager.h"
 #include "Platform/ResourceValues.h"
@@ -53,8 +54,7 @@ TrashReport CleanupService::trashDuplicates(
                 failures.emplace_back(path, *refusal);
                 continue;
             }
-            measureAndMove(path, CleanupKind::duplicates, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1),
-                moved, failures);
+            measureAndMove(path, CleanupKind::duplicates, PathNames::lastComponent(path), moved, failures);
         }
     }
     record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);

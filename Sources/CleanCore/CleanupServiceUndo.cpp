@@ -1,6 +1,7 @@
 #include "CleanupService.h"
 
 #include "JournalStore.h"
+#include "PathNames.h"
 #include "Platform/FileManager.h"
 
 namespace CleanCore {
@@ -12,12 +13,6 @@ const QString kWholeJournal = QStringLiteral("/");
 QString journalFailureText(const JournalError &error)
 {
     return QStringLiteral("Не удалось прочитать журнал: ") + error.description();
-}
-
-QString parentPath(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 } // namespace
@@ -64,7 +59,7 @@ UndoReport CleanupService::undo(const QUuid &entryID)
                 original, QStringLiteral("Не удалось вернуть: объект больше не находится в Корзине."));
             continue;
         }
-        if (!m_fileManager->fileExists(parentPath(original))) {
+        if (!m_fileManager->fileExists(PathNames::parentPath(original))) {
             failures.emplace_back(
                 original, QStringLiteral("Не удалось вернуть: папка назначения больше не существует."));
             continue;

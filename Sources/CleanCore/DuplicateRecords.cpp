@@ -1,5 +1,6 @@
 #include "DuplicateRecords.h"
 
+#include "PathNames.h"
 #include "RecordHashing.h"
 #include "SizeArithmetic.h"
 #include "TextRules.h"
@@ -55,7 +56,7 @@ QString DuplicateFile::name() const
 {
     if (m_path == QLatin1String("/"))
         return m_path;
-    return m_path.mid(m_path.lastIndexOf(QLatin1Char('/')) + 1);
+    return PathNames::lastComponent(m_path);
 }
 
 size_t qHash(const DuplicateFile &file, size_t seed)

@@ -4,6 +4,7 @@
 #include "DuplicateHashingPool.h"
 #include "FileError.h"
 #include "Hashing.h"
+#include "PathNames.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/FileManager.h"
@@ -77,11 +78,6 @@ qsizetype componentCount(const QString &path)
             ++count;
     }
     return path == QLatin1String("/") ? 1 : count;
-}
-
-QString lastComponent(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 // Everything one search collects; lives for one scan() call only.
@@ -255,7 +251,7 @@ void Search::reportHashing(qsizetype index, qsizetype count, const QString &path
         return;
     report(DuplicateScanPhase::hashing, QStringLiteral("Сравниваю содержимое"),
         QStringLiteral("Файл ") + QString::number(index + 1) + QStringLiteral(" из ") + QString::number(count)
-            + QStringLiteral(": ") + lastComponent(path),
+            + QStringLiteral(": ") + PathNames::lastComponent(path),
         double(index) / double(count));
 }
 
@@ -410,7 +406,7 @@ QStringList DuplicateScanner::uniqueRoots(const QStringList &roots)
 bool DuplicateScanner::isSkippedDirectory(const QString &path, const QString &home)
 {
     Q_UNUSED(home);
-    const QString name = lastComponent(path);
+    const QString name = PathNames::lastComponent(path);
     if (name == QLatin1String(".Trash") || name == QLatin1String(".Trashes")
         || name == QLatin1String(".Spotlight-V100") || name == QLatin1String(".fseventsd"))
         return true;

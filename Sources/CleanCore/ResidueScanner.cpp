@@ -2,6 +2,7 @@
 
 #include "BundleIdentifierRules.h"
 #include "DisplayFormat.h"
+#include "PathNames.h"
 #include "PathSafety.h"
 #include "Platform/ApplicationRegister.h"
 #include "Platform/FileManager.h"
@@ -45,7 +46,7 @@ std::optional<QString> withoutSuffix(const QString &name, const QString &lowerca
 
 bool hasPlistExtension(const QString &name)
 {
-    return TextRules::lowercased(ScanSupport::pathExtension(name)) == QLatin1String("plist");
+    return TextRules::lowercased(PathNames::extension(name)) == QLatin1String("plist");
 }
 
 std::optional<QString> launchdLabel(const QString &path)
@@ -205,7 +206,7 @@ std::optional<ResidueScanner::ExtractedIdentity> ResidueScanner::extractIdentity
     case ResidueKind::preferences:
         if (!hasPlistExtension(name))
             return std::nullopt;
-        return ExtractedIdentity { ScanSupport::deletingPathExtension(name), {}, false };
+        return ExtractedIdentity { PathNames::deletingExtension(name), {}, false };
     case ResidueKind::savedApplicationState: {
         std::optional<QString> identifier = withoutSuffix(name, QStringLiteral(".savedstate"), 11);
         if (!identifier)
@@ -219,7 +220,7 @@ std::optional<ResidueScanner::ExtractedIdentity> ResidueScanner::extractIdentity
     case ResidueKind::launchAgents: {
         if (!hasPlistExtension(name))
             return std::nullopt;
-        const QString baseName = ScanSupport::deletingPathExtension(name);
+        const QString baseName = PathNames::deletingExtension(name);
         if (const std::optional<QString> label = launchdLabel(path))
             return ExtractedIdentity { *label, { baseName, *label }, false };
         return ExtractedIdentity { baseName, { baseName }, false };

@@ -6,14 +6,8 @@
 
 #include <optional>
 
-// Small name and warning helpers shared by the application and leftover scanners.
+// Small warning and date helpers shared by the application and leftover scanners.
 namespace CleanCore::ScanSupport {
-
-// The text after the last "." of a file name; none for a name without a dot, one that starts with its
-// only dot (".plist"), or one that ends with a dot.
-QString pathExtension(const QString &fileName);
-// The file name without its extension (as pathExtension defines it) and that dot.
-QString deletingPathExtension(const QString &fileName);
 
 // The texts with repeats dropped (under canonical equivalence), each first occurrence in its place.
 QStringList unique(const QStringList &texts);

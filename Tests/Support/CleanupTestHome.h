@@ -8,6 +8,7 @@
 #include "FakeFileManager.h"
 #include "FakeRunningApplications.h"
 #include "JournalStore.h"
+#include "PathNames.h"
 #include "PathSafety.h"
 #include "PlistFixtures.h"
 #include "ScopedTrashHome.h"
@@ -125,7 +126,7 @@ public:
 
     static ResidueItem residue(const QString &path, ResidueKind kind)
     {
-        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString name = PathNames::lastComponent(path);
         return ResidueItem(name, kind, path, 0, std::nullopt, ResidueConfidence::orphanIdentifier, name,
             std::nullopt, std::nullopt);
     }

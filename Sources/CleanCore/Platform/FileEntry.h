@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PathNames.h"
 #include "Platform/ResourceValues.h"
 
 #include <QString>
@@ -13,8 +14,7 @@ struct FileEntry {
     QString path; // absolute, no trailing "/"
     std::optional<ResourceValues> values; // none when the item could not be read (it vanished, say)
 
-    // The last path component.
-    QString name() const { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+    QString name() const { return PathNames::lastComponent(path); }
 };
 
 } // namespace CleanCore

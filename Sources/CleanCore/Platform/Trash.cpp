@@ -1,5 +1,6 @@
 #include "Platform/Trash.h"
 
+#include "PathNames.h"
 #include "Platform/PosixFolders.h"
 
 #include <QFile>
@@ -59,16 +60,8 @@ struct TrashFolder {
     Descriptor info;
 };
 
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray lastComponent(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
+using PathNames::lastComponent;
+using PathNames::parentPath;
 
 QByteArray joined(const QByteArray &folder, const QByteArray &name)
 {
@@ -109,7 +102,7 @@ bool deviceOfNearestExisting(QByteArray path, dev_t *device)
         }
         if (errno != ENOENT || path == "/")
             return false;
-        path = parentOf(path);
+        path = parentPath(path);
     }
 }
 
@@ -187,7 +180,7 @@ int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
 QByteArray mountPointOf(QByteArray folder, dev_t device)
 {
     while (folder != "/") {
-        const QByteArray parent = parentOf(folder);
+        const QByteArray parent = parentPath(folder);
         struct stat status;
         if (stat(parent.constData(), &status) != 0 || status.st_dev != device)
             break;
@@ -271,13 +264,13 @@ bool isSameOrInside(const QByteArray &path, const QByteArray &root)
 QByteArray trashRootHolding(const QByteArray &item, QByteArray *relativeBase)
 {
     const QByteArray name = lastComponent(item);
-    const QByteArray files = parentOf(item);
+    const QByteArray files = parentPath(item);
     if (name.isEmpty() || lastComponent(files) != "files")
         return {};
-    const QByteArray root = parentOf(files);
+    const QByteArray root = parentPath(files);
     const QByteArray rootName = lastComponent(root);
     const QByteArray uid = QByteArray::number(qulonglong(getuid()));
-    const bool shared = rootName == uid && lastComponent(parentOf(root)) == ".Trash";
+    const bool shared = rootName == uid && lastComponent(parentPath(root)) == ".Trash";
     bool isTrash = shared || rootName == ".Trash-" + uid;
     if (!isTrash) {
         const QByteArray realRoot = realPath(root);
@@ -286,7 +279,7 @@ QByteArray trashRootHolding(const QByteArray &item, QByteArray *relativeBase)
     if (!isTrash)
         return {};
     if (relativeBase)
-        *relativeBase = shared ? parentOf(parentOf(root)) : parentOf(root);
+        *relativeBase = shared ? parentPath(parentPath(root)) : parentPath(root);
     return root;
 }
 
@@ -324,7 +317,7 @@ std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
 // Where a path leads: its folder's links resolved, the item itself not (it may not exist).
 QByteArray placeOf(const QByteArray &path)
 {
-    const QByteArray folder = realPath(parentOf(path));
+    const QByteArray folder = realPath(parentPath(path));
     return folder.isEmpty() ? path : joined(folder, lastComponent(path));
 }
 
@@ -353,7 +346,7 @@ FileResult<QString> Trash::trashItem(const QString &path)
     if (lstat(item.constData(), &itemStatus) != 0)
         return FileError(errno, path);
     // Judge the item by where it really lies: its parent's links resolved, the item itself not.
-    const QByteArray parent = realPath(parentOf(item));
+    const QByteArray parent = realPath(parentPath(item));
     if (parent.isEmpty())
         return FileError(errno, path);
     struct stat parentStatus;

@@ -1,6 +1,7 @@
 #include "Model/ReportAlerts.h"
 
 #include <DisplayFormat.h>
+#include <PathNames.h>
 
 namespace Pellistrander {
 
@@ -14,18 +15,6 @@ QString objectNoun(qint64 count)
         count, { QStringLiteral("объект"), QStringLiteral("объекта"), QStringLiteral("объектов") });
 }
 
-// The last component of a failure's path; the root folder stays "/".
-QString lastComponent(const QString &path)
-{
-    if (path == QLatin1String("/"))
-        return path;
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? trimmed : trimmed.mid(slash + 1);
-}
-
 } // namespace
 
 QString ReportAlerts::failureLines(const std::vector<TrashFailure> &failures)
@@ -35,7 +24,7 @@ QString ReportAlerts::failureLines(const std::vector<TrashFailure> &failures)
     QStringList lines;
     const size_t shown = std::min<size_t>(failures.size(), 4);
     for (size_t i = 0; i < shown; ++i)
-        lines.append(QStringLiteral("• ") + lastComponent(failures[i].path()) + QStringLiteral(": ")
+        lines.append(QStringLiteral("• ") + PathNames::shownName(failures[i].path()) + QStringLiteral(": ")
             + failures[i].message());
     QString text = lines.join(QLatin1Char('\n'));
     if (failures.size() > 4)

@@ -3,6 +3,7 @@
 #include "Model/AppModel.h"
 
 #include <DisplayFormat.h>
+#include <PathNames.h>
 #include <TextRules.h>
 
 #include <QHash>
@@ -141,10 +142,8 @@ QString ResidueFilterRules::countLine(qsizetype count, qint64 totalBytes)
 
 QString ResidueFilterRules::locationLine(const ResidueItem &item)
 {
-    const QString &path = item.path();
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    QString folder = slash > 0 ? path.left(slash) : QStringLiteral("/");
-    return title(item.kind()) + QStringLiteral(" · ") + DisplayFormat::abbreviatedPath(folder);
+    return title(item.kind()) + QStringLiteral(" · ")
+        + DisplayFormat::abbreviatedPath(PathNames::parentPath(item.path()));
 }
 
 qsizetype ResidueFilterRules::selectedCount(const OwnerResidueGroup &group, const PathSet &selectedPaths)
