@@ -1,6 +1,7 @@
 #include "Hashing.h"
 
 #include "FileError.h"
+#include "UniqueFd.h"
 
 #include <QFile>
 
@@ -18,27 +19,6 @@ namespace {
 
 // Read-ahead asked for the next file: enough for its first few chunks without flooding the cache.
 constexpr off_t kReadAheadBytes = 8 * FileHasher::chunkSize;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    { }
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-    // An error of close itself is ignored: the content has been read or the read already failed.
-    void close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 // O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
 // regular files. O_NOATIME where allowed: the access time of an application's executable is its
@@ -136,8 +116,8 @@ void FileHasher::setChunkObserver(std::function<void(qint64)> observer)
 
 QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
 {
-    FileDescriptor file(openForReading(QFile::encodeName(path)));
-    if (file.get() < 0)
+    UniqueFd file(openForReading(QFile::encodeName(path)));
+    if (!file.valid())
         throw FileError(errno, path);
 
     struct stat info { };
@@ -168,7 +148,8 @@ QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
             m_chunkObserver(hashed);
         token.checkCancellation();
     }
-    file.close();
+    // An error of close itself is ignored: the content has been read.
+    file.reset();
 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -179,8 +160,8 @@ QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
 
 void FileHasher::startReadAhead(const QString &path)
 {
-    FileDescriptor file(openForReading(QFile::encodeName(path)));
-    if (file.get() < 0)
+    UniqueFd file(openForReading(QFile::encodeName(path)));
+    if (!file.valid())
         return;
     struct stat info { };
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))

@@ -2,6 +2,7 @@
 
 #include "Platform/ErrorText.h"
 #include "Platform/PosixFolders.h"
+#include "UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,23 +194,6 @@ JournalEntry decodeEntry(const QJsonValue &value)
     return JournalEntry(id, date, *kind, title, std::move(decoded));
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 } // namespace
 
 JournalError::JournalError(QString description, int errorCode)
@@ -329,17 +313,17 @@ void JournalStore::saveUnlocked(const std::vector<JournalEntry> &entries)
 
     // Written beside the journal and renamed over it, so a reader sees the old file or the new one whole.
     QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.journal.json.XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.valid())
         failSystem(errno);
-    ::fchmod(fd, 0644);
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    ::fchmod(fd.get(), 0644);
+    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
         const int error = errno;
-        ::close(fd);
+        fd.reset();
         ::unlink(temporary.constData());
         failSystem(error);
     }
-    if (::close(fd) != 0) {
+    if (!fd.close()) {
         const int error = errno;
         ::unlink(temporary.constData());
         failSystem(error);
@@ -349,11 +333,9 @@ void JournalStore::saveUnlocked(const std::vector<JournalEntry> &entries)
         ::unlink(temporary.constData());
         failSystem(error);
     }
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    const UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid())
+        ::fsync(dir.get());
 }
 
 } // namespace CleanCore

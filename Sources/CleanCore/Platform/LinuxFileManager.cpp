@@ -4,6 +4,7 @@
 
 #include "Platform/LinuxDirectoryEnumerator.h"
 #include "Platform/Trash.h"
+#include "UniqueFd.h"
 
 #include <QFile>
 
@@ -32,20 +33,18 @@ FileResult<std::vector<FileEntry>> LinuxFileManager::contentsOfDirectory(
     const QString &path, ListingOptions options) const
 {
     const QByteArray encoded = QFile::encodeName(path);
-    const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd folder(open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
         return FileError(encoded.isEmpty() ? ENOENT : errno, path);
+    const int fd = folder.get();
 
     std::vector<FileEntry> entries;
     const size_t bufferSize = 32 * 1024;
     const auto buffer = std::make_unique<char[]>(bufferSize);
     for (;;) {
         const long count = getdents64(fd, buffer.get(), bufferSize);
-        if (count < 0) {
-            const int code = errno;
-            close(fd);
-            return FileError(code, path);
-        }
+        if (count < 0)
+            return FileError(errno, path);
         if (count == 0)
             break;
         for (long position = 0; position < count;) {
@@ -63,7 +62,6 @@ FileResult<std::vector<FileEntry>> LinuxFileManager::contentsOfDirectory(
             entries.push_back(std::move(entry));
         }
     }
-    close(fd);
     return entries;
 }
 

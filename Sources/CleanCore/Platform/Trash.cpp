@@ -2,6 +2,7 @@
 
 #include "PathNames.h"
 #include "Platform/PosixFolders.h"
+#include "UniqueFd.h"
 
 #include <QFile>
 
@@ -24,40 +25,11 @@ namespace {
 constexpr char kInfoSuffix[] = ".trashinfo";
 constexpr int kMaxCandidates = 100000;
 
-// An owned file descriptor.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    { }
-    Descriptor(Descriptor &&other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1))
-    { }
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        reset(std::exchange(other.m_fd, -1));
-        return *this;
-    }
-    ~Descriptor() { reset(); }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 struct TrashFolder {
     QByteArray rootPath; // as it will be reported
     QByteArray topDirectory; // the mount point for a per-volume trash; empty for the home trash
-    Descriptor files;
-    Descriptor info;
+    UniqueFd files;
+    UniqueFd info;
 };
 
 using PathNames::lastComponent;
@@ -108,11 +80,11 @@ bool deviceOfNearestExisting(QByteArray path, dev_t *device)
 
 // Opens (creating it 0700 when missing) a real folder inside parentFd; a link in its place is refused.
 // With mustBeOwned, the folder must belong to the current user. Returns 0 or errno.
-int openOwnFolder(int parentFd, const char *name, bool mustBeOwned, Descriptor *out)
+int openOwnFolder(int parentFd, const char *name, bool mustBeOwned, UniqueFd *out)
 {
     if (mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
         return errno;
-    Descriptor folder(openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd folder(openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
         return errno;
     if (mustBeOwned) {
@@ -139,7 +111,7 @@ int openHomeTrash(TrashFolder *trash)
     if (const int code = PosixFolders::makeFolders(root, 0700))
         return code;
     // The home trash may be reached through a link the user made; the per-volume ones may not.
-    const Descriptor rootFd(open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd rootFd(open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!rootFd.valid())
         return errno;
     trash->rootPath = root;
@@ -149,7 +121,7 @@ int openHomeTrash(TrashFolder *trash)
 
 int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
 {
-    const Descriptor top(open(topDirectory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd top(open(topDirectory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.valid())
         return errno;
     const QByteArray uid = QByteArray::number(qulonglong(getuid()));
@@ -159,8 +131,8 @@ int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
     struct stat status;
     if (fstatat(top.get(), ".Trash", &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
         && (status.st_mode & S_ISVTX)) {
-        const Descriptor shared(openat(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        Descriptor mine;
+        const UniqueFd shared(openat(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd mine;
         if (shared.valid() && openOwnFolder(shared.get(), uid.constData(), true, &mine) == 0
             && openFilesAndInfo(mine.get(), trash) == 0) {
             trash->rootPath = joined(joined(topDirectory, ".Trash"), uid);
@@ -169,7 +141,7 @@ int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
     }
 
     const QByteArray name = ".Trash-" + uid;
-    Descriptor mine;
+    UniqueFd mine;
     if (const int code = openOwnFolder(top.get(), name.constData(), true, &mine))
         return code;
     trash->rootPath = joined(topDirectory, name);
@@ -236,23 +208,6 @@ QByteArray candidateName(const QByteArray &name, int number)
     return name.left(length) + suffix;
 }
 
-bool writeAll(int fd, const QByteArray &data)
-{
-    const char *cursor = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = write(fd, cursor, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        cursor += written;
-        left -= written;
-    }
-    return true;
-}
-
 bool isSameOrInside(const QByteArray &path, const QByteArray &root)
 {
     return path == root || path.startsWith(root.endsWith('/') ? root : root + '/');
@@ -287,7 +242,7 @@ QByteArray trashRootHolding(const QByteArray &item, QByteArray *relativeBase)
 // record cannot be read or has no such key.
 std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
 {
-    const Descriptor fd(open(recordFile.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd fd(open(recordFile.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid())
         return std::nullopt;
     QByteArray text;
@@ -381,17 +336,17 @@ FileResult<QString> Trash::trashItem(const QString &path)
         const QByteArray candidate = candidateName(name, number);
         const QByteArray infoName = candidate + kInfoSuffix;
         // The record is created first, with O_EXCL: whoever creates it owns the name.
-        const int infoFd = openat(trash.info.get(), infoName.constData(),
-            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (infoFd < 0) {
+        UniqueFd infoFd(openat(trash.info.get(), infoName.constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!infoFd.valid()) {
             if (errno == EEXIST)
                 continue;
             return FileError(errno, path);
         }
         const auto release = [&] { unlinkat(trash.info.get(), infoName.constData(), 0); };
-        const bool written = writeAll(infoFd, record);
+        const bool written = writeAll(infoFd.get(), record);
         const int writeCode = errno;
-        if (close(infoFd) != 0 || !written) {
+        if (!infoFd.close() || !written) {
             const int code = written ? errno : writeCode;
             release();
             return FileError(code, path);
