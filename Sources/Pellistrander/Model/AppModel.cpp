@@ -25,12 +25,6 @@ using namespace CleanCore;
 
 namespace {
 
-const QString kOnboardingKey = QStringLiteral("hasCompletedOnboarding");
-const QString kThresholdKey = QStringLiteral("oldThresholdDays");
-const QString kMinSizeKey = QStringLiteral("duplicateMinSizeMB");
-const QString kIncludeHiddenKey = QStringLiteral("duplicateIncludeHidden");
-const QString kFoldersKey = QStringLiteral("duplicateFolders");
-
 bool isNumber(const QVariant &value)
 {
     switch (value.metaType().id()) {
@@ -114,11 +108,6 @@ bool containsText(const QStringList &texts, const QString &text)
         texts.begin(), texts.end(), [&](const QString &member) { return TextRules::equals(member, text); });
 }
 
-bool isOneOf(qint64 value, std::initializer_list<qint64> allowed)
-{
-    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
-}
-
 } // namespace
 
 AppModel::AppModel(QObject *parent)
@@ -184,20 +173,27 @@ AppModel::~AppModel()
 
 void AppModel::readSettings()
 {
-    m_hasCompletedOnboarding = booleanReading(m_settings->value(kOnboardingKey));
+    m_hasCompletedOnboarding = booleanReading(m_settings->value(SettingsKeys::hasCompletedOnboarding));
 
-    const std::optional<qint64> threshold = storedInteger(m_settings->value(kThresholdKey));
-    m_oldThresholdDays = threshold && isOneOf(*threshold, { 90, 180, 365, 730 }) ? int(*threshold) : 365;
+    const std::optional<qint64> threshold = storedInteger(m_settings->value(SettingsKeys::oldThresholdDays));
+    // Only a value the age choice offers; the lists are the ones the screens show.
+    const bool isOfferedAge = threshold && std::ranges::any_of(m_ageOptions, [&](const AgeOption &option) {
+        return option.days == *threshold;
+    });
+    m_oldThresholdDays = isOfferedAge ? int(*threshold) : 365;
 
-    const qint64 minSize = integerReading(m_settings->value(kMinSizeKey));
-    m_duplicateMinSizeMB = isOneOf(minSize, { 1, 5, 10, 50, 100 }) ? int(minSize) : 1;
+    const qint64 minSize = integerReading(m_settings->value(SettingsKeys::duplicateMinSizeMB));
+    const bool isOfferedSize
+        = std::ranges::find(m_duplicateSizeOptions, minSize) != m_duplicateSizeOptions.end();
+    m_duplicateMinSizeMB = isOfferedSize ? int(minSize) : 1;
 
-    m_duplicateIncludeHidden = booleanReading(m_settings->value(kIncludeHiddenKey));
+    m_duplicateIncludeHidden = booleanReading(m_settings->value(SettingsKeys::duplicateIncludeHidden));
 }
 
 QStringList AppModel::restoreDuplicateFolders() const
 {
-    const std::optional<QStringList> stored = storedTextList(m_settings->value(kFoldersKey));
+    const std::optional<QStringList> stored
+        = storedTextList(m_settings->value(SettingsKeys::duplicateFolders));
     if (!stored)
         return defaultDuplicateFolders();
 
@@ -362,7 +358,7 @@ void AppModel::setOldThresholdDays(int days)
     const int old = m_oldThresholdDays;
     publish(m_oldThresholdDays, days, &AppModel::oldThresholdDaysChanged);
     if (days != old) {
-        m_settings->setValue(kThresholdKey, days);
+        m_settings->setValue(SettingsKeys::oldThresholdDays, days);
         m_settings->sync();
         setSelectedAppPaths({});
     }
@@ -393,7 +389,7 @@ void AppModel::setDuplicateMinSizeMB(int megabytes)
     const int old = m_duplicateMinSizeMB;
     publish(m_duplicateMinSizeMB, megabytes, &AppModel::duplicateMinSizeMBChanged);
     if (megabytes != old) {
-        m_settings->setValue(kMinSizeKey, megabytes);
+        m_settings->setValue(SettingsKeys::duplicateMinSizeMB, megabytes);
         m_settings->sync();
     }
 }
@@ -403,7 +399,7 @@ void AppModel::setDuplicateIncludeHidden(bool value)
     const bool old = m_duplicateIncludeHidden;
     publish(m_duplicateIncludeHidden, value, &AppModel::duplicateIncludeHiddenChanged);
     if (value != old) {
-        m_settings->setValue(kIncludeHiddenKey, value);
+        m_settings->setValue(SettingsKeys::duplicateIncludeHidden, value);
         m_settings->sync();
     }
 }

@@ -1,6 +1,7 @@
 #include "Model/AppModel.h"
 
 #include "Desktop/SystemSettingsOpener.h"
+#include "Model/SettingsFile.h"
 
 #include <Platform/FileManager.h>
 
@@ -86,7 +87,7 @@ void AppModel::finishOnboarding(bool startScan)
 {
     if (!m_hasCompletedOnboarding) {
         setHasCompletedOnboarding(true);
-        m_settings->setValue(QStringLiteral("hasCompletedOnboarding"), true);
+        m_settings->setValue(SettingsKeys::hasCompletedOnboarding, true);
         m_settings->sync();
     }
     setIsOnboardingPresented(false);

@@ -1,4 +1,5 @@
 #include "Model/AppModel.h"
+#include "Model/SettingsFile.h"
 
 #include <DisplayFormat.h>
 #include <DuplicateScanner.h>
@@ -14,8 +15,6 @@ namespace Pellistrander {
 using namespace CleanCore;
 
 namespace {
-
-const QString kFoldersKey = QStringLiteral("duplicateFolders");
 
 // Keeps only the latest progress report of the scanning thread and asks the main thread for one drain at
 // a time, so a flood of per-file reports never floods the event loop; the last report always arrives, and
@@ -123,7 +122,7 @@ void AppModel::removeDuplicateFolder(const QString &folder)
 
 void AppModel::persistDuplicateFolders()
 {
-    m_settings->setValue(kFoldersKey, m_duplicateFolders);
+    m_settings->setValue(SettingsKeys::duplicateFolders, m_duplicateFolders);
     m_settings->sync();
 }
 

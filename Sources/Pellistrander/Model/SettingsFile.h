@@ -19,4 +19,13 @@ public:
     static std::shared_ptr<QSettings> open(const QString &filePath);
 };
 
+// The keys the settings are stored under.
+namespace SettingsKeys {
+inline const QString hasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
+inline const QString oldThresholdDays = QStringLiteral("oldThresholdDays");
+inline const QString duplicateMinSizeMB = QStringLiteral("duplicateMinSizeMB");
+inline const QString duplicateIncludeHidden = QStringLiteral("duplicateIncludeHidden");
+inline const QString duplicateFolders = QStringLiteral("duplicateFolders");
+} // namespace SettingsKeys
+
 } // namespace Pellistrander
