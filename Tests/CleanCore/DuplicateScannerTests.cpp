@@ -1,12 +1,12 @@
 #include "DuplicateScanner.h"
 
-#include "CaseName.h"
 #include "DisplayFormat.h"
 #include "FakeFileManager.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/LinuxFileManager.h"
 #include "ScopedEnvironmentVariable.h"
+#include "TableCases.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -166,6 +166,14 @@ struct RootsCase {
     QStringList expectedWarnings; // "%1" stands for the tree's root
 };
 
+void PrintTo(const RootsCase &c, std::ostream *out)
+{
+    CaseFields(out, c.name)
+        .field("chosen", c.chosen)
+        .field("expectedRoots", c.expectedRoots)
+        .field("expectedWarnings", c.expectedWarnings);
+}
+
 class ChosenFolders : public testing::TestWithParam<RootsCase> { };
 
 TEST_P(ChosenFolders, AreSearchedOnceAndListedCanonically)
@@ -249,6 +257,16 @@ struct FilesCase {
     qint64 hashed;
     std::vector<QStringList> groups; // relative paths
 };
+
+void PrintTo(const FilesCase &c, std::ostream *out)
+{
+    CaseFields(out, c.name)
+        .field("minSize", c.minSize)
+        .field("scanned", c.scanned)
+        .field("scannedBytes", c.scannedBytes)
+        .field("hashed", c.hashed)
+        .field("groups", c.groups);
+}
 
 class WhichFiles : public testing::TestWithParam<FilesCase> { };
 
@@ -380,6 +398,11 @@ struct HiddenCase {
     QStringList group;
 };
 
+void PrintTo(const HiddenCase &c, std::ostream *out)
+{
+    CaseFields(out, "HiddenCase").field("includeHidden", c.includeHidden).field("group", c.group);
+}
+
 class HiddenEntries : public testing::TestWithParam<HiddenCase> { };
 
 TEST_P(HiddenEntries, AreSkippedUnlessAskedAndTrashIsNeverEntered)
@@ -427,6 +450,14 @@ struct UnreadableCase {
     int readErrors; // candidates that vanish just before they are hashed
     QString form;
 };
+
+void PrintTo(const UnreadableCase &c, std::ostream *out)
+{
+    CaseFields(out, "UnreadableCase")
+        .field("walkErrors", c.walkErrors)
+        .field("readErrors", c.readErrors)
+        .field("form", c.form);
+}
 
 class UnreadableItems : public testing::TestWithParam<UnreadableCase> { };
 
@@ -571,6 +602,14 @@ struct CancelCase {
     bool fileVanishes = false; // the file announced by that report is removed too, so it cannot be read
 };
 
+void PrintTo(const CancelCase &c, std::ostream *out)
+{
+    CaseFields(out, c.name)
+        .field("threads", c.threads)
+        .field("cancelAtReport", c.cancelAtReport)
+        .field("fileVanishes", c.fileVanishes);
+}
+
 class Cancellation : public testing::TestWithParam<CancelCase> { };
 
 TEST_P(Cancellation, EndsWithTheErrorAndNoFinishedReport)
@@ -673,6 +712,14 @@ struct WalkCancelCase {
     int walksStarted;
     int entriesHandedOut;
 };
+
+void PrintTo(const WalkCancelCase &c, std::ostream *out)
+{
+    CaseFields(out, c.name)
+        .field("stopAtEntry", c.stopAtEntry)
+        .field("walksStarted", c.walksStarted)
+        .field("entriesHandedOut", c.entriesHandedOut);
+}
 
 class CancellationWhileWalking : public testing::TestWithParam<WalkCancelCase> { };
 

@@ -336,6 +336,21 @@ protected:
 // The model's busy flags, for tests that run one case per flag.
 enum class Busy { trashing, scanningInstalled, scanningDuplicates };
 
+inline void PrintTo(Busy busy, std::ostream *out)
+{
+    switch (busy) {
+    case Busy::trashing:
+        *out << "trashing";
+        break;
+    case Busy::scanningInstalled:
+        *out << "scanningInstalled";
+        break;
+    case Busy::scanningDuplicates:
+        *out << "scanningDuplicates";
+        break;
+    }
+}
+
 inline void setBusy(Pellistrander::AppModel &model, Busy busy, bool value)
 {
     switch (busy) {

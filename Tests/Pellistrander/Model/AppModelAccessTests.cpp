@@ -1,7 +1,7 @@
 #include <AppModelFixture.h>
 
-#include "CaseName.h"
 #include "Desktop/DesktopSettingsOpener.h"
+#include "TableCases.h"
 
 #include <QSignalSpy>
 
@@ -176,7 +176,11 @@ struct PaneCase {
 
 void PrintTo(const PaneCase &paneCase, std::ostream *os)
 {
-    *os << paneCase.name;
+    CaseFields(os, paneCase.name)
+        .field("triesExtension", paneCase.triesExtension)
+        .field("results", paneCase.results)
+        .field("expectedOpened", paneCase.expectedOpened)
+        .field("expectsAlert", paneCase.expectsAlert);
 }
 
 const QString kNewAddress = QStringLiteral(

@@ -1,5 +1,5 @@
 #include <AppModelFixture.h>
-#include <CaseName.h>
+#include <TableCases.h>
 
 #include <PathSafety.h>
 
@@ -35,7 +35,11 @@ struct FolderCase {
 
 void PrintTo(const FolderCase &folderCase, std::ostream *os)
 {
-    *os << folderCase.name;
+    CaseFields(os, folderCase.name)
+        .field("listed", folderCase.listed)
+        .field("added", folderCase.added)
+        .field("title", folderCase.title)
+        .field("message", folderCase.message);
 }
 
 class AddFolder : public AppModelTest, public ::testing::WithParamInterface<FolderCase> {

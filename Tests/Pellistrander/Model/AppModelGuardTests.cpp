@@ -1,5 +1,5 @@
 #include <AppModelFixture.h>
-#include <CaseName.h>
+#include <TableCases.h>
 
 #include <QSignalSpy>
 
@@ -15,7 +15,7 @@ struct ActionGuardCase {
 
 void PrintTo(const ActionGuardCase &guardCase, std::ostream *os)
 {
-    *os << guardCase.name;
+    CaseFields(os, guardCase.name).field("busy", guardCase.busy);
 }
 
 class ActionGuard : public AppModelTest, public ::testing::WithParamInterface<ActionGuardCase> { };

@@ -1,5 +1,5 @@
 #include <AppModelFixture.h>
-#include <CaseName.h>
+#include <TableCases.h>
 
 #include <QSignalSpy>
 
@@ -145,7 +145,11 @@ struct KeepGuardCase {
 
 void PrintTo(const KeepGuardCase &guardCase, std::ostream *os)
 {
-    *os << guardCase.name;
+    CaseFields(os, guardCase.name)
+        .field("trashing", guardCase.trashing)
+        .field("scanningDuplicates", guardCase.scanningDuplicates)
+        .field("scanningInstalled", guardCase.scanningInstalled)
+        .field("works", guardCase.works);
 }
 
 class KeepGuard : public AppModelTest, public ::testing::WithParamInterface<KeepGuardCase> { };

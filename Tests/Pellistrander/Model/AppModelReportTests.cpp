@@ -1,7 +1,7 @@
 #include <AppModelFixture.h>
 
-#include "CaseName.h"
 #include "Model/ReportAlerts.h"
+#include "TableCases.h"
 #include <DisplayFormat.h>
 
 using namespace ModelTesting;
@@ -26,6 +26,11 @@ struct MovedCase {
     int count;
     const char *noun;
 };
+
+void PrintTo(const MovedCase &c, std::ostream *os)
+{
+    CaseFields(os, "MovedCase").field("count", c.count).field("noun", QString::fromUtf8(c.noun));
+}
 
 class MovedNoun : public ::testing::TestWithParam<MovedCase> { };
 
@@ -110,7 +115,11 @@ struct UndoCase {
 
 void PrintTo(const UndoCase &undoCase, std::ostream *os)
 {
-    *os << undoCase.name;
+    CaseFields(os, undoCase.name)
+        .field("restored", undoCase.restored)
+        .field("failed", undoCase.failed)
+        .field("title", undoCase.title)
+        .field("message", undoCase.message);
 }
 
 class UndoOutcome : public ::testing::TestWithParam<UndoCase> { };

@@ -1,7 +1,7 @@
 #include <AppModelFixture.h>
 
-#include "CaseName.h"
 #include "Model/OwnerResidueGroup.h"
+#include "TableCases.h"
 
 #include <QSignalSpy>
 
@@ -197,7 +197,10 @@ struct ToggleGuardCase {
 
 void PrintTo(const ToggleGuardCase &guardCase, std::ostream *os)
 {
-    *os << guardCase.name;
+    CaseFields(os, guardCase.name)
+        .field("busy", guardCase.busy)
+        .field("appToggles", guardCase.appToggles)
+        .field("residueToggles", guardCase.residueToggles);
 }
 
 class ToggleGuard : public AppModelTest, public ::testing::WithParamInterface<ToggleGuardCase> { };

@@ -1,5 +1,5 @@
 #include <AppModelFixture.h>
-#include <CaseName.h>
+#include <TableCases.h>
 
 #include <PathSafety.h>
 
@@ -18,7 +18,7 @@ struct SettingReading {
 
 void PrintTo(const SettingReading &reading, std::ostream *os)
 {
-    *os << reading.name;
+    CaseFields(os, reading.name).field("stored", reading.stored).field("expected", reading.expected);
 }
 
 class ThresholdReading : public AppModelTest, public ::testing::WithParamInterface<SettingReading> { };

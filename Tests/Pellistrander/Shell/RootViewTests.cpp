@@ -2,7 +2,6 @@
 // section change, the alert box, the window's size limits and its close that waits for a running move.
 
 #include "AppModelFixture.h"
-#include "CaseName.h"
 #include "Screens/Applications/ApplicationsView.h"
 #include "Screens/Duplicates/DuplicatesView.h"
 #include "Screens/Journal/JournalView.h"
@@ -14,6 +13,7 @@
 #include "Shell/RootView.h"
 #include "Shell/SidebarItem.h"
 #include "Shell/SidebarView.h"
+#include "TableCases.h"
 #include "Theme/Theme.h"
 #include "WidgetTestSupport.h"
 
@@ -413,7 +413,10 @@ struct AppearanceCase {
 
 void PrintTo(const AppearanceCase &c, std::ostream *os)
 {
-    *os << c.name;
+    CaseFields(os, c.name)
+        .field("desktopDark", c.desktopDark)
+        .field("override", c.override)
+        .field("expectDark", c.expectDark);
 }
 
 class AppearanceTest : public ::testing::TestWithParam<AppearanceCase> { };
