@@ -41,22 +41,15 @@ QString lowercasedKey(const QString &text)
 
 } // namespace
 
-AppScanner::AppScanner(std::shared_ptr<FileManager> fileManager, QString homeDirectory)
+AppScanner::AppScanner(std::shared_ptr<FileManager> fileManager, QString homeDirectory,
+    std::shared_ptr<const RunningApplications> runningApplications,
+    std::shared_ptr<const LastUsedDates> lastUsedDates)
     : m_fileManager(std::move(fileManager))
     , m_homeDirectory(std::move(homeDirectory))
-    , m_runningApplications(std::make_shared<LinuxRunningApplications>())
-    , m_lastUsedDates(std::make_shared<LinuxLastUsedDates>())
+    , m_runningApplications(runningApplications ? std::move(runningApplications)
+                                                : std::make_shared<const LinuxRunningApplications>())
+    , m_lastUsedDates(lastUsedDates ? std::move(lastUsedDates) : std::make_shared<const LinuxLastUsedDates>())
 { }
-
-void AppScanner::setRunningApplications(std::shared_ptr<RunningApplications> runningApplications)
-{
-    m_runningApplications = std::move(runningApplications);
-}
-
-void AppScanner::setLastUsedDates(std::shared_ptr<LastUsedDates> lastUsedDates)
-{
-    m_lastUsedDates = std::move(lastUsedDates);
-}
 
 InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) const
 {
@@ -119,7 +112,7 @@ InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) co
         const std::optional<QDateTime> lastUsed = spotlightLastUsedDate(standardized);
         const std::optional<LastUsedSource> lastUsedSource
             = lastUsed ? std::optional(LastUsedSource::spotlight) : std::nullopt;
-        const qint64 sizeBytes = PathSafety::allocatedSize(standardized);
+        const qint64 sizeBytes = PathSafety::allocatedSize(standardized, *m_fileManager);
         const bool isRunning
             = runningPaths.contains(canonicalKey) || runningIdentifiers.contains(lowercasedKey(identifier));
         apps.emplace_back(name, identifier, version, standardized, sizeBytes, lastUsed, lastUsedSource,

@@ -22,14 +22,13 @@ class RunningApplications;
 // a scan never throws. Immutable once set up: several scans may run at once on different threads.
 class AppScanner {
 public:
-    // The platform services default to the Linux stand-ins; tests replace them with the setters.
-    AppScanner(std::shared_ptr<FileManager> fileManager, QString homeDirectory);
+    // The platform services left out (nullptr) are the Linux stand-ins.
+    AppScanner(std::shared_ptr<FileManager> fileManager, QString homeDirectory,
+        std::shared_ptr<const RunningApplications> runningApplications = nullptr,
+        std::shared_ptr<const LastUsedDates> lastUsedDates = nullptr);
 
     const std::shared_ptr<FileManager> &fileManager() const { return m_fileManager; }
     const QString &homeDirectory() const { return m_homeDirectory; }
-
-    void setRunningApplications(std::shared_ptr<RunningApplications> runningApplications);
-    void setLastUsedDates(std::shared_ptr<LastUsedDates> lastUsedDates);
 
     // Without roots the existing application folders of the home folder are searched.
     InstalledAppsResult scan(const std::optional<QStringList> &roots = std::nullopt) const;
@@ -50,8 +49,8 @@ private:
 
     std::shared_ptr<FileManager> m_fileManager;
     QString m_homeDirectory;
-    std::shared_ptr<RunningApplications> m_runningApplications;
-    std::shared_ptr<LastUsedDates> m_lastUsedDates;
+    std::shared_ptr<const RunningApplications> m_runningApplications;
+    std::shared_ptr<const LastUsedDates> m_lastUsedDates;
 };
 
 } // namespace CleanCore

@@ -82,7 +82,7 @@ void CleanupService::measureAndMove(const QString &path, CleanupKind kind, const
     std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures)
 {
     // Measured now: after the move nothing is left at the path.
-    const qint64 size = PathSafety::allocatedSize(path);
+    const qint64 size = PathSafety::allocatedSize(path, *m_fileManager);
     const MoveResult result = moveToTrash(path);
     if (!result.success) {
         failures.emplace_back(path, trashErrorMessage(result.errorCode));
@@ -98,7 +98,7 @@ std::optional<QString> CleanupService::validationErrorForApplication(
         return QStringLiteral("Пропущено: это не пакет приложения.");
     if (!m_fileManager->fileExists(bundle))
         return QStringLiteral("Приложение уже отсутствует.");
-    if (PathSafety::isSymbolicLink(bundle))
+    if (PathSafety::isSymbolicLink(bundle, *m_fileManager))
         return QStringLiteral("Пропущено: символическая ссылка вместо приложения.");
 
     for (const QString &root : m_applicationRoots) {
@@ -125,7 +125,7 @@ std::optional<QString> CleanupService::validationErrorForApplication(
 
 std::optional<QString> CleanupService::validationErrorForResidue(const QString &path, ResidueKind kind) const
 {
-    if (PathSafety::isSymbolicLink(path))
+    if (PathSafety::isSymbolicLink(path, *m_fileManager))
         return QStringLiteral("Пропущено: символическая ссылка.");
     if (!m_fileManager->fileExists(path))
         return QStringLiteral("Объект уже отсутствует.");

@@ -66,9 +66,9 @@ std::optional<QString> CleanupService::validationErrorForDuplicate(const QString
 {
     if (!m_fileManager->fileExists(path))
         return QStringLiteral("Файл уже отсутствует.");
-    if (PathSafety::isSymbolicLink(path))
+    if (PathSafety::isSymbolicLink(path, *m_fileManager))
         return QStringLiteral("Пропущено: символическая ссылка.");
-    const std::optional<ResourceValues> values = ResourceValues::read(path);
+    const std::optional<ResourceValues> values = m_fileManager->resourceValues(path);
     if (!values || !values->isRegularFile)
         return QStringLiteral("Пропущено: это не обычный файл.");
     if (PathSafety::isProtectedSystemLocation(path))

@@ -92,11 +92,12 @@ public:
         , m_token(token)
     {
         // The home Trash is known by its identity on disk, so it is left out wherever the walk meets it
-        // (its folder need not be hidden: XDG_DATA_HOME may put it anywhere).
-        struct stat status;
-        if (::stat(QFile::encodeName(Trash::homeTrashPath()).constData(), &status) == 0
-            && S_ISDIR(status.st_mode))
-            m_homeTrash = { quint64(status.st_dev), quint64(status.st_ino) };
+        // (its folder need not be hidden: XDG_DATA_HOME may put it anywhere). Links to it are resolved
+        // first: the walk meets the folder itself.
+        const std::optional<ResourceValues> trash
+            = m_fileManager.resourceValues(PathSafety::canonical(Trash::homeTrashPath()));
+        if (trash && trash->isDirectory)
+            m_homeTrash = { trash->device, trash->inode };
     }
 
     void walk(const QString &root, const QString &home);
@@ -152,7 +153,7 @@ void Search::walk(const QString &root, const QString &home)
         m_warnings << QStringLiteral("Папка не найдена: ") + shown;
         return;
     }
-    if (!PathSafety::isDirectory(root)) {
+    if (!PathSafety::isDirectory(root, m_fileManager)) {
         m_warnings << QStringLiteral("Это не папка и она пропущена: ") + shown;
         return;
     }
@@ -160,7 +161,7 @@ void Search::walk(const QString &root, const QString &home)
         m_warnings << QStringLiteral("Системная папка пропущена: ") + shown;
         return;
     }
-    if (const auto values = ResourceValues::read(root); values && values->isPackage) {
+    if (const auto values = m_fileManager.resourceValues(root); values && values->isPackage) {
         m_warnings << QStringLiteral("Пакеты приложений и библиотек не сканируются: ") + shown;
         return;
     }

@@ -1,6 +1,5 @@
 #include "PathSafety.h"
 
-#include "Platform/LinuxFileManager.h"
 #include "TextRules.h"
 
 #include <QDir>
@@ -17,12 +16,18 @@ namespace CleanCore::PathSafety {
 namespace {
 
 // The item itself: a trailing "/" would make lstat follow a link, so it is dropped first.
-std::optional<struct stat> lstatOf(QString path)
+QString withoutTrailingSlash(QString path)
 {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
+    return path;
+}
+
+std::optional<struct stat> lstatOf(const QString &path)
+{
+    const QString item = withoutTrailingSlash(path);
     struct stat info { };
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (item.isEmpty() || ::lstat(QFile::encodeName(item).constData(), &info) != 0)
         return std::nullopt;
     return info;
 }
@@ -194,20 +199,22 @@ qint64 allocatedBytesOfFile(const QString &path)
     return allocatedBytesOf(*info);
 }
 
-qint64 allocatedSize(const QString &path)
+qint64 allocatedSize(const QString &path, const FileManager &fileManager)
 {
-    const std::optional<struct stat> info = lstatOf(path);
-    if (!info || S_ISLNK(info->st_mode))
+    const QString item = withoutTrailingSlash(path);
+    const std::optional<ResourceValues> values
+        = item.isEmpty() ? std::nullopt : fileManager.resourceValues(item);
+    if (!values || values->isSymbolicLink)
         return 0;
-    if (S_ISREG(info->st_mode))
-        return allocatedBytesOf(*info);
-    if (!S_ISDIR(info->st_mode))
+    if (values->isRegularFile)
+        return values->allocatedSize;
+    if (!values->isDirectory)
         return 0;
 
     // The file manager's walk stats each entry relative to its open folder, as du does; a walk by full
     // paths (fts with FTS_NOCHDIR) spends half again as long resolving every path from the root. Links
     // are reported as entries and never entered; unreadable folders are passed over.
-    const std::unique_ptr<DirectoryEnumerator> walk = LinuxFileManager().enumerator(path, {}, {});
+    const std::unique_ptr<DirectoryEnumerator> walk = fileManager.enumerator(path, {}, {});
     if (!walk)
         return 0;
     qint64 total = 0;
@@ -219,18 +226,19 @@ qint64 allocatedSize(const QString &path)
     return total;
 }
 
-bool isSymbolicLink(const QString &path)
+bool isSymbolicLink(const QString &path, const FileManager &fileManager)
 {
-    const std::optional<struct stat> info = lstatOf(path);
-    return info && S_ISLNK(info->st_mode);
+    const QString item = withoutTrailingSlash(path);
+    if (item.isEmpty())
+        return false;
+    const std::optional<ResourceValues> values = fileManager.resourceValues(item);
+    return values && values->isSymbolicLink;
 }
 
-bool isDirectory(const QString &path)
+bool isDirectory(const QString &path, const FileManager &fileManager)
 {
-    struct stat info { };
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode);
+    bool isFolder = false;
+    return fileManager.fileExists(path, &isFolder) && isFolder;
 }
 
 } // namespace CleanCore::PathSafety

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileManager.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -44,12 +46,12 @@ QStringList existingApplicationRoots(const QString &home);
 qint64 allocatedBytesOfFile(const QString &path);
 // Disk space of a regular file, or of every regular file below a folder (hidden entries and package
 // contents included, links never followed, unreadable entries passed over); 0 for a link, a missing path
-// or anything else.
-qint64 allocatedSize(const QString &path);
+// or anything else. The item and the walk are read through the file manager given.
+qint64 allocatedSize(const QString &path, const FileManager &fileManager = *FileManager::defaultManager());
 
 // The item itself is a symbolic link (not followed); false when it cannot be read.
-bool isSymbolicLink(const QString &path);
+bool isSymbolicLink(const QString &path, const FileManager &fileManager = *FileManager::defaultManager());
 // Something exists at the path, links followed, and it is a folder.
-bool isDirectory(const QString &path);
+bool isDirectory(const QString &path, const FileManager &fileManager = *FileManager::defaultManager());
 
 } // namespace CleanCore::PathSafety

@@ -84,16 +84,13 @@ ResidueScanner::ApplicationLookup::ApplicationLookup(const std::vector<Installed
         knownIdentifiers.insert(it.key());
 }
 
-ResidueScanner::ResidueScanner(std::shared_ptr<FileManager> fileManager, QString homeDirectory)
+ResidueScanner::ResidueScanner(std::shared_ptr<FileManager> fileManager, QString homeDirectory,
+    std::shared_ptr<const ApplicationRegister> applicationRegister)
     : m_fileManager(std::move(fileManager))
     , m_homeDirectory(std::move(homeDirectory))
+    , m_applicationRegister(std::move(applicationRegister))
     , m_launchdFolders(systemLaunchdFolders())
 { }
-
-void ResidueScanner::setApplicationRegister(std::shared_ptr<const ApplicationRegister> applicationRegister)
-{
-    m_applicationRegister = std::move(applicationRegister);
-}
 
 void ResidueScanner::setLaunchdFolders(QStringList folders)
 {
@@ -264,7 +261,7 @@ std::optional<ResidueItem> ResidueScanner::classify(const FileEntry &child, Resi
     }
 
     const QString path = PathSafety::standardized(child.path);
-    return ResidueItem(name, kind, path, PathSafety::allocatedSize(path),
+    return ResidueItem(name, kind, path, PathSafety::allocatedSize(path, *m_fileManager),
         ScanSupport::presentDate(child.values->contentModificationDate), confidence, identifier,
         owner ? std::optional(owner->bundleIdentifier()) : std::nullopt,
         owner ? std::optional(owner->name()) : std::nullopt);

@@ -42,14 +42,14 @@ public:
         bool allowsNameMatch = false;
     };
 
-    // Without a register set, each scan asks a fresh Linux register for the home folder; the launchd
-    // folders default to systemLaunchdFolders(). Tests replace both with the setters.
-    ResidueScanner(std::shared_ptr<FileManager> fileManager, QString homeDirectory);
+    // Without a register (nullptr), each scan asks a fresh Linux register for the home folder; the
+    // launchd folders default to systemLaunchdFolders(), and tests replace them with the setter.
+    ResidueScanner(std::shared_ptr<FileManager> fileManager, QString homeDirectory,
+        std::shared_ptr<const ApplicationRegister> applicationRegister = nullptr);
 
     const std::shared_ptr<FileManager> &fileManager() const { return m_fileManager; }
     const QString &homeDirectory() const { return m_homeDirectory; }
 
-    void setApplicationRegister(std::shared_ptr<const ApplicationRegister> applicationRegister);
     void setLaunchdFolders(QStringList folders);
     const QStringList &launchdFolders() const { return m_launchdFolders; }
 

@@ -55,13 +55,7 @@ const InstalledApp *findByName(const InstalledAppsResult &result, const QString 
 
 class AppScannerTest : public ::testing::Test {
 protected:
-    AppScanner makeScanner() const
-    {
-        AppScanner scanner(files, home.path());
-        scanner.setRunningApplications(running);
-        scanner.setLastUsedDates(lastUsed);
-        return scanner;
-    }
+    AppScanner makeScanner() const { return AppScanner(files, home.path(), running, lastUsed); }
     InstalledAppsResult scanApplications() const { return makeScanner().scan(QStringList { applications }); }
     QString bundle(const QString &relative, const QVariantMap &values,
         FakeHome::PlistFormat format = FakeHome::PlistFormat::xml) const
@@ -299,8 +293,7 @@ TEST_F(AppScannerTest, TakesTheDefaultLastUsedDateFromTheExecutable)
     withExecutable("Opened", opened.toSecsSinceEpoch(), opened.addDays(-30).toSecsSinceEpoch());
     withExecutable("Untouched", opened.toSecsSinceEpoch(), opened.toSecsSinceEpoch());
 
-    AppScanner scanner(files, home.path());
-    scanner.setRunningApplications(running);
+    const AppScanner scanner(files, home.path(), running);
     const InstalledAppsResult result = scanner.scan(QStringList { applications });
 
     ASSERT_EQ(result.apps().size(), 2u);
@@ -352,8 +345,7 @@ TEST_F(AppScannerTest, SeesARealProcessRunningFromABundle)
     ASSERT_TRUE(sleeper->waitForStarted());
     ASSERT_TRUE(nameless->waitForStarted());
 
-    AppScanner scanner(files, home.path());
-    scanner.setLastUsedDates(lastUsed);
+    const AppScanner scanner(files, home.path(), nullptr, lastUsed);
     const InstalledAppsResult result = scanner.scan(QStringList { applications });
 
     for (QProcess *process : { sleeper.get(), nameless.get() }) {

@@ -25,6 +25,10 @@ public:
     {
         return m_inner->fileExists(path, isDirectory);
     }
+    std::optional<ResourceValues> resourceValues(const QString &path) const override
+    {
+        return m_inner->resourceValues(path);
+    }
     FileResult<std::vector<FileEntry>> contentsOfDirectory(
         const QString &path, ListingOptions options) const override
     {

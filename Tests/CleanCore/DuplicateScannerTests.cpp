@@ -657,6 +657,10 @@ public:
     {
         return m_real.fileExists(path, isDirectory);
     }
+    std::optional<ResourceValues> resourceValues(const QString &path) const override
+    {
+        return m_real.resourceValues(path);
+    }
     FileResult<std::vector<FileEntry>> contentsOfDirectory(
         const QString &path, ListingOptions options) const override
     {

@@ -56,8 +56,7 @@ class ResidueScannerTest : public ::testing::Test {
 protected:
     ResidueScanner makeScanner() const
     {
-        ResidueScanner scanner(files, home.path());
-        scanner.setApplicationRegister(knownApplications);
+        ResidueScanner scanner(files, home.path(), knownApplications);
         scanner.setLaunchdFolders(launchdFolders);
         return scanner;
     }
@@ -370,8 +369,7 @@ TEST_F(ResidueScannerTest, BuildsTheLibraryFoldersOfARootHome)
     files->setExists("/Library/Caches", true, true);
     files->makeUnreadable("/Library/Caches", EACCES);
 
-    ResidueScanner scanner(files, "/");
-    scanner.setApplicationRegister(knownApplications);
+    ResidueScanner scanner(files, "/", knownApplications);
     scanner.setLaunchdFolders(launchdFolders);
     const ResiduesResult result = scanner.scan(apps);
 

@@ -88,6 +88,10 @@ public:
     {
         return m_real->fileExists(path, isDirectory);
     }
+    std::optional<CleanCore::ResourceValues> resourceValues(const QString &path) const override
+    {
+        return m_real->resourceValues(path);
+    }
 
     CleanCore::FileResult<std::vector<CleanCore::FileEntry>> contentsOfDirectory(
         const QString &path, CleanCore::ListingOptions options) const override

@@ -34,7 +34,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_unreadable.insert(key(path), code);
     }
-    // Listings and walks report the item without values, as if its lstat had failed.
+    // Listings, walks and resourceValues report the item without values, as if its lstat had failed.
     void hideValues(const QString &path)
     {
         std::lock_guard lock(m_mutex);
@@ -87,6 +87,16 @@ public:
             }
         }
         return m_real->fileExists(path, isDirectory);
+    }
+
+    std::optional<ResourceValues> resourceValues(const QString &path) const override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_hiddenValues.contains(key(path)))
+                return std::nullopt;
+        }
+        return m_real->resourceValues(path);
     }
 
     FileResult<std::vector<FileEntry>> contentsOfDirectory(

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace CleanCore {
@@ -28,6 +29,9 @@ public:
     bool fileExists(const QString &path) const { return fileExists(path, nullptr); }
     // The same; when it exists and isDirectory is given, tells whether it is (or a link leads to) a folder.
     virtual bool fileExists(const QString &path, bool *isDirectory) const = 0;
+
+    // One lstat of the item itself (a link is not followed); none when it cannot be read.
+    virtual std::optional<ResourceValues> resourceValues(const QString &path) const = 0;
 
     // The entries directly inside a folder (a link to a folder is followed), in no defined order, each
     // with one lstat's values. Fails when the folder cannot be opened or read, or is not a folder.

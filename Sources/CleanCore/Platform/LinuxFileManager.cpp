@@ -29,6 +29,11 @@ bool LinuxFileManager::fileExists(const QString &path, bool *isDirectory) const
     return true;
 }
 
+std::optional<ResourceValues> LinuxFileManager::resourceValues(const QString &path) const
+{
+    return ResourceValues::read(path);
+}
+
 FileResult<std::vector<FileEntry>> LinuxFileManager::contentsOfDirectory(
     const QString &path, ListingOptions options) const
 {

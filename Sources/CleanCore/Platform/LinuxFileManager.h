@@ -9,6 +9,7 @@ class LinuxFileManager final : public FileManager {
 public:
     using FileManager::fileExists;
     bool fileExists(const QString &path, bool *isDirectory) const override;
+    std::optional<ResourceValues> resourceValues(const QString &path) const override;
     FileResult<std::vector<FileEntry>> contentsOfDirectory(
         const QString &path, ListingOptions options) const override;
     std::unique_ptr<DirectoryEnumerator> enumerator(

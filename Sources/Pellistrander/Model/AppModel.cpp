@@ -121,6 +121,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject *parent)
     m_home = environment.homeDirectory.isEmpty() ? PathSafety::homeDirectory() : environment.homeDirectory;
     m_settings = environment.settings ? environment.settings : SettingsFile::openDefault();
     m_fileManager = environment.fileManager ? environment.fileManager : FileManager::defaultManager();
+    m_runningApplications = environment.runningApplications;
     m_applicationRoots = environment.applicationRoots;
     m_now = environment.now ? environment.now : [] { return QDateTime::currentDateTimeUtc(); };
     m_settingsOpener
@@ -140,8 +141,8 @@ AppModel::AppModel(AppModelEnvironment environment, QObject *parent)
 
     // 3, 4. The journal store and the cleanup service that shares it.
     m_journalStore = JournalStore::defaultStore(m_home);
-    m_cleanupService
-        = std::make_shared<CleanupService>(m_fileManager, m_home, m_journalStore, m_applicationRoots, m_now);
+    m_cleanupService = std::make_shared<CleanupService>(
+        m_fileManager, m_home, m_journalStore, m_applicationRoots, m_now, m_runningApplications);
 
     // 5. The duplicate-search folders.
     m_duplicateFolders = restoreDuplicateFolders();

@@ -303,6 +303,7 @@ private:
     QString m_home;
     std::shared_ptr<QSettings> m_settings;
     std::shared_ptr<CleanCore::FileManager> m_fileManager;
+    std::shared_ptr<const CleanCore::RunningApplications> m_runningApplications;
     std::optional<QStringList> m_applicationRoots;
     std::function<QDateTime()> m_now;
     std::shared_ptr<SystemSettingsOpener> m_settingsOpener;

@@ -11,6 +11,7 @@
 
 namespace CleanCore {
 class FileManager;
+class RunningApplications;
 }
 
 namespace Pellistrander {
@@ -26,6 +27,9 @@ struct AppModelEnvironment {
     std::shared_ptr<QSettings> settings;
     // The file manager of the scanners, the folder check and the cleanup service; null: the platform's.
     std::shared_ptr<CleanCore::FileManager> fileManager;
+    // The running applications the scan marks and the cleanup service refuses to move; null: the
+    // current user's processes.
+    std::shared_ptr<const CleanCore::RunningApplications> runningApplications;
     // The application folders; none: those that exist (the scan looks each time, the service once).
     std::optional<QStringList> applicationRoots;
     // The clock; empty: the current time in UTC.

@@ -23,11 +23,11 @@ void AppModel::scanInstalled()
 
     // The previous lists stay on screen until each new result arrives; applications always come first.
     std::thread([guard = QPointer<AppModel>(this), fileManager = m_fileManager, home = m_home,
-                    roots = m_applicationRoots] {
+                    roots = m_applicationRoots, running = m_runningApplications] {
         // The scanners never throw; should one all the same, the scan ends with the previous lists.
         std::optional<InstalledAppsResult> scanned;
         try {
-            scanned = AppScanner(fileManager, home).scan(roots);
+            scanned = AppScanner(fileManager, home, running).scan(roots);
         } catch (...) {
             handBack(guard, [](AppModel &model) { model.endInstalledScan(); });
             return;
