@@ -82,11 +82,12 @@ TrashReport CleanupService::trashBatch(
 {
     std::vector<MovedItem> moved;
     std::vector<TrashFailure> failures;
-    // Canonical paths in NFC, so a second spelling of the same item is a repeat too.
+    // Exact canonical paths: Linux file systems keep canonically equivalent names apart, so two spellings
+    // of "café" are two items, while a path through a link is a repeat.
     QSet<QString> seen;
     for (const BatchItem &item : items) {
         const QString path = PathSafety::standardized(item.path);
-        const QString key = TextRules::nfc(PathSafety::canonical(path));
+        const QString key = PathSafety::canonical(path);
         if (seen.contains(key))
             continue;
         seen.insert(key);

@@ -6,7 +6,6 @@
 #include "PathSafety.h"
 #include "Platform/FileManager.h"
 #include "Platform/ResourceValues.h"
-#include "TextRules.h"
 
 #include <QSet>
 
@@ -35,11 +34,11 @@ TrashReport CleanupService::trashDuplicates(
                 failures.emplace_back(path, message);
             continue;
         }
-        const QString keepKey = TextRules::nfc(PathSafety::canonical(keep));
+        const QString keepKey = PathSafety::canonical(keep);
 
         for (const QString &given : group.deletePaths()) {
             const QString path = PathSafety::standardized(given);
-            const QString key = TextRules::nfc(PathSafety::canonical(path));
+            const QString key = PathSafety::canonical(path);
             if (seen.contains(key))
                 continue;
             seen.insert(key);

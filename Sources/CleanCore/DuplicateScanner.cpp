@@ -1,4 +1,5 @@
 #include "DuplicateScanner.h"
+#include "Platform/PathBytes.h"
 
 #include "DisplayFormat.h"
 #include "DuplicateHashingPool.h"
@@ -12,7 +13,6 @@
 #include "SizeArithmetic.h"
 #include "TextRules.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -98,7 +98,7 @@ public:
         // The home Trash is known by its identity on disk, so it is left out wherever the walk meets it
         // (its folder need not be hidden: XDG_DATA_HOME may put it anywhere).
         struct stat status;
-        if (::stat(QFile::encodeName(Trash::homeTrashPath()).constData(), &status) == 0
+        if (::stat(PathBytes::encoded(Trash::homeTrashPath()).constData(), &status) == 0
             && S_ISDIR(status.st_mode))
             m_homeTrash = { quint64(status.st_dev), quint64(status.st_ino) };
     }

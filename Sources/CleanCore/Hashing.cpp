@@ -1,8 +1,8 @@
 #include "Hashing.h"
+#include "Platform/PathBytes.h"
 
 #include "FileError.h"
 
-#include <QFile>
 
 #include <openssl/evp.h>
 
@@ -136,7 +136,7 @@ void FileHasher::setChunkObserver(std::function<void(qint64)> observer)
 
 QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
 {
-    FileDescriptor file(openForReading(QFile::encodeName(path)));
+    FileDescriptor file(openForReading(PathBytes::encoded(path)));
     if (file.get() < 0)
         throw FileError(errno, path);
 
@@ -179,7 +179,7 @@ QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
 
 void FileHasher::startReadAhead(const QString &path)
 {
-    FileDescriptor file(openForReading(QFile::encodeName(path)));
+    FileDescriptor file(openForReading(PathBytes::encoded(path)));
     if (file.get() < 0)
         return;
     struct stat info { };

@@ -1,10 +1,10 @@
 #include "PathSafety.h"
+#include "Platform/PathBytes.h"
 
 #include "Platform/LinuxFileManager.h"
 #include "TextRules.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,7 +22,7 @@ std::optional<struct stat> lstatOf(QString path)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     struct stat info { };
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (path.isEmpty() || ::lstat(PathBytes::encoded(path).constData(), &info) != 0)
         return std::nullopt;
     return info;
 }
@@ -45,10 +45,10 @@ QString joined(const QStringList &components, qsizetype count)
 
 std::optional<QString> realPath(const QString &path)
 {
-    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    char *resolved = ::realpath(PathBytes::encoded(path).constData(), nullptr);
     if (!resolved)
         return std::nullopt;
-    QString result = QFile::decodeName(resolved);
+    QString result = PathBytes::decoded(resolved);
     std::free(resolved);
     return result;
 }
@@ -142,6 +142,20 @@ const QStringList &protectedSystemLocations()
         QStringLiteral("/private/etc"),
         QStringLiteral("/private/var/db"),
         QStringLiteral("/private/var/root"),
+        // The Linux folders of the same role. Not /root: people run the program as root, and their own
+        // home must stay usable.
+        QStringLiteral("/etc"),
+        QStringLiteral("/var/lib"),
+        QStringLiteral("/boot"),
+        QStringLiteral("/opt"),
+        QStringLiteral("/lib"),
+        QStringLiteral("/lib32"),
+        QStringLiteral("/lib64"),
+        QStringLiteral("/libx32"),
+        QStringLiteral("/dev"),
+        QStringLiteral("/proc"),
+        QStringLiteral("/sys"),
+        QStringLiteral("/run"),
     };
     return locations;
 }
@@ -228,7 +242,7 @@ bool isSymbolicLink(const QString &path)
 bool isDirectory(const QString &path)
 {
     struct stat info { };
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (path.isEmpty() || ::stat(PathBytes::encoded(path).constData(), &info) != 0)
         return false;
     return S_ISDIR(info.st_mode);
 }

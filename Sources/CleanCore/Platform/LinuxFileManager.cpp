@@ -1,11 +1,11 @@
 #include "Platform/LinuxFileManager.h"
+#include "Platform/PathBytes.h"
 
 #include "Platform/PosixFolders.h"
 
 #include "Platform/LinuxDirectoryEnumerator.h"
 #include "Platform/Trash.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +19,7 @@ namespace CleanCore {
 
 bool LinuxFileManager::fileExists(const QString &path, bool *isDirectory) const
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encoded(path);
     struct stat status;
     if (encoded.isEmpty() || stat(encoded.constData(), &status) != 0)
         return false;
@@ -31,7 +31,7 @@ bool LinuxFileManager::fileExists(const QString &path, bool *isDirectory) const
 FileResult<std::vector<FileEntry>> LinuxFileManager::contentsOfDirectory(
     const QString &path, ListingOptions options) const
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encoded(path);
     const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return FileError(encoded.isEmpty() ? ENOENT : errno, path);
@@ -70,7 +70,7 @@ FileResult<std::vector<FileEntry>> LinuxFileManager::contentsOfDirectory(
 std::unique_ptr<DirectoryEnumerator> LinuxFileManager::enumerator(
     const QString &path, EnumerationOptions options, EnumerationErrorHandler errorHandler) const
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encoded(path);
     if (encoded.isEmpty())
         return nullptr;
     const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -86,8 +86,8 @@ FileResult<QString> LinuxFileManager::trashItem(const QString &path)
 
 FileResult<void> LinuxFileManager::moveItem(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = PathBytes::encoded(from);
+    const QByteArray target = PathBytes::encoded(to);
     if (source.isEmpty() || target.isEmpty())
         return FileError(ENOENT, source.isEmpty() ? from : to);
     // A Trash name is free again once its item has left the Trash: what lies there now may be another
@@ -106,7 +106,7 @@ FileResult<void> LinuxFileManager::moveItem(const QString &from, const QString &
 
 FileResult<void> LinuxFileManager::createDirectory(const QString &path, bool withIntermediates)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encoded(path);
     if (encoded.isEmpty())
         return FileError(ENOENT, path);
     if (!withIntermediates) {

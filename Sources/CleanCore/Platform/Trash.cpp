@@ -1,8 +1,8 @@
 #include "Platform/Trash.h"
+#include "Platform/PathBytes.h"
 
 #include "Platform/PosixFolders.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <climits>
@@ -142,7 +142,7 @@ int openFilesAndInfo(int rootFd, TrashFolder *trash)
 
 int openHomeTrash(TrashFolder *trash)
 {
-    const QByteArray root = QFile::encodeName(Trash::homeTrashPath());
+    const QByteArray root = PathBytes::encoded(Trash::homeTrashPath());
     if (const int code = PosixFolders::makeFolders(root, 0700))
         return code;
     // The home trash may be reached through a link the user made; the per-volume ones may not.
@@ -281,7 +281,7 @@ QByteArray trashRootHolding(const QByteArray &item, QByteArray *relativeBase)
     bool isTrash = shared || rootName == ".Trash-" + uid;
     if (!isTrash) {
         const QByteArray realRoot = realPath(root);
-        isTrash = !realRoot.isEmpty() && realRoot == realPath(QFile::encodeName(Trash::homeTrashPath()));
+        isTrash = !realRoot.isEmpty() && realRoot == realPath(PathBytes::encoded(Trash::homeTrashPath()));
     }
     if (!isTrash)
         return {};
@@ -334,13 +334,13 @@ QString Trash::homeTrashPath()
 {
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     if (dataHome.startsWith('/'))
-        return QFile::decodeName(joined(dataHome, "Trash"));
-    return QFile::decodeName(joined(homeDirectory(), ".local/share/Trash"));
+        return PathBytes::decoded(joined(dataHome, "Trash"));
+    return PathBytes::decoded(joined(homeDirectory(), ".local/share/Trash"));
 }
 
 FileResult<QString> Trash::trashItem(const QString &path)
 {
-    QByteArray item = QFile::encodeName(path);
+    QByteArray item = PathBytes::encoded(path);
     while (item.size() > 1 && item.endsWith('/'))
         item.chop(1);
     if (!item.startsWith('/'))
@@ -365,7 +365,7 @@ FileResult<QString> Trash::trashItem(const QString &path)
 
     TrashFolder trash;
     dev_t homeDevice = 0;
-    const bool onHomeDevice = deviceOfNearestExisting(QFile::encodeName(homeTrashPath()), &homeDevice)
+    const bool onHomeDevice = deviceOfNearestExisting(PathBytes::encoded(homeTrashPath()), &homeDevice)
         && homeDevice == itemStatus.st_dev;
     const int openCode = onHomeDevice ? openHomeTrash(&trash)
                                       : openVolumeTrash(mountPointOf(parent, itemStatus.st_dev), &trash);
@@ -414,14 +414,14 @@ FileResult<QString> Trash::trashItem(const QString &path)
                 continue;
             return FileError(code, path);
         }
-        return QFile::decodeName(joined(joined(trash.rootPath, "files"), candidate));
+        return PathBytes::decoded(joined(joined(trash.rootPath, "files"), candidate));
     }
     return FileError(EEXIST, path);
 }
 
 bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &destination)
 {
-    const QByteArray item = QFile::encodeName(trashedPath);
+    const QByteArray item = PathBytes::encoded(trashedPath);
     QByteArray base;
     const QByteArray root = trashRootHolding(item, &base);
     if (root.isEmpty())
@@ -431,7 +431,7 @@ bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &des
     if (!recorded || recorded->isEmpty())
         return true;
     const QByteArray original = recorded->startsWith('/') ? *recorded : joined(base, *recorded);
-    QByteArray target = QFile::encodeName(destination);
+    QByteArray target = PathBytes::encoded(destination);
     while (target.size() > 1 && target.endsWith('/'))
         target.chop(1);
     return placeOf(original) == placeOf(target);
@@ -439,7 +439,7 @@ bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &des
 
 bool Trash::removeRecordOfTrashedItem(const QString &trashedPath)
 {
-    const QByteArray item = QFile::encodeName(trashedPath);
+    const QByteArray item = PathBytes::encoded(trashedPath);
     const QByteArray root = trashRootHolding(item, nullptr);
     if (root.isEmpty())
         return false;

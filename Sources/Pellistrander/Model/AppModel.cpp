@@ -7,7 +7,6 @@
 #include <JournalStore.h>
 #include <PathSafety.h>
 #include <Platform/FileManager.h>
-#include <TextRules.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,12 +107,6 @@ std::optional<QStringList> storedTextList(const QVariant &value)
     return texts;
 }
 
-bool containsText(const QStringList &texts, const QString &text)
-{
-    return std::any_of(
-        texts.begin(), texts.end(), [&](const QString &member) { return TextRules::equals(member, text); });
-}
-
 bool isOneOf(qint64 value, std::initializer_list<qint64> allowed)
 {
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
@@ -209,7 +202,7 @@ QStringList AppModel::restoreDuplicateFolders() const
         if (path.isEmpty() || !QDir::isAbsolutePath(path) || !PathSafety::isDirectory(path))
             continue;
         const QString canonical = PathSafety::canonical(path);
-        if (containsText(seenCanonical, canonical))
+        if (seenCanonical.contains(canonical))
             continue;
         seenCanonical.append(canonical);
         folders.append(path);
@@ -224,7 +217,7 @@ QStringList AppModel::defaultDuplicateFolders() const
         const QString canonical = PathSafety::canonical(m_home + QLatin1Char('/') + QLatin1String(name));
         if (!PathSafety::isDirectory(canonical) || PathSafety::isProtectedSystemLocation(canonical))
             continue;
-        if (containsText(folders, canonical))
+        if (folders.contains(canonical))
             continue;
         folders.append(canonical);
     }
