@@ -47,13 +47,16 @@ TrashReport CleanupService::trashDuplicates(
                     path, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал."));
                 continue;
             }
+            // The copy that moves is the file whose content was just hashed, not what its path leads
+            // to by the time of the move.
+            FileIdentity hashed;
             if (const std::optional<QString> refusal = validationErrorForDuplicate(
-                    path, group.expectedHash(), group.expectedSize(), canonicalRoots)) {
+                    path, group.expectedHash(), group.expectedSize(), canonicalRoots, &hashed)) {
                 failures.emplace_back(path, *refusal);
                 continue;
             }
-            measureAndMove(path, CleanupKind::duplicates, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1),
-                moved, failures);
+            measureAndMove(path, hashed, CleanupKind::duplicates,
+                path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), moved, failures);
         }
     }
     record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);
@@ -61,7 +64,8 @@ TrashReport CleanupService::trashDuplicates(
 }
 
 std::optional<QString> CleanupService::validationErrorForDuplicate(const QString &path,
-    const QString &expectedHash, qint64 expectedSize, const QStringList &canonicalRoots) const
+    const QString &expectedHash, qint64 expectedSize, const QStringList &canonicalRoots,
+    FileIdentity *identity) const
 {
     if (!m_fileManager->fileExists(path))
         return QStringLiteral("Файл уже отсутствует.");
@@ -81,7 +85,7 @@ std::optional<QString> CleanupService::validationErrorForDuplicate(const QString
             return QStringLiteral("Пропущено: размер файла изменился после сканирования.");
         QString digest;
         try {
-            digest = FileHashing::sha256Hex(path);
+            digest = FileHashing::sha256Hex(path, identity);
         } catch (const FileError &error) {
             return QStringLiteral("Не удалось перепроверить файл: ") + errorDescription(errorCodeOf(error));
         } catch (const CancellationError &) {

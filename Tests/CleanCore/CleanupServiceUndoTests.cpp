@@ -35,7 +35,10 @@ public:
     {
         return m_inner->enumerator(path, options, std::move(handler));
     }
-    FileResult<QString> trashItem(const QString &path) override { return m_inner->trashItem(path); }
+    FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override
+    {
+        return m_inner->trashItem(path, expected);
+    }
     FileResult<void> moveItem(const QString &from, const QString &to) override
     {
         m_beforeMove();

@@ -630,7 +630,10 @@ public:
         std::unique_ptr<DirectoryEnumerator> inner = m_real.enumerator(path, options, std::move(handler));
         return inner ? std::make_unique<Watched>(std::move(inner), *self) : nullptr;
     }
-    FileResult<QString> trashItem(const QString &path) override { return m_real.trashItem(path); }
+    FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override
+    {
+        return m_real.trashItem(path, expected);
+    }
     FileResult<void> moveItem(const QString &from, const QString &to) override
     {
         return m_real.moveItem(from, to);

@@ -79,9 +79,10 @@ std::unique_ptr<DirectoryEnumerator> LinuxFileManager::enumerator(
     return std::make_unique<LinuxDirectoryEnumerator>(fd, path, options, std::move(errorHandler));
 }
 
-FileResult<QString> LinuxFileManager::trashItem(const QString &path)
+FileResult<QString> LinuxFileManager::trashItem(
+    const QString &path, const std::optional<FileIdentity> &expected)
 {
-    return Trash::trashItem(path);
+    return Trash::trashItem(path, expected);
 }
 
 FileResult<void> LinuxFileManager::moveItem(const QString &from, const QString &to)

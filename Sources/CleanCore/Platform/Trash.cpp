@@ -4,6 +4,8 @@
 #include "Platform/PosixFolders.h"
 
 
+#include <QList>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,9 +13,11 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace CleanCore {
@@ -196,6 +200,43 @@ QByteArray mountPointOf(QByteArray folder, dev_t device)
     return folder;
 }
 
+// Opens a folder for *at calls without following a symbolic link anywhere on its path: openat2 with
+// RESOLVE_NO_SYMLINKS, or on kernels without it one O_NOFOLLOW step per component. The caller gave the
+// canonical folder, so a link on the way means the path changed since it was checked: ESTALE.
+Descriptor openFolderWithoutLinks(const QByteArray &folder, int *code)
+{
+    struct open_how how { };
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how);
+    if (fd >= 0)
+        return Descriptor(int(fd));
+    if (errno != ENOSYS) {
+        *code = errno == ELOOP ? ESTALE : errno;
+        return Descriptor();
+    }
+    Descriptor current(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!current.valid()) {
+        *code = errno;
+        return current;
+    }
+    for (const QByteArray &component : folder.split('/')) {
+        if (component.isEmpty())
+            continue;
+        const int next = openat(current.get(), component.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int error = errno;
+            struct stat status;
+            const bool isLink = fstatat(current.get(), component.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(status.st_mode);
+            *code = isLink || error == ELOOP ? ESTALE : error;
+            return Descriptor();
+        }
+        current.reset(next);
+    }
+    return current;
+}
+
 // Percent-encoding of the Path key: every byte but unreserved characters and "/".
 QByteArray encodedPath(const QByteArray &path)
 {
@@ -338,7 +379,7 @@ QString Trash::homeTrashPath()
     return PathBytes::decoded(joined(homeDirectory(), ".local/share/Trash"));
 }
 
-FileResult<QString> Trash::trashItem(const QString &path)
+FileResult<QString> Trash::trashItem(const QString &path, const std::optional<FileIdentity> &expected)
 {
     QByteArray item = PathBytes::encoded(path);
     while (item.size() > 1 && item.endsWith('/'))
@@ -349,28 +390,34 @@ FileResult<QString> Trash::trashItem(const QString &path)
     if (name.isEmpty() || name == "." || name == "..")
         return FileError(EINVAL, path);
 
+    // The folder is opened without following links and the item is judged and moved relative to it, so
+    // a folder swapped for a link since the check cannot lead the move to another place.
+    const QByteArray parent = parentOf(item);
+    int openCode = 0;
+    const Descriptor parentFd = openFolderWithoutLinks(parent, &openCode);
+    if (!parentFd.valid())
+        return FileError(openCode, path);
     struct stat itemStatus;
-    if (lstat(item.constData(), &itemStatus) != 0)
+    if (fstatat(parentFd.get(), name.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
         return FileError(errno, path);
-    // Judge the item by where it really lies: its parent's links resolved, the item itself not.
-    const QByteArray parent = realPath(parentOf(item));
-    if (parent.isEmpty())
-        return FileError(errno, path);
+    if (expected
+        && (quint64(itemStatus.st_dev) != expected->device || quint64(itemStatus.st_ino) != expected->inode))
+        return FileError(ESTALE, path);
     struct stat parentStatus;
-    if (stat(parent.constData(), &parentStatus) != 0)
+    if (fstat(parentFd.get(), &parentStatus) != 0)
         return FileError(errno, path);
     if (parentStatus.st_dev != itemStatus.st_dev)
         return FileError(EBUSY, path); // a mount point cannot be moved
-    const QByteArray realItem = joined(parent, name);
+    const QByteArray &realItem = item;
 
     TrashFolder trash;
     dev_t homeDevice = 0;
     const bool onHomeDevice = deviceOfNearestExisting(PathBytes::encoded(homeTrashPath()), &homeDevice)
         && homeDevice == itemStatus.st_dev;
-    const int openCode = onHomeDevice ? openHomeTrash(&trash)
-                                      : openVolumeTrash(mountPointOf(parent, itemStatus.st_dev), &trash);
-    if (openCode)
-        return FileError(openCode, path);
+    const int trashCode = onHomeDevice ? openHomeTrash(&trash)
+                                       : openVolumeTrash(mountPointOf(parent, itemStatus.st_dev), &trash);
+    if (trashCode)
+        return FileError(trashCode, path);
 
     // Something already in this Trash (or the Trash itself) stays where it is.
     const QByteArray realRoot = realPath(trash.rootPath);
@@ -404,8 +451,8 @@ FileResult<QString> Trash::trashItem(const QString &path)
             return FileError(code, path);
         }
         // Renamed, never copied: a copy across devices could leave two half-items.
-        if (renameat2(
-                AT_FDCWD, realItem.constData(), trash.files.get(), candidate.constData(), RENAME_NOREPLACE)
+        if (renameat2(parentFd.get(), name.constData(), trash.files.get(), candidate.constData(),
+                RENAME_NOREPLACE)
             != 0) {
             const int code = errno;
             release();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
 #include "Platform/FileResult.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace CleanCore {
 
@@ -20,8 +23,10 @@ public:
     // Moves the item (a link itself, never its target) to TRASH/files/NAME and returns that path. The
     // record info/NAME.trashinfo is created first (NAME, then "NAME.2", "NAME.3", ...) and removed again
     // if the move fails, so a failure leaves the item and the Trash as they were. Missing Trash folders
-    // are created (mode 0700).
-    static FileResult<QString> trashItem(const QString &path);
+    // are created (mode 0700). The item's folder is opened without following any symbolic link and the
+    // item is renamed relative to it; with `expected`, only when the entry is still that file. A link on
+    // the way or another file in the item's place fails with ESTALE.
+    static FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected);
 
     // Whether the item at TRASH/files/NAME is the one that came from `destination`: false only when its
     // record info/NAME.trashinfo names another original place. Once an item leaves the Trash (put back or
