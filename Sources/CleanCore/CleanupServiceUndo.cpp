@@ -2,6 +2,7 @@
 
 #include "JournalStore.h"
 #include "Platform/FileManager.h"
+#include "Platform/Trash.h"
 
 namespace CleanCore {
 
@@ -54,6 +55,12 @@ UndoReport CleanupService::undo(const QUuid &entryID)
             continue;
         }
         const QString trashed = *item.trashedPath();
+        // A hand-edited or foreign journal may name any file: only what lies in a Trash goes back.
+        if (!Trash::isItemInKnownTrash(trashed)) {
+            failures.emplace_back(
+                original, QStringLiteral("Не удалось вернуть: объект находится не в Корзине."));
+            continue;
+        }
         if (m_fileManager->fileExists(original)) {
             failures.emplace_back(
                 original, QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект."));

@@ -484,6 +484,43 @@ bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &des
     return placeOf(original) == placeOf(target);
 }
 
+bool Trash::isItemInKnownTrash(const QString &trashedPath)
+{
+    QByteArray item = PathBytes::encoded(trashedPath);
+    while (item.size() > 1 && item.endsWith('/'))
+        item.chop(1);
+    if (!item.startsWith('/'))
+        return false;
+    const QByteArray name = lastComponent(item);
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    // Judged where the folder really lies: a link to some folder named "files" proves nothing.
+    const QByteArray files = realPath(parentOf(item));
+    if (files.isEmpty() || lastComponent(files) != "files")
+        return false;
+    const QByteArray root = parentOf(files);
+    const QByteArray homeRoot = realPath(PathBytes::encoded(homeTrashPath()));
+    if (!homeRoot.isEmpty() && root == homeRoot)
+        return true;
+
+    // A volume's Trash counts only at the top of its own file system, where trashItem puts it.
+    const auto isMountPoint = [](const QByteArray &folder) {
+        struct stat status;
+        return stat(folder.constData(), &status) == 0 && mountPointOf(folder, status.st_dev) == folder;
+    };
+    const QByteArray uid = QByteArray::number(qulonglong(getuid()));
+    const QByteArray rootName = lastComponent(root);
+    if (rootName == ".Trash-" + uid)
+        return isMountPoint(parentOf(root));
+    if (rootName == uid && lastComponent(parentOf(root)) == ".Trash") {
+        const QByteArray shared = parentOf(root);
+        struct stat status;
+        return lstat(shared.constData(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX)
+            && isMountPoint(parentOf(shared));
+    }
+    return false;
+}
+
 bool Trash::removeRecordOfTrashedItem(const QString &trashedPath)
 {
     const QByteArray item = PathBytes::encoded(trashedPath);

@@ -34,6 +34,11 @@ public:
     // No record, a record without a Path, or a path outside the files/ folder of a Trash: true.
     static bool recordMatchesOriginal(const QString &trashedPath, const QString &destination);
 
+    // Whether the item lies directly in the files/ folder of a Trash this program puts items in: the home
+    // Trash, or "$topdir/.Trash/$uid" (a real sticky ".Trash") or "$topdir/.Trash-$uid" at the mount
+    // point of a file system. The folders' links are resolved first.
+    static bool isItemInKnownTrash(const QString &trashedPath);
+
     // After an item at TRASH/files/NAME has been moved out, deletes its record info/NAME.trashinfo.
     // Does nothing (false) when the path is not directly inside the files/ folder of a Trash.
     static bool removeRecordOfTrashedItem(const QString &trashedPath);
