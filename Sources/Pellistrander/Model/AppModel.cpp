@@ -7,6 +7,7 @@
 #include <JournalStore.h>
 #include <PathSafety.h>
 #include <Platform/FileManager.h>
+#include <Platform/UserDirectories.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -212,9 +213,11 @@ QStringList AppModel::restoreDuplicateFolders() const
 
 QStringList AppModel::defaultDuplicateFolders() const
 {
+    using Kind = UserDirectories::Kind;
     QStringList folders;
-    for (const char *name : { "Downloads", "Desktop", "Documents", "Pictures", "Movies", "Music" }) {
-        const QString canonical = PathSafety::canonical(m_home + QLatin1Char('/') + QLatin1String(name));
+    for (const Kind kind :
+        { Kind::downloads, Kind::desktop, Kind::documents, Kind::pictures, Kind::videos, Kind::music }) {
+        const QString canonical = PathSafety::canonical(UserDirectories::location(m_home, kind));
         if (!PathSafety::isDirectory(canonical) || PathSafety::isProtectedSystemLocation(canonical))
             continue;
         if (folders.contains(canonical))
@@ -226,12 +229,13 @@ QStringList AppModel::defaultDuplicateFolders() const
 
 std::vector<FolderAccessRow> AppModel::makeFolderAccessRows() const
 {
-    return { { QStringLiteral("downloads"), QStringLiteral("Загрузки"), m_home + QStringLiteral("/Downloads"),
-                 FolderAccessState::unknown },
-        { QStringLiteral("documents"), QStringLiteral("Документы"), m_home + QStringLiteral("/Documents"),
-            FolderAccessState::unknown },
-        { QStringLiteral("desktop"), QStringLiteral("Рабочий стол"), m_home + QStringLiteral("/Desktop"),
-            FolderAccessState::unknown } };
+    using Kind = UserDirectories::Kind;
+    return { { QStringLiteral("downloads"), QStringLiteral("Загрузки"),
+                 UserDirectories::location(m_home, Kind::downloads), FolderAccessState::unknown },
+        { QStringLiteral("documents"), QStringLiteral("Документы"),
+            UserDirectories::location(m_home, Kind::documents), FolderAccessState::unknown },
+        { QStringLiteral("desktop"), QStringLiteral("Рабочий стол"),
+            UserDirectories::location(m_home, Kind::desktop), FolderAccessState::unknown } };
 }
 
 QDateTime AppModel::now() const
