@@ -3,7 +3,6 @@
 
 #include "FileError.h"
 
-
 #include <openssl/evp.h>
 
 #include <cerrno>

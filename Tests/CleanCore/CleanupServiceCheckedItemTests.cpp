@@ -59,7 +59,8 @@ protected:
 
     // Changes `folder` (which holds `name`) once, when the move of `moving` is asked for. What now
     // answers at the item's path is a file with `bait` as its content.
-    void swapBeforeMove(const QString &moving, const QString &folder, const QString &name, const QByteArray &bait)
+    void swapBeforeMove(
+        const QString &moving, const QString &folder, const QString &name, const QByteArray &bait)
     {
         fixture.files->setBeforeTrash([=, done = std::make_shared<bool>(false)](const QString &path) {
             if (*done || path != moving)
@@ -128,7 +129,8 @@ TEST_P(CheckedItem, ALeftoverMovesOnlyAsTheItemThatWasChecked)
     ASSERT_TRUE(QDir().mkpath(outside));
     swapBeforeMove(item, folder, QStringLiteral("org.example.cache"), "bait");
 
-    const TrashReport report = service->trashResidues({ CleanupTestHome::residue(item, ResidueKind::caches) });
+    const TrashReport report
+        = service->trashResidues({ CleanupTestHome::residue(item, ResidueKind::caches) });
     EXPECT_TRUE(report.moved().empty());
     EXPECT_EQ(failuresOf(report), (Failures { { item, kItemChanged } }));
     expectNothingMoved(baitPath(folder, QStringLiteral("org.example.cache")));
@@ -137,7 +139,8 @@ TEST_P(CheckedItem, ALeftoverMovesOnlyAsTheItemThatWasChecked)
 TEST_P(CheckedItem, AnApplicationMovesOnlyAsTheBundleThatWasChecked)
 {
     const QString folder = fixture.applications() + QStringLiteral("/Tools");
-    const QString bundle = fixture.makeApp(folder, QStringLiteral("Editor.app"), QStringLiteral("org.example.editor"));
+    const QString bundle
+        = fixture.makeApp(folder, QStringLiteral("Editor.app"), QStringLiteral("org.example.editor"));
     ASSERT_TRUE(QDir().mkpath(outside));
     swapBeforeMove(bundle, folder, QStringLiteral("Editor.app"), "bait");
 
@@ -166,10 +169,10 @@ TEST(CleanupServiceCheckedItem, AnItemReachedThroughALinkedFolderStillMoves)
     ASSERT_TRUE(QFile::link(real, linked));
     const QString hash = FileHashing::sha256Hex(real + QStringLiteral("/keep.bin"));
 
-    const TrashReport report = service->trashDuplicates(
-        { DuplicateCleanupGroup(linked + QStringLiteral("/keep.bin"), { linked + QStringLiteral("/copy.bin") },
-            hash, content.size()) },
-        { linked });
+    const TrashReport report
+        = service->trashDuplicates({ DuplicateCleanupGroup(linked + QStringLiteral("/keep.bin"),
+                                       { linked + QStringLiteral("/copy.bin") }, hash, content.size()) },
+            { linked });
     EXPECT_TRUE(report.failures().empty());
     ASSERT_EQ(report.moved().size(), 1u);
     EXPECT_EQ(report.moved()[0].originalPath(), linked + QStringLiteral("/copy.bin"));

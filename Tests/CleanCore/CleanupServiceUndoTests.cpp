@@ -320,13 +320,15 @@ TEST_F(CleanupUndoTest, OnlyWhatLiesInATrashIsMovedBack)
     std::vector<JournalItem> items;
     for (const Case &c : cases) {
         ASSERT_TRUE(writeFileAt(c.trashed, c.name) || QFileInfo(c.trashed).isDir()) << c.name;
-        items.emplace_back(QUuid::createUuid(), home + QStringLiteral("/restored-") + QString::fromUtf8(c.name),
-            c.trashed, QString::fromUtf8(c.name), 1);
+        items.emplace_back(QUuid::createUuid(),
+            home + QStringLiteral("/restored-") + QString::fromUtf8(c.name), c.trashed,
+            QString::fromUtf8(c.name), 1);
     }
     // One real item of the home Trash beside them still comes back.
     const QString real = fixture.trashFiles() + QStringLiteral("/real.txt");
     ASSERT_TRUE(writeFileAt(real, "real"));
-    items.emplace_back(QUuid::createUuid(), home + QStringLiteral("/real.txt"), real, QStringLiteral("real"), 1);
+    items.emplace_back(
+        QUuid::createUuid(), home + QStringLiteral("/real.txt"), real, QStringLiteral("real"), 1);
     const JournalEntry entry(QUuid::createUuid(), fixedClockTime(), CleanupKind::residue,
         QStringLiteral("Очистка остатков"), items);
     fixture.journal()->append(entry);

@@ -187,7 +187,8 @@ TEST_P(ByteExactNames, ALeftoverIsListedMovedRecordedAndPutBackExactly)
     ASSERT_EQ(listed, expected);
 
     const QString path = PathBytes::decoded(victim);
-    const TrashReport report = service->trashResidues({ CleanupTestHome::residue(path, ResidueKind::caches) });
+    const TrashReport report
+        = service->trashResidues({ CleanupTestHome::residue(path, ResidueKind::caches) });
     EXPECT_TRUE(report.failures().empty());
     EXPECT_EQ(movedOf(report), QStringList { path });
     EXPECT_FALSE(existsRaw(victim));
@@ -202,8 +203,8 @@ TEST_P(ByteExactNames, ALeftoverIsListedMovedRecordedAndPutBackExactly)
 
     // The journal keeps the escaped bytes as \udcXX and reads them back exactly.
     const QByteArray journal = readRaw(raw(fixture.journalFile()));
-    EXPECT_TRUE(journal.contains(QByteArray("\\udc")
-        + QByteArray::number(static_cast<unsigned char>(GetParam().bytes.back()), 16)))
+    EXPECT_TRUE(journal.contains(
+        QByteArray("\\udc") + QByteArray::number(static_cast<unsigned char>(GetParam().bytes.back()), 16)))
         << journal.constData();
     const std::vector<JournalEntry> entries = fixture.journal()->load();
     ASSERT_EQ(entries.size(), 1u);
@@ -226,7 +227,8 @@ TEST_P(ByteExactNames, AnApplicationIsListedBesideItsLossySibling)
         QVariantMap { { QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.victim") } },
         TestSupport::PlistFormat::xml);
     const QByteArray victim = raw(fixture.applications()) + "/Victim" + GetParam().bytes + ".app";
-    const QByteArray sibling = raw(fixture.applications()) + "/Victim" + lossySibling(GetParam().bytes) + ".app";
+    const QByteArray sibling
+        = raw(fixture.applications()) + "/Victim" + lossySibling(GetParam().bytes) + ".app";
     for (const QByteArray &bundle : { victim, sibling }) {
         ASSERT_TRUE(makeRawFolder(bundle) && makeRawFolder(bundle + "/Contents"));
         ASSERT_TRUE(writeRaw(bundle + "/Contents/Info.plist", plist));
@@ -252,7 +254,8 @@ TEST_P(ByteExactNames, ADuplicateCopyIsNeverItsOwnSibling)
     const QByteArray sibling = raw(root) + "/copy" + lossySibling(GetParam().bytes);
     ASSERT_TRUE(writeRaw(victim, content) && writeRaw(sibling, content));
 
-    const DuplicateScanResult result = DuplicateScanner(fixture.files, fixture.home()).scan({ root }, 1, false);
+    const DuplicateScanResult result
+        = DuplicateScanner(fixture.files, fixture.home()).scan({ root }, 1, false);
     ASSERT_EQ(result.groups().size(), 1u);
     QList<QByteArray> listed;
     for (const DuplicateFile &file : result.groups()[0].files())
@@ -263,10 +266,10 @@ TEST_P(ByteExactNames, ADuplicateCopyIsNeverItsOwnSibling)
     ASSERT_EQ(listed, expected);
 
     const DuplicateGroup &group = result.groups()[0];
-    const TrashReport report = service->trashDuplicates(
-        { DuplicateCleanupGroup(PathBytes::decoded(sibling), { PathBytes::decoded(victim) }, group.hash(),
-            group.sizeBytes()) },
-        { root });
+    const TrashReport report
+        = service->trashDuplicates({ DuplicateCleanupGroup(PathBytes::decoded(sibling),
+                                       { PathBytes::decoded(victim) }, group.hash(), group.sizeBytes()) },
+            { root });
     EXPECT_TRUE(report.failures().empty());
     EXPECT_EQ(movedOf(report), QStringList { PathBytes::decoded(victim) });
     EXPECT_FALSE(existsRaw(victim));
@@ -299,8 +302,9 @@ TEST_F(CanonicalTwins, BothLeftoversAreMovedAndCounted)
     ASSERT_TRUE(writeFileAt(decomposed + QStringLiteral("/a"), "decomposed"));
     ASSERT_EQ(sortedNamesIn(caches).size(), 2);
 
-    const TrashReport report = service->trashResidues({ CleanupTestHome::residue(composed, ResidueKind::caches),
-        CleanupTestHome::residue(decomposed, ResidueKind::caches) });
+    const TrashReport report
+        = service->trashResidues({ CleanupTestHome::residue(composed, ResidueKind::caches),
+            CleanupTestHome::residue(decomposed, ResidueKind::caches) });
     EXPECT_TRUE(report.failures().empty());
     EXPECT_EQ(movedOf(report), (QStringList { composed, decomposed }));
     EXPECT_TRUE(sortedNamesIn(caches).isEmpty());
@@ -310,7 +314,8 @@ TEST_F(CanonicalTwins, BothLeftoversAreMovedAndCounted)
 TEST_F(CanonicalTwins, BothApplicationsAreListed)
 {
     for (const QString &name : { kComposed, kDecomposed })
-        fixture.makeApp(fixture.applications(), name + QStringLiteral(".app"), QStringLiteral("org.example.") + name);
+        fixture.makeApp(
+            fixture.applications(), name + QStringLiteral(".app"), QStringLiteral("org.example.") + name);
     const InstalledAppsResult result
         = AppScanner(fixture.files, fixture.home()).scan(QStringList { fixture.applications() });
     QStringList paths;
@@ -331,7 +336,8 @@ TEST_F(CanonicalTwins, OneTwinIsKeptAndTheOtherMoves)
     const QByteArray content(3000, 't');
     ASSERT_TRUE(writeFileAt(composed, content) && writeFileAt(decomposed, content));
 
-    const DuplicateScanResult result = DuplicateScanner(fixture.files, fixture.home()).scan({ root }, 1, false);
+    const DuplicateScanResult result
+        = DuplicateScanner(fixture.files, fixture.home()).scan({ root }, 1, false);
     ASSERT_EQ(result.groups().size(), 1u);
     ASSERT_EQ(result.groups()[0].files().size(), 2u);
     const DuplicateGroup &group = result.groups()[0];

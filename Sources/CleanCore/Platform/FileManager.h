@@ -44,7 +44,8 @@ public:
     // new path there. Never copies; on failure the item stays where it was. The folders on the path are
     // opened without following a symbolic link (give the canonical folder), and with `expected` the entry
     // must still be that file: a link on the way or another file in its place fails with ESTALE.
-    virtual FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) = 0;
+    virtual FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected)
+        = 0;
     FileResult<QString> trashItem(const QString &path) { return trashItem(path, std::nullopt); }
 
     // Renames `from` to `to` in one step. Never replaces an existing item and never copies across file

@@ -3,7 +3,6 @@
 
 #include "Platform/PropertyList.h"
 
-
 #include <sys/stat.h>
 
 namespace CleanCore {

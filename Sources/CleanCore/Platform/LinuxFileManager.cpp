@@ -6,7 +6,6 @@
 #include "Platform/LinuxDirectoryEnumerator.h"
 #include "Platform/Trash.h"
 
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

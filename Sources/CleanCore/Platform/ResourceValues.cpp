@@ -1,7 +1,6 @@
 #include "Platform/ResourceValues.h"
 #include "Platform/PathBytes.h"
 
-
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>

@@ -107,7 +107,7 @@ std::vector<RunningApplication> LinuxRunningApplications::runningApplications() 
     if (!proc)
         return result;
     const qint64 uid = qint64(::getuid());
-    QSet<QString> seenBundles; // NFC paths
+    QSet<QString> seenBundles; // exact paths: canonically equivalent names are two bundles
     while (const dirent *entry = ::readdir(proc)) {
         if (!isProcessId(entry->d_name))
             continue;
@@ -118,7 +118,7 @@ std::vector<RunningApplication> LinuxRunningApplications::runningApplications() 
         const std::optional<QString> bundle = outermostBundle(PathBytes::decoded(executable));
         if (!bundle)
             continue;
-        const QString key = TextRules::nfc(*bundle);
+        const QString &key = *bundle;
         if (seenBundles.contains(key))
             continue;
         if (realUidOf(processDir) != uid)

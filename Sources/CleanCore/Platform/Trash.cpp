@@ -3,7 +3,6 @@
 
 #include "Platform/PosixFolders.h"
 
-
 #include <QList>
 
 #include <cerrno>
@@ -223,11 +222,13 @@ Descriptor openFolderWithoutLinks(const QByteArray &folder, int *code)
     for (const QByteArray &component : folder.split('/')) {
         if (component.isEmpty())
             continue;
-        const int next = openat(current.get(), component.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next
+            = openat(current.get(), component.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) {
             const int error = errno;
             struct stat status;
-            const bool isLink = fstatat(current.get(), component.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+            const bool isLink
+                = fstatat(current.get(), component.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISLNK(status.st_mode);
             *code = isLink || error == ELOOP ? ESTALE : error;
             return Descriptor();
@@ -451,8 +452,8 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
             return FileError(code, path);
         }
         // Renamed, never copied: a copy across devices could leave two half-items.
-        if (renameat2(parentFd.get(), name.constData(), trash.files.get(), candidate.constData(),
-                RENAME_NOREPLACE)
+        if (renameat2(
+                parentFd.get(), name.constData(), trash.files.get(), candidate.constData(), RENAME_NOREPLACE)
             != 0) {
             const int code = errno;
             release();
@@ -515,8 +516,8 @@ bool Trash::isItemInKnownTrash(const QString &trashedPath)
     if (rootName == uid && lastComponent(parentOf(root)) == ".Trash") {
         const QByteArray shared = parentOf(root);
         struct stat status;
-        return lstat(shared.constData(), &status) == 0 && S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX)
-            && isMountPoint(parentOf(shared));
+        return lstat(shared.constData(), &status) == 0 && S_ISDIR(status.st_mode)
+            && (status.st_mode & S_ISVTX) && isMountPoint(parentOf(shared));
     }
     return false;
 }

@@ -1,6 +1,5 @@
 #include "Model/AppModel.h"
 
-
 #include <algorithm>
 
 namespace Pellistrander {

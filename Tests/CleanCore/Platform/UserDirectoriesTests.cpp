@@ -46,8 +46,10 @@ TEST(UserDirectories, FoldersComeFromTheDesktopsFileWithEnglishNamesAsTheFallbac
         { "no file", QByteArray(), Kind::downloads, home + "/Downloads" },
         { "no file: videos", QByteArray(), Kind::videos, home + "/Movies" },
         { "commented out", "# XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n", Kind::downloads, home + "/Downloads" },
-        { "relative value is no path", "XDG_DOWNLOAD_DIR=\"Загрузки\"\n", Kind::downloads, home + "/Downloads" },
-        { "another variable's prefix", "XDG_DOWNLOAD_DIRS=\"$HOME/x\"\n", Kind::downloads, home + "/Downloads" },
+        { "relative value is no path", "XDG_DOWNLOAD_DIR=\"Загрузки\"\n", Kind::downloads,
+            home + "/Downloads" },
+        { "another variable's prefix", "XDG_DOWNLOAD_DIRS=\"$HOME/x\"\n", Kind::downloads,
+            home + "/Downloads" },
         { "bytes kept", "XDG_DOWNLOAD_DIR=\"$HOME/d\xFF\"\n", Kind::downloads, home + "/d" + QChar(0xDCFF) },
     };
     for (const Case &c : cases)
@@ -75,7 +77,8 @@ TEST(UserDirectories, TheFileIsReadFromTheConfigFolder)
         // A FIFO in the file's place is no file, and reading it never waits for a writer.
         const QString fifoConfig = root.path() + QStringLiteral("/fifo");
         ASSERT_TRUE(QDir().mkpath(fifoConfig));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(fifoConfig + QStringLiteral("/user-dirs.dirs")).constData(), 0600), 0);
+        ASSERT_EQ(
+            ::mkfifo(QFile::encodeName(fifoConfig + QStringLiteral("/user-dirs.dirs")).constData(), 0600), 0);
         const ScopedEnvironmentVariable variable("XDG_CONFIG_HOME", QFile::encodeName(fifoConfig));
         EXPECT_EQ(UserDirectories::location(home, Kind::downloads), home + QStringLiteral("/Downloads"));
     }

@@ -96,8 +96,8 @@ TEST_F(AppModelSettings, DefaultFoldersFollowTheDesktopsUserDirectories)
 
     AppModel &model = makeModel();
     EXPECT_EQ(model.duplicateFolders(),
-        (QStringList { CleanCore::PathSafety::canonical(downloads), CleanCore::PathSafety::canonical(documents),
-            CleanCore::PathSafety::canonical(music) }));
+        (QStringList { CleanCore::PathSafety::canonical(downloads),
+            CleanCore::PathSafety::canonical(documents), CleanCore::PathSafety::canonical(music) }));
     const auto &rows = model.folderAccessRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].path, downloads);
