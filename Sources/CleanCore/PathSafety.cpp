@@ -87,7 +87,9 @@ bool containsCanonical(const QString &item, const QString &root)
 
 QString homeDirectory()
 {
-    return standardized(QDir::homePath());
+    // $HOME's own bytes; Qt's home path would decode them lossily.
+    const QByteArray home = qgetenv("HOME");
+    return standardized(home.startsWith('/') ? PathBytes::decoded(home) : QDir::homePath());
 }
 
 QString standardized(const QString &path)
