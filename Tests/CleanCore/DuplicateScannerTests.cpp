@@ -771,3 +771,20 @@ TEST(DuplicateScanner, PoolGivesExactlyTheOneThreadResult)
 }
 
 } // namespace
+
+TEST(DuplicateScanner, LinuxSystemFoldersAreNotSearched)
+{
+    const QStringList chosen { "/etc", "/var/lib", "/boot", "/proc", "/sys", "/dev", "/run", "/lib" };
+    const ScanRun run = scan(fake(), chosen, 1, false);
+    ASSERT_TRUE(run.result);
+    // Listed canonically ("/lib" is "/usr/lib" on merged systems), fewest components first.
+    QStringList expected;
+    for (const QString &folder : chosen)
+        expected << "Системная папка пропущена: " + PathSafety::canonical(folder);
+    QStringList warnings = run.result->warnings();
+    warnings.sort();
+    expected.sort();
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(run.result->scannedFileCount(), 0);
+    EXPECT_TRUE(run.result->groups().empty());
+}
