@@ -1,5 +1,4 @@
 #include "DuplicateScanner.h"
-#include "Platform/PathBytes.h"
 
 #include "DisplayFormat.h"
 #include "DuplicateHashingPool.h"
@@ -8,6 +7,7 @@
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/FileManager.h"
+#include "Platform/PathBytes.h"
 #include "Platform/ResourceValues.h"
 #include "Platform/Trash.h"
 #include "SizeArithmetic.h"

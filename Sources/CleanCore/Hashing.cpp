@@ -1,7 +1,7 @@
 #include "Hashing.h"
-#include "Platform/PathBytes.h"
 
 #include "FileError.h"
+#include "Platform/PathBytes.h"
 
 #include <openssl/evp.h>
 

@@ -1,7 +1,7 @@
 #include "PathSafety.h"
-#include "Platform/PathBytes.h"
 
 #include "Platform/LinuxFileManager.h"
+#include "Platform/PathBytes.h"
 #include "TextRules.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Platform/ApplicationRegister.h"
-#include "Platform/PathBytes.h"
 
 #include "PathSafety.h"
+#include "Platform/PathBytes.h"
 
 #include "Platform/PropertyList.h"
 #include "TextRules.h"

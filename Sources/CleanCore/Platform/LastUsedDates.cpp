@@ -1,6 +1,6 @@
 #include "Platform/LastUsedDates.h"
-#include "Platform/PathBytes.h"
 
+#include "Platform/PathBytes.h"
 #include "Platform/PropertyList.h"
 
 #include <sys/stat.h>

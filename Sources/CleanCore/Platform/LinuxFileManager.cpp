@@ -1,6 +1,6 @@
 #include "Platform/LinuxFileManager.h"
-#include "Platform/PathBytes.h"
 
+#include "Platform/PathBytes.h"
 #include "Platform/PosixFolders.h"
 
 #include "Platform/LinuxDirectoryEnumerator.h"

@@ -1,4 +1,5 @@
 #include "Platform/PropertyList.h"
+
 #include "Platform/PathBytes.h"
 
 #include <QDateTime>

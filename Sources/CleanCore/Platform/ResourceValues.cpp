@@ -1,4 +1,5 @@
 #include "Platform/ResourceValues.h"
+
 #include "Platform/PathBytes.h"
 
 #include <cstring>

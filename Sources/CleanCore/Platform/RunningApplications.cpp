@@ -1,6 +1,6 @@
 #include "Platform/RunningApplications.h"
-#include "Platform/PathBytes.h"
 
+#include "Platform/PathBytes.h"
 #include "Platform/PropertyList.h"
 #include "TextRules.h"
 

@@ -1,6 +1,6 @@
 #include "Platform/Trash.h"
-#include "Platform/PathBytes.h"
 
+#include "Platform/PathBytes.h"
 #include "Platform/PosixFolders.h"
 
 #include <QList>
@@ -409,7 +409,6 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
         return FileError(errno, path);
     if (parentStatus.st_dev != itemStatus.st_dev)
         return FileError(EBUSY, path); // a mount point cannot be moved
-    const QByteArray &realItem = item;
 
     TrashFolder trash;
     dev_t homeDevice = 0;
@@ -422,13 +421,13 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
 
     // Something already in this Trash (or the Trash itself) stays where it is.
     const QByteArray realRoot = realPath(trash.rootPath);
-    if (realRoot.isEmpty() || isSameOrInside(realItem, realRoot))
+    if (realRoot.isEmpty() || isSameOrInside(item, realRoot))
         return FileError(EINVAL, path);
 
     // The home trash records absolute paths, a per-volume trash paths relative to its mount point.
-    QByteArray recordedPath = realItem;
+    QByteArray recordedPath = item;
     if (!trash.topDirectory.isEmpty())
-        recordedPath = realItem.mid(trash.topDirectory == "/" ? 1 : trash.topDirectory.size() + 1);
+        recordedPath = item.mid(trash.topDirectory == "/" ? 1 : trash.topDirectory.size() + 1);
     const QByteArray record
         = "[Trash Info]\nPath=" + encodedPath(recordedPath) + "\nDeletionDate=" + deletionDate() + '\n';
 
