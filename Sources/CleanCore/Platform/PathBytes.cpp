@@ -62,6 +62,14 @@ QString decoded(const char *bytes, qsizetype length)
         ++i;
     if (i == length)
         return QString::fromLatin1(bytes, length);
+    // Qt's decoder is strict UTF-8 too (no overlong forms, surrogates or code points above U+10FFFF) and
+    // puts U+FFFD for whatever is not; without one in its result it decoded every byte, and much faster
+    // than the loop below.
+    {
+        QString text = QString::fromUtf8(bytes, length);
+        if (!text.contains(QChar(QChar::ReplacementCharacter)))
+            return text;
+    }
 
     QString text;
     text.reserve(length);
@@ -97,6 +105,22 @@ QString decoded(const QByteArray &bytes)
 
 QByteArray encoded(const QString &text)
 {
+    // Without a lone surrogate the text is valid UTF-16, and Qt's encoder gives exactly its bytes.
+    bool loneSurrogate = false;
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0, size = text.size(); i < size; ++i) {
+        if (!QChar::isSurrogate(units[i]))
+            continue;
+        if (QChar::isHighSurrogate(units[i]) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            ++i;
+            continue;
+        }
+        loneSurrogate = true;
+        break;
+    }
+    if (!loneSurrogate)
+        return text.toUtf8();
+
     bool escaped = false;
     QByteArray bytes;
     bytes.reserve(text.size());
