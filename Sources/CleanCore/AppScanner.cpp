@@ -75,7 +75,7 @@ InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) co
     if (m_runningApplications) {
         for (const RunningApplication &running : m_runningApplications->runningApplications()) {
             if (running.bundlePath)
-                runningPaths.insert(TextRules::nfc(PathSafety::canonical(*running.bundlePath)));
+                runningPaths.insert(PathSafety::canonical(*running.bundlePath));
             if (running.bundleIdentifier)
                 runningIdentifiers.insert(lowercasedKey(*running.bundleIdentifier));
         }
@@ -85,8 +85,9 @@ InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) co
     QSet<QString> handled;
     for (const FoundBundle &bundle : bundles) {
         const QString standardized = PathSafety::standardized(bundle.path);
-        // One canonical path per bundle serves both the repeat test and the running test.
-        const QString canonicalKey = TextRules::nfc(PathSafety::canonical(standardized));
+        // One canonical path per bundle serves both the repeat test and the running test; exact, since
+        // canonically equivalent names are two bundles on Linux.
+        const QString canonicalKey = PathSafety::canonical(standardized);
         if (handled.contains(canonicalKey))
             continue;
         handled.insert(canonicalKey);

@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <cerrno>
+
 namespace CleanCore {
 
 CleanupService::CleanupService(std::shared_ptr<FileManager> fileManager, QString homeDirectory,
@@ -59,33 +61,47 @@ TrashReport CleanupService::trashBatch(
 {
     std::vector<MovedItem> moved;
     std::vector<TrashFailure> failures;
-    // Canonical paths in NFC, so a second spelling of the same item is a repeat too.
+    // Exact canonical paths: Linux file systems keep canonically equivalent names apart, so two spellings
+    // of "café" are two items, while a path through a link is a repeat.
     QSet<QString> seen;
     for (const BatchItem &item : items) {
         const QString path = PathSafety::standardized(item.path);
-        const QString key = TextRules::nfc(PathSafety::canonical(path));
+        const QString key = PathSafety::canonical(path);
         if (seen.contains(key))
             continue;
         seen.insert(key);
 
+        // Taken before the checks: the checks are of this file, and only this file may move.
+        const std::optional<FileIdentity> checked = FileIdentity::of(path);
         if (const std::optional<QString> refusal = item.validate(path)) {
             failures.emplace_back(path, *refusal);
             continue;
         }
-        measureAndMove(path, kind, item.displayName, moved, failures);
+        measureAndMove(path, checked, kind, item.displayName, moved, failures);
     }
     record(title, kind, moved);
     return TrashReport(std::move(moved), std::move(failures));
 }
 
-void CleanupService::measureAndMove(const QString &path, CleanupKind kind, const QString &displayName,
-    std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures)
+void CleanupService::measureAndMove(const QString &path, const std::optional<FileIdentity> &checked,
+    CleanupKind kind, const QString &displayName, std::vector<MovedItem> &moved,
+    std::vector<TrashFailure> &failures)
 {
+    if (!checked) {
+        failures.emplace_back(path, changedItemMessage(kind));
+        return;
+    }
+    // The move goes by the folder's canonical path, opened without following links: a folder swapped
+    // for a link after the checks makes the move fail instead of leading it elsewhere.
+    const QString folder = PathSafety::canonical(PathNames::parentPath(path));
+    const QString canonicalPath
+        = (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + PathNames::lastComponent(path);
     // Measured now: after the move nothing is left at the path.
     const qint64 size = PathSafety::allocatedSize(path, *m_fileManager);
-    const MoveResult result = moveToTrash(path);
+    const MoveResult result = moveToTrash(canonicalPath, *checked);
     if (!result.success) {
-        failures.emplace_back(path, trashErrorMessage(result.errorCode));
+        failures.emplace_back(path,
+            result.errorCode == ESTALE ? changedItemMessage(kind) : trashErrorMessage(result.errorCode));
         return;
     }
     moved.emplace_back(path, result.trashedPath, size, kind, displayName);
@@ -154,9 +170,10 @@ bool CleanupService::isApplicationRunning(const QString &bundle, const QString &
     return false;
 }
 
-CleanupService::MoveResult CleanupService::moveToTrash(const QString &path)
+CleanupService::MoveResult CleanupService::moveToTrash(
+    const QString &canonicalPath, const FileIdentity &checked)
 {
-    const FileResult<QString> result = m_fileManager->trashItem(path);
+    const FileResult<QString> result = m_fileManager->trashItem(canonicalPath, checked);
     if (!result)
         return MoveResult { false, std::nullopt, errorCodeOf(result.error()) };
     std::optional<QString> trashedPath;
@@ -171,6 +188,13 @@ QString CleanupService::trashErrorMessage(int errorCode)
         return QStringLiteral("Нет доступа. Разрешите приложению доступ к файлам в «Конфиденциальность и "
                               "безопасность» и повторите.");
     return QStringLiteral("Не удалось переместить в Корзину: ") + errorDescription(errorCode);
+}
+
+QString CleanupService::changedItemMessage(CleanupKind kind)
+{
+    if (kind == CleanupKind::duplicates)
+        return QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
+    return QStringLiteral("Пропущено: объект изменился после проверки.");
 }
 
 void CleanupService::record(const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved)

@@ -3,6 +3,7 @@
 #include "AppRecords.h"
 #include "DuplicateRecords.h"
 #include "JournalRecords.h"
+#include "Platform/FileIdentity.h"
 
 #include <QDateTime>
 #include <QString>
@@ -81,14 +82,19 @@ private:
     std::optional<QString> validationErrorForApplication(
         const QString &bundle, const QString &expectedBundleID) const;
     std::optional<QString> validationErrorForResidue(const QString &path, ResidueKind kind) const;
+    // *identity (when given) is set to the file that was hashed.
     std::optional<QString> validationErrorForDuplicate(const QString &path, const QString &expectedHash,
-        qint64 expectedSize, const QStringList &canonicalRoots) const;
+        qint64 expectedSize, const QStringList &canonicalRoots, FileIdentity *identity = nullptr) const;
 
-    MoveResult moveToTrash(const QString &path);
-    // Measures the accepted item, moves it and adds its moved or failure entry.
-    void measureAndMove(const QString &path, CleanupKind kind, const QString &displayName,
-        std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures);
+    // Moves the item at the path whose folders are canonical, and only while it is the checked file.
+    MoveResult moveToTrash(const QString &canonicalPath, const FileIdentity &checked);
+    // Measures the accepted item, moves it if it is still the checked file and adds its moved or failure
+    // entry. No identity: the item could not be read when it was checked.
+    void measureAndMove(const QString &path, const std::optional<FileIdentity> &checked, CleanupKind kind,
+        const QString &displayName, std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures);
     static QString trashErrorMessage(int errorCode);
+    // The refusal of an item that is no longer the one that was checked.
+    static QString changedItemMessage(CleanupKind kind);
     // Errors of the journal are dropped: the moves have happened and stay in the report either way.
     void record(const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved);
     bool isApplicationRunning(const QString &bundle, const QString &bundleID) const;

@@ -7,7 +7,6 @@
 #include "PathSafety.h"
 #include "Platform/FileManager.h"
 #include "Platform/ResourceValues.h"
-#include "TextRules.h"
 
 #include <QSet>
 
@@ -36,11 +35,11 @@ TrashReport CleanupService::trashDuplicates(
                 failures.emplace_back(path, message);
             continue;
         }
-        const QString keepKey = TextRules::nfc(PathSafety::canonical(keep));
+        const QString keepKey = PathSafety::canonical(keep);
 
         for (const QString &given : group.deletePaths()) {
             const QString path = PathSafety::standardized(given);
-            const QString key = TextRules::nfc(PathSafety::canonical(path));
+            const QString key = PathSafety::canonical(path);
             if (seen.contains(key))
                 continue;
             seen.insert(key);
@@ -49,12 +48,15 @@ TrashReport CleanupService::trashDuplicates(
                     path, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал."));
                 continue;
             }
+            // The copy that moves is the file whose content was just hashed, not what its path leads
+            // to by the time of the move.
+            FileIdentity hashed;
             if (const std::optional<QString> refusal = validationErrorForDuplicate(
-                    path, group.expectedHash(), group.expectedSize(), canonicalRoots)) {
+                    path, group.expectedHash(), group.expectedSize(), canonicalRoots, &hashed)) {
                 failures.emplace_back(path, *refusal);
                 continue;
             }
-            measureAndMove(path, CleanupKind::duplicates, PathNames::lastComponent(path), moved, failures);
+            measureAndMove(path, hashed, CleanupKind::duplicates, PathNames::lastComponent(path), moved, failures);
         }
     }
     record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);
@@ -62,7 +64,8 @@ TrashReport CleanupService::trashDuplicates(
 }
 
 std::optional<QString> CleanupService::validationErrorForDuplicate(const QString &path,
-    const QString &expectedHash, qint64 expectedSize, const QStringList &canonicalRoots) const
+    const QString &expectedHash, qint64 expectedSize, const QStringList &canonicalRoots,
+    FileIdentity *identity) const
 {
     if (!m_fileManager->fileExists(path))
         return QStringLiteral("Файл уже отсутствует.");
@@ -82,7 +85,7 @@ std::optional<QString> CleanupService::validationErrorForDuplicate(const QString
             return QStringLiteral("Пропущено: размер файла изменился после сканирования.");
         QString digest;
         try {
-            digest = FileHashing::sha256Hex(path);
+            digest = FileHashing::sha256Hex(path, identity);
         } catch (const FileError &error) {
             return QStringLiteral("Не удалось перепроверить файл: ") + errorDescription(errorCodeOf(error));
         } catch (const CancellationError &) {

@@ -3,6 +3,7 @@
 #include "JournalStore.h"
 #include "PathNames.h"
 #include "Platform/FileManager.h"
+#include "Platform/Trash.h"
 
 namespace CleanCore {
 
@@ -49,6 +50,12 @@ UndoReport CleanupService::undo(const QUuid &entryID)
             continue;
         }
         const QString trashed = *item.trashedPath();
+        // A hand-edited or foreign journal may name any file: only what lies in a Trash goes back.
+        if (!Trash::isItemInKnownTrash(trashed)) {
+            failures.emplace_back(
+                original, QStringLiteral("Не удалось вернуть: объект находится не в Корзине."));
+            continue;
+        }
         if (m_fileManager->fileExists(original)) {
             failures.emplace_back(
                 original, QStringLiteral("Не удалось вернуть: по исходному пути уже есть объект."));

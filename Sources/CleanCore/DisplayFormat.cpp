@@ -1,6 +1,7 @@
 #include "DisplayFormat.h"
 
 #include "PathSafety.h"
+#include "Platform/PathBytes.h"
 #include "TextRules.h"
 
 #include <QLocale>
@@ -152,18 +153,20 @@ QString relative(const QDateTime &date, const QDateTime &reference)
 
 QString abbreviatedPath(const QString &path)
 {
-    const QString home = PathSafety::homeDirectory();
-    if (TextRules::equals(path, home))
+    // For the screen: a byte of a name that is not UTF-8 shows as U+FFFD.
+    const QString shown = PathBytes::displayText(path);
+    const QString home = PathBytes::displayText(PathSafety::homeDirectory());
+    if (TextRules::equals(shown, home))
         return QStringLiteral("~");
     const QString homePrefix = home + QLatin1Char('/');
-    if (path.startsWith(homePrefix))
-        return QLatin1Char('~') + path.mid(home.size());
+    if (shown.startsWith(homePrefix))
+        return QLatin1Char('~') + shown.mid(home.size());
     // The same folder written in another normalisation form.
-    if (TextRules::hasPrefix(path, homePrefix)) {
-        const QString normalized = TextRules::nfc(path);
+    if (TextRules::hasPrefix(shown, homePrefix)) {
+        const QString normalized = TextRules::nfc(shown);
         return QLatin1Char('~') + normalized.mid(TextRules::nfc(home).size());
     }
-    return path;
+    return shown;
 }
 
 } // namespace CleanCore::DisplayFormat

@@ -32,6 +32,7 @@ QString dateTime(const QDateTime &date);
 QString relative(const QDateTime &date, const QDateTime &reference);
 
 // The path with the current home folder at its start written as "~" ("~", "~/Documents"); others as they are.
+// A text for the screen only: bytes of names that are not UTF-8 show as U+FFFD (PathBytes::displayText).
 QString abbreviatedPath(const QString &path);
 
 } // namespace CleanCore::DisplayFormat

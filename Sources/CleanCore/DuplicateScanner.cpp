@@ -8,12 +8,12 @@
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/FileManager.h"
+#include "Platform/PathBytes.h"
 #include "Platform/ResourceValues.h"
 #include "Platform/Trash.h"
 #include "SizeArithmetic.h"
 #include "TextRules.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>

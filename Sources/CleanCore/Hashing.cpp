@@ -1,9 +1,8 @@
 #include "Hashing.h"
 
 #include "FileError.h"
+#include "Platform/PathBytes.h"
 #include "UniqueFd.h"
-
-#include <QFile>
 
 #include <openssl/evp.h>
 
@@ -23,9 +22,9 @@ constexpr off_t kReadAheadBytes = 8 * FileHasher::chunkSize;
 // O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
 // regular files. O_NOATIME where allowed: the access time of an application's executable is its
 // last-used date, and hashing it must not make it look recently opened.
-int openForReading(const QByteArray &nativePath)
+int openForReading(const QByteArray &nativePath, int extraFlags = 0)
 {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags;
     int fd = -1;
     do {
         fd = ::open(nativePath.constData(), flags | O_NOATIME);
@@ -116,13 +115,20 @@ void FileHasher::setChunkObserver(std::function<void(qint64)> observer)
 
 QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
 {
-    UniqueFd file(openForReading(QFile::encodeName(path)));
+    return sha256Hex(path, nullptr, token);
+}
+
+QString FileHasher::sha256Hex(const QString &path, FileIdentity *identity, const StopToken &token)
+{
+    UniqueFd file(openForReading(PathBytes::encoded(path), identity ? O_NOFOLLOW : 0));
     if (!file.valid())
         throw FileError(errno, path);
 
     struct stat info { };
     if (::fstat(file.get(), &info) != 0)
         throw FileError(errno, path);
+    if (identity)
+        *identity = FileIdentity { quint64(info.st_dev), quint64(info.st_ino) };
     // A device or pipe has no fixed content to compare. A folder is let through: its read fails
     // with EISDIR like any unreadable file.
     if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
@@ -160,7 +166,7 @@ QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
 
 void FileHasher::startReadAhead(const QString &path)
 {
-    UniqueFd file(openForReading(QFile::encodeName(path)));
+    UniqueFd file(openForReading(PathBytes::encoded(path)));
     if (!file.valid())
         return;
     struct stat info { };
@@ -176,6 +182,12 @@ QString sha256Hex(const QString &path, const StopToken &token)
 {
     FileHasher hasher;
     return hasher.sha256Hex(path, token);
+}
+
+QString sha256Hex(const QString &path, FileIdentity *identity, const StopToken &token)
+{
+    FileHasher hasher;
+    return hasher.sha256Hex(path, identity, token);
 }
 
 } // namespace FileHashing

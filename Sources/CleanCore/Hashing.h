@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CancellationToken.h"
+#include "Platform/FileIdentity.h"
 
 #include <QString>
 
@@ -27,6 +28,9 @@ public:
     // (then nothing is read) or a read fails (after the file is closed); throws CancellationError when
     // the token is cancelled before the first read or after any chunk.
     QString sha256Hex(const QString &path, const StopToken &token = {});
+    // The same, and *identity tells which file was read (opened without following a link at the path
+    // itself): the one a later move must find there.
+    QString sha256Hex(const QString &path, FileIdentity *identity, const StopToken &token = {});
 
     // Called after each non-empty chunk is added, with the bytes hashed so far, just before the
     // cancellation test. For progress and tests; empty by default.
@@ -46,6 +50,8 @@ namespace FileHashing {
 
 // One-off form of FileHasher::sha256Hex, e.g. to check a single file again just before a move.
 QString sha256Hex(const QString &path, const StopToken &token = {});
+// One-off form of FileHasher::sha256Hex with the identity of the file read.
+QString sha256Hex(const QString &path, FileIdentity *identity, const StopToken &token = {});
 
 } // namespace FileHashing
 

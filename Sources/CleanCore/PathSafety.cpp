@@ -1,9 +1,9 @@
 #include "PathSafety.h"
 
+#include "Platform/PathBytes.h"
 #include "TextRules.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,7 +27,7 @@ std::optional<struct stat> lstatOf(const QString &path)
 {
     const QString item = withoutTrailingSlash(path);
     struct stat info { };
-    if (item.isEmpty() || ::lstat(QFile::encodeName(item).constData(), &info) != 0)
+    if (item.isEmpty() || ::lstat(PathBytes::encoded(item).constData(), &info) != 0)
         return std::nullopt;
     return info;
 }
@@ -50,10 +50,10 @@ QString joined(const QStringList &components, qsizetype count)
 
 std::optional<QString> realPath(const QString &path)
 {
-    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    char *resolved = ::realpath(PathBytes::encoded(path).constData(), nullptr);
     if (!resolved)
         return std::nullopt;
-    QString result = QFile::decodeName(resolved);
+    QString result = PathBytes::decoded(resolved);
     std::free(resolved);
     return result;
 }
@@ -92,7 +92,9 @@ bool containsCanonical(const QString &item, const QString &root)
 
 QString homeDirectory()
 {
-    return standardized(QDir::homePath());
+    // $HOME's own bytes; Qt's home path would decode them lossily.
+    const QByteArray home = qgetenv("HOME");
+    return standardized(home.startsWith('/') ? PathBytes::decoded(home) : QDir::homePath());
 }
 
 QString standardized(const QString &path)
@@ -147,6 +149,20 @@ const QStringList &protectedSystemLocations()
         QStringLiteral("/private/etc"),
         QStringLiteral("/private/var/db"),
         QStringLiteral("/private/var/root"),
+        // The Linux folders of the same role. Not /root: people run the program as root, and their own
+        // home must stay usable.
+        QStringLiteral("/etc"),
+        QStringLiteral("/var/lib"),
+        QStringLiteral("/boot"),
+        QStringLiteral("/opt"),
+        QStringLiteral("/lib"),
+        QStringLiteral("/lib32"),
+        QStringLiteral("/lib64"),
+        QStringLiteral("/libx32"),
+        QStringLiteral("/dev"),
+        QStringLiteral("/proc"),
+        QStringLiteral("/sys"),
+        QStringLiteral("/run"),
     };
     return locations;
 }

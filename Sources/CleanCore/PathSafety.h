@@ -27,7 +27,8 @@ bool isSameOrInside(const QString &item, const QString &root);
 // As isSameOrInside, but the root itself is not inside itself.
 bool isInside(const QString &item, const QString &root);
 
-// The nine system locations that are never touched, in the order they are tested.
+// The system locations that are never touched, in the order they are tested: the nine of macOS, then
+// the Linux folders of the same role.
 const QStringList &protectedSystemLocations();
 // The path is one of the protected locations or lies below one (after canonicalisation).
 bool isProtectedSystemLocation(const QString &path);

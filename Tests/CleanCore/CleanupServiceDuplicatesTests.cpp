@@ -261,21 +261,25 @@ TEST_F(CleanupDuplicatesTest, ACopyOfASkippedGroupMayStillMoveWithALaterGroup)
 
 TEST_F(CleanupDuplicatesTest, ProtectedSystemFilesAreRefused)
 {
-    // A real system file: nothing may move it, so the file manager would refuse the move too.
-    const QString system = QStringLiteral("/usr/bin/env");
-    ASSERT_TRUE(QFileInfo(system).isFile());
-    fixture.files->failTrash(system, EIO);
-    const QString hashOfSystem = FileHashing::sha256Hex(system);
-    const qint64 size = QFileInfo(system).size();
-    const QString copyOfSystem = copy(QStringLiteral("env"), readFileAt(system));
+    // Real system files, of macOS's list and of the Linux folders: nothing may move them, so the file
+    // manager would refuse the move too.
+    for (const QString system : { QStringLiteral("/usr/bin/env"), QStringLiteral("/etc/passwd"),
+             QStringLiteral("/var/lib/dpkg/info/base-files.list"), QStringLiteral("/lib/os-release") }) {
+        SCOPED_TRACE(system.toStdString());
+        ASSERT_TRUE(QFileInfo(system).isFile());
+        fixture.files->failTrash(system, EIO);
+        const QString hashOfSystem = FileHashing::sha256Hex(system);
+        const qint64 size = QFileInfo(system).size();
+        const QString copyOfSystem = copy(QFileInfo(system).fileName(), readFileAt(system));
 
-    const TrashReport asKept = service->trashDuplicates(
-        { DuplicateCleanupGroup(system, { copyOfSystem }, hashOfSystem, size) }, { QStringLiteral("/") });
-    EXPECT_EQ(failuresOf(asKept),
-        (Failures { { copyOfSystem, kGroupSkipped + QStringLiteral("Системные файлы защищены.") } }));
-    const TrashReport asCopy = service->trashDuplicates(
-        { DuplicateCleanupGroup(copyOfSystem, { system }, hashOfSystem, size) }, { QStringLiteral("/") });
-    EXPECT_EQ(failuresOf(asCopy), (Failures { { system, QStringLiteral("Системные файлы защищены.") } }));
+        const TrashReport asKept = service->trashDuplicates(
+            { DuplicateCleanupGroup(system, { copyOfSystem }, hashOfSystem, size) }, { QStringLiteral("/") });
+        EXPECT_EQ(failuresOf(asKept),
+            (Failures { { copyOfSystem, kGroupSkipped + QStringLiteral("Системные файлы защищены.") } }));
+        const TrashReport asCopy = service->trashDuplicates(
+            { DuplicateCleanupGroup(copyOfSystem, { system }, hashOfSystem, size) }, { QStringLiteral("/") });
+        EXPECT_EQ(failuresOf(asCopy), (Failures { { system, QStringLiteral("Системные файлы защищены.") } }));
+    }
     EXPECT_TRUE(fixture.files->trashRequests().isEmpty());
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <unistd.h>
 
 using namespace CleanCore;
 using namespace CleanCore::Testing;
@@ -39,7 +40,10 @@ public:
     {
         return m_inner->enumerator(path, options, std::move(handler));
     }
-    FileResult<QString> trashItem(const QString &path) override { return m_inner->trashItem(path); }
+    FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override
+    {
+        return m_inner->trashItem(path, expected);
+    }
     FileResult<void> moveItem(const QString &from, const QString &to) override
     {
         m_beforeMove();
@@ -293,4 +297,56 @@ TEST_F(CleanupUndoTest, ABatchRecordedDuringAnUndoSurvivesIt)
     EXPECT_EQ(entries[0].items().at(0).originalPath(), other);
     EXPECT_EQ(entries[1].id(), id);
     EXPECT_TRUE(entries[1].isFullyRestored());
+}
+
+TEST_F(CleanupUndoTest, OnlyWhatLiesInATrashIsMovedBack)
+{
+    // A hand-edited journal names files outside every Trash: none of them may be moved.
+    const QString home = fixture.home();
+    const QString uid = QString::number(::getuid());
+    const QString farTrash = home + QStringLiteral("/Documents/.Trash-") + uid + QStringLiteral("/files");
+    const QString linkToFiles = home + QStringLiteral("/files");
+    struct Case {
+        const char *name;
+        QString trashed;
+    };
+    const Case cases[] = {
+        { "an ordinary file", home + QStringLiteral("/Documents/report.txt") },
+        { "a folder named files", home + QStringLiteral("/Documents/files/report.txt") },
+        { "a volume trash name below the top", farTrash + QStringLiteral("/report.txt") },
+        { "below an item of the Trash", fixture.trashFiles() + QStringLiteral("/folder/report.txt") },
+        { "the Trash's files folder itself", fixture.trashFiles() },
+        { "out of the Trash by ..", fixture.trashFiles() + QStringLiteral("/../../report.txt") },
+        { "a link named files", linkToFiles + QStringLiteral("/report.txt") },
+    };
+    ASSERT_TRUE(QDir().mkpath(fixture.trashFiles()));
+    ASSERT_TRUE(QFile::link(home + QStringLiteral("/Documents"), linkToFiles));
+    std::vector<JournalItem> items;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(writeFileAt(c.trashed, c.name) || QFileInfo(c.trashed).isDir()) << c.name;
+        items.emplace_back(QUuid::createUuid(),
+            home + QStringLiteral("/restored-") + QString::fromUtf8(c.name), c.trashed,
+            QString::fromUtf8(c.name), 1);
+    }
+    // One real item of the home Trash beside them still comes back.
+    const QString real = fixture.trashFiles() + QStringLiteral("/real.txt");
+    ASSERT_TRUE(writeFileAt(real, "real"));
+    items.emplace_back(
+        QUuid::createUuid(), home + QStringLiteral("/real.txt"), real, QStringLiteral("real"), 1);
+    const JournalEntry entry(QUuid::createUuid(), fixedClockTime(), CleanupKind::residue,
+        QStringLiteral("Очистка остатков"), items);
+    fixture.journal()->append(entry);
+
+    const UndoReport report = service->undo(entry.id());
+    EXPECT_EQ(report.restored(), QStringList { home + QStringLiteral("/real.txt") });
+    ASSERT_EQ(report.failures().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(report.failures()[i].message(),
+            QStringLiteral("Не удалось вернуть: объект находится не в Корзине."));
+        EXPECT_TRUE(existsNoFollow(cases[i].trashed));
+        EXPECT_FALSE(existsNoFollow(items[i].originalPath()));
+    }
+    for (const auto &request : fixture.files->moveRequests())
+        EXPECT_EQ(request.first, real);
 }

@@ -198,6 +198,9 @@ TEST(DisplayFormat, AbbreviatedPath)
         // Only the whole folder name is replaced.
         { home + QStringLiteral("Other/x"), home + QStringLiteral("Other/x") },
         { dir.path(), dir.path() },
+        // A byte that is not UTF-8 (kept as an escape) is shown as U+FFFD.
+        { home + QStringLiteral("/app") + QChar(0xDCFF), QStringLiteral("~/app\uFFFD") },
+        { QStringLiteral("/x") + QChar(0xDCC3) + QStringLiteral("y"), QStringLiteral("/x\uFFFDy") },
     };
     for (const Case &c : cases)
         EXPECT_EQ(DisplayFormat::abbreviatedPath(c.path), c.expected) << s(c.path);

@@ -674,7 +674,10 @@ public:
         std::unique_ptr<DirectoryEnumerator> inner = m_real.enumerator(path, options, std::move(handler));
         return inner ? std::make_unique<Watched>(std::move(inner), *self) : nullptr;
     }
-    FileResult<QString> trashItem(const QString &path) override { return m_real.trashItem(path); }
+    FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override
+    {
+        return m_real.trashItem(path, expected);
+    }
     FileResult<void> moveItem(const QString &from, const QString &to) override
     {
         return m_real.moveItem(from, to);
@@ -820,3 +823,20 @@ TEST(DuplicateScanner, PoolGivesExactlyTheOneThreadResult)
 }
 
 } // namespace
+
+TEST(DuplicateScanner, LinuxSystemFoldersAreNotSearched)
+{
+    const QStringList chosen { "/etc", "/var/lib", "/boot", "/proc", "/sys", "/dev", "/run", "/lib" };
+    const ScanRun run = scan(fake(), chosen, 1, false);
+    ASSERT_TRUE(run.result);
+    // Listed canonically ("/lib" is "/usr/lib" on merged systems), fewest components first.
+    QStringList expected;
+    for (const QString &folder : chosen)
+        expected << "Системная папка пропущена: " + PathSafety::canonical(folder);
+    QStringList warnings = run.result->warnings();
+    warnings.sort();
+    expected.sort();
+    EXPECT_EQ(warnings, expected);
+    EXPECT_EQ(run.result->scannedFileCount(), 0);
+    EXPECT_TRUE(run.result->groups().empty());
+}

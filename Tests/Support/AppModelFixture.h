@@ -119,7 +119,8 @@ public:
         return m_real->enumerator(path, options, std::move(errorHandler));
     }
 
-    CleanCore::FileResult<QString> trashItem(const QString &path) override
+    CleanCore::FileResult<QString> trashItem(
+        const QString &path, const std::optional<CleanCore::FileIdentity> &expected) override
     {
         waitIfHeld(path);
         {
@@ -127,7 +128,7 @@ public:
             if (m_failedTrash.contains(path))
                 return CleanCore::FileError(EIO, path);
         }
-        return m_real->trashItem(path);
+        return m_real->trashItem(path, expected);
     }
 
     CleanCore::FileResult<void> moveItem(const QString &from, const QString &to) override

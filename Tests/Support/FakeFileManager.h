@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -50,6 +51,13 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_trashFailures.insert(key(path), code);
+    }
+    // Runs inside trashItem before the real move, after every check of the caller: the place to change
+    // the disk between the check and the move.
+    void setBeforeTrash(std::function<void(const QString &path)> hook)
+    {
+        std::lock_guard lock(m_mutex);
+        m_beforeTrash = std::move(hook);
     }
     void failMove(const QString &from, int code = EACCES)
     {
@@ -139,16 +147,21 @@ public:
             std::move(inner), std::move(unreadable), std::move(hidden), std::move(errorHandler));
     }
 
-    FileResult<QString> trashItem(const QString &path) override
+    using FileManager::trashItem;
+    FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override
     {
+        std::function<void(const QString &)> beforeTrash;
         {
             std::lock_guard lock(m_mutex);
             m_trashRequests.append(path);
             const auto found = m_trashFailures.constFind(key(path));
             if (found != m_trashFailures.cend())
                 return FileError(*found, path);
+            beforeTrash = m_beforeTrash;
         }
-        return m_real->trashItem(path);
+        if (beforeTrash)
+            beforeTrash(path);
+        return m_real->trashItem(path, expected);
     }
 
     FileResult<void> moveItem(const QString &from, const QString &to) override
@@ -263,6 +276,7 @@ private:
     QHash<QString, int> m_moveFailures;
     QHash<QString, int> m_createFailures;
     QStringList m_trashRequests;
+    std::function<void(const QString &)> m_beforeTrash;
     QList<QPair<QString, QString>> m_moveRequests;
 };
 

@@ -1,6 +1,7 @@
 #include "Platform/ApplicationRegister.h"
 
 #include "PathSafety.h"
+#include "Platform/PathBytes.h"
 
 #include "Platform/PropertyList.h"
 #include "TextRules.h"
@@ -44,7 +45,7 @@ struct Entry {
 std::vector<Entry> listFolder(const QString &folder)
 {
     std::vector<Entry> entries;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR *dir = ::opendir(PathBytes::encoded(folder).constData());
     if (!dir)
         return entries;
     const int fd = ::dirfd(dir);
@@ -55,7 +56,7 @@ std::vector<Entry> listFolder(const QString &folder)
         if (::fstatat(fd, item->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         Entry entry;
-        entry.name = QFile::decodeName(item->d_name);
+        entry.name = PathBytes::decoded(item->d_name);
         entry.isDirectory = S_ISDIR(own.st_mode);
         entry.isSymbolicLink = S_ISLNK(own.st_mode);
         struct stat followed { };

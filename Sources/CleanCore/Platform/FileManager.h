@@ -2,6 +2,7 @@
 
 #include "Platform/DirectoryEnumerator.h"
 #include "Platform/FileEntry.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/FileResult.h"
 
 #include <QString>
@@ -43,8 +44,12 @@ public:
         const QString &path, EnumerationOptions options, EnumerationErrorHandler errorHandler) const = 0;
 
     // Moves the item (a link itself, never its target) into the Trash of its file system and returns its
-    // new path there. Never copies; on failure the item stays where it was.
-    virtual FileResult<QString> trashItem(const QString &path) = 0;
+    // new path there. Never copies; on failure the item stays where it was. The folders on the path are
+    // opened without following a symbolic link (give the canonical folder), and with `expected` the entry
+    // must still be that file: a link on the way or another file in its place fails with ESTALE.
+    virtual FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected)
+        = 0;
+    FileResult<QString> trashItem(const QString &path) { return trashItem(path, std::nullopt); }
 
     // Renames `from` to `to` in one step. Never replaces an existing item and never copies across file
     // systems (both are errors: EEXIST, EXDEV). An item moved out of a Trash loses its Trash record; one

@@ -1,8 +1,7 @@
 #include "Platform/LastUsedDates.h"
 
+#include "Platform/PathBytes.h"
 #include "Platform/PropertyList.h"
-
-#include <QFile>
 
 #include <sys/stat.h>
 
@@ -32,7 +31,7 @@ std::optional<QDateTime> LinuxLastUsedDates::lastUsedDate(const QString &bundleP
         path += QLatin1Char('/');
     path += QStringLiteral("Contents/MacOS/") + *executable;
     struct stat status { };
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::lstat(PathBytes::encoded(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     if (!isLater(status.st_atim, status.st_mtim))
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "Platform/LinuxDirectoryEnumerator.h"
 
+#include "Platform/PathBytes.h"
+
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -46,7 +48,7 @@ QString LinuxDirectoryEnumerator::childPath(const QString &parent, const char *n
         QString path = parent;
         if (needsSlash)
             path += QLatin1Char('/');
-        path += QString::fromUtf8(name, qsizetype(length));
+        path += PathBytes::decoded(name, qsizetype(length));
         return path;
     }
     QString path(prefix + qsizetype(length), Qt::Uninitialized);

@@ -25,7 +25,8 @@ public:
     const FileEntry *nextEntry() override;
     void skipDescendants() override;
 
-    // parent + "/" + name (no doubled "/" under the root), decoded from UTF-8 with one allocation.
+    // parent + "/" + name (no doubled "/" under the root), decoded byte for byte (PathBytes); an ASCII name
+    // with one allocation.
     static QString childPath(const QString &parent, const char *name, size_t length);
 
 private:

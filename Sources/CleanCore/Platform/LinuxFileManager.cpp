@@ -1,12 +1,11 @@
 #include "Platform/LinuxFileManager.h"
 
+#include "Platform/PathBytes.h"
 #include "Platform/PosixFolders.h"
 
 #include "Platform/LinuxDirectoryEnumerator.h"
 #include "Platform/Trash.h"
 #include "UniqueFd.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -20,7 +19,7 @@ namespace CleanCore {
 
 bool LinuxFileManager::fileExists(const QString &path, bool *isDirectory) const
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encoded(path);
     struct stat status;
     if (encoded.isEmpty() || stat(encoded.constData(), &status) != 0)
         return false;
@@ -37,7 +36,7 @@ std::optional<ResourceValues> LinuxFileManager::resourceValues(const QString &pa
 FileResult<std::vector<FileEntry>> LinuxFileManager::contentsOfDirectory(
     const QString &path, ListingOptions options) const
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encoded(path);
     const UniqueFd folder(open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return FileError(encoded.isEmpty() ? ENOENT : errno, path);
@@ -73,7 +72,7 @@ FileResult<std::vector<FileEntry>> LinuxFileManager::contentsOfDirectory(
 std::unique_ptr<DirectoryEnumerator> LinuxFileManager::enumerator(
     const QString &path, EnumerationOptions options, EnumerationErrorHandler errorHandler) const
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encoded(path);
     if (encoded.isEmpty())
         return nullptr;
     const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -82,15 +81,16 @@ std::unique_ptr<DirectoryEnumerator> LinuxFileManager::enumerator(
     return std::make_unique<LinuxDirectoryEnumerator>(fd, path, options, std::move(errorHandler));
 }
 
-FileResult<QString> LinuxFileManager::trashItem(const QString &path)
+FileResult<QString> LinuxFileManager::trashItem(
+    const QString &path, const std::optional<FileIdentity> &expected)
 {
-    return Trash::trashItem(path);
+    return Trash::trashItem(path, expected);
 }
 
 FileResult<void> LinuxFileManager::moveItem(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = PathBytes::encoded(from);
+    const QByteArray target = PathBytes::encoded(to);
     if (source.isEmpty() || target.isEmpty())
         return FileError(ENOENT, source.isEmpty() ? from : to);
     // A Trash name is free again once its item has left the Trash: what lies there now may be another
@@ -109,7 +109,7 @@ FileResult<void> LinuxFileManager::moveItem(const QString &from, const QString &
 
 FileResult<void> LinuxFileManager::createDirectory(const QString &path, bool withIntermediates)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encoded(path);
     if (encoded.isEmpty())
         return FileError(ENOENT, path);
     if (!withIntermediates) {

@@ -14,7 +14,8 @@ public:
         const QString &path, ListingOptions options) const override;
     std::unique_ptr<DirectoryEnumerator> enumerator(
         const QString &path, EnumerationOptions options, EnumerationErrorHandler errorHandler) const override;
-    FileResult<QString> trashItem(const QString &path) override;
+    using FileManager::trashItem;
+    FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override;
     FileResult<void> moveItem(const QString &from, const QString &to) override;
     FileResult<void> createDirectory(const QString &path, bool withIntermediates) override;
 };

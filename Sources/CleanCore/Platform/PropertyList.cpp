@@ -1,7 +1,8 @@
 #include "Platform/PropertyList.h"
 
+#include "Platform/PathBytes.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -362,7 +363,7 @@ std::optional<QByteArray> readRegularFile(const QString &path)
     if (path.isEmpty())
         return std::nullopt;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is then refused as not regular.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(PathBytes::encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat info { };

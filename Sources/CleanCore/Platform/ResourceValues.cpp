@@ -1,6 +1,6 @@
 #include "Platform/ResourceValues.h"
 
-#include <QFile>
+#include "Platform/PathBytes.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -84,7 +84,7 @@ ResourceValues ResourceValues::fromStat(const struct stat &status, int dirFd, co
 
 std::optional<ResourceValues> ResourceValues::read(const QString &path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encoded(path);
     if (encoded.isEmpty())
         return std::nullopt;
     struct stat status;

@@ -1,5 +1,6 @@
 #include "Platform/RunningApplications.h"
 
+#include "Platform/PathBytes.h"
 #include "Platform/PropertyList.h"
 #include "TextRules.h"
 
@@ -51,7 +52,7 @@ QByteArray executableOf(const QByteArray &processDir)
 // The real uid from /proc/PID/status, or -1 when it cannot be read.
 qint64 realUidOf(const QByteArray &processDir)
 {
-    QFile status(QFile::decodeName(processDir + "/status"));
+    QFile status(PathBytes::decoded(processDir + "/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     // Uid sits a few lines from the top; the file is small.
@@ -106,7 +107,7 @@ std::vector<RunningApplication> LinuxRunningApplications::runningApplications() 
     if (!proc)
         return result;
     const qint64 uid = qint64(::getuid());
-    QSet<QString> seenBundles; // NFC paths
+    QSet<QString> seenBundles; // exact paths: canonically equivalent names are two bundles
     while (const dirent *entry = ::readdir(proc)) {
         if (!isProcessId(entry->d_name))
             continue;
@@ -114,10 +115,10 @@ std::vector<RunningApplication> LinuxRunningApplications::runningApplications() 
         const QByteArray executable = executableOf(processDir);
         if (executable.isEmpty())
             continue;
-        const std::optional<QString> bundle = outermostBundle(QFile::decodeName(executable));
+        const std::optional<QString> bundle = outermostBundle(PathBytes::decoded(executable));
         if (!bundle)
             continue;
-        const QString key = TextRules::nfc(*bundle);
+        const QString &key = *bundle;
         if (seenBundles.contains(key))
             continue;
         if (realUidOf(processDir) != uid)

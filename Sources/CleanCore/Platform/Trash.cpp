@@ -1,10 +1,11 @@
 #include "Platform/Trash.h"
 
 #include "PathNames.h"
+#include "Platform/PathBytes.h"
 #include "Platform/PosixFolders.h"
 #include "UniqueFd.h"
 
-#include <QFile>
+#include <QList>
 
 #include <cerrno>
 #include <climits>
@@ -13,9 +14,11 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace CleanCore {
@@ -107,7 +110,7 @@ int openFilesAndInfo(int rootFd, TrashFolder *trash)
 
 int openHomeTrash(TrashFolder *trash)
 {
-    const QByteArray root = QFile::encodeName(Trash::homeTrashPath());
+    const QByteArray root = PathBytes::encoded(Trash::homeTrashPath());
     if (const int code = PosixFolders::makeFolders(root, 0700))
         return code;
     // The home trash may be reached through a link the user made; the per-volume ones may not.
@@ -159,6 +162,45 @@ QByteArray mountPointOf(QByteArray folder, dev_t device)
         folder = parent;
     }
     return folder;
+}
+
+// Opens a folder for *at calls without following a symbolic link anywhere on its path: openat2 with
+// RESOLVE_NO_SYMLINKS, or on kernels without it one O_NOFOLLOW step per component. The caller gave the
+// canonical folder, so a link on the way means the path changed since it was checked: ESTALE.
+UniqueFd openFolderWithoutLinks(const QByteArray &folder, int *code)
+{
+    struct open_how how { };
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how);
+    if (fd >= 0)
+        return UniqueFd(int(fd));
+    if (errno != ENOSYS) {
+        *code = errno == ELOOP ? ESTALE : errno;
+        return UniqueFd();
+    }
+    UniqueFd current(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!current.valid()) {
+        *code = errno;
+        return current;
+    }
+    for (const QByteArray &component : folder.split('/')) {
+        if (component.isEmpty())
+            continue;
+        const int next
+            = openat(current.get(), component.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int error = errno;
+            struct stat status;
+            const bool isLink
+                = fstatat(current.get(), component.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(status.st_mode);
+            *code = isLink || error == ELOOP ? ESTALE : error;
+            return UniqueFd();
+        }
+        current.reset(next);
+    }
+    return current;
 }
 
 // Percent-encoding of the Path key: every byte but unreserved characters and "/".
@@ -229,7 +271,7 @@ QByteArray trashRootHolding(const QByteArray &item, QByteArray *relativeBase)
     bool isTrash = shared || rootName == ".Trash-" + uid;
     if (!isTrash) {
         const QByteArray realRoot = realPath(root);
-        isTrash = !realRoot.isEmpty() && realRoot == realPath(QFile::encodeName(Trash::homeTrashPath()));
+        isTrash = !realRoot.isEmpty() && realRoot == realPath(PathBytes::encoded(Trash::homeTrashPath()));
     }
     if (!isTrash)
         return {};
@@ -282,13 +324,13 @@ QString Trash::homeTrashPath()
 {
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     if (dataHome.startsWith('/'))
-        return QFile::decodeName(joined(dataHome, "Trash"));
-    return QFile::decodeName(joined(homeDirectory(), ".local/share/Trash"));
+        return PathBytes::decoded(joined(dataHome, "Trash"));
+    return PathBytes::decoded(joined(homeDirectory(), ".local/share/Trash"));
 }
 
-FileResult<QString> Trash::trashItem(const QString &path)
+FileResult<QString> Trash::trashItem(const QString &path, const std::optional<FileIdentity> &expected)
 {
-    QByteArray item = QFile::encodeName(path);
+    QByteArray item = PathBytes::encoded(path);
     while (item.size() > 1 && item.endsWith('/'))
         item.chop(1);
     if (!item.startsWith('/'))
@@ -297,38 +339,43 @@ FileResult<QString> Trash::trashItem(const QString &path)
     if (name.isEmpty() || name == "." || name == "..")
         return FileError(EINVAL, path);
 
+    // The folder is opened without following links and the item is judged and moved relative to it, so
+    // a folder swapped for a link since the check cannot lead the move to another place.
+    const QByteArray parent = parentPath(item);
+    int openCode = 0;
+    const UniqueFd parentFd = openFolderWithoutLinks(parent, &openCode);
+    if (!parentFd.valid())
+        return FileError(openCode, path);
     struct stat itemStatus;
-    if (lstat(item.constData(), &itemStatus) != 0)
+    if (fstatat(parentFd.get(), name.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
         return FileError(errno, path);
-    // Judge the item by where it really lies: its parent's links resolved, the item itself not.
-    const QByteArray parent = realPath(parentPath(item));
-    if (parent.isEmpty())
-        return FileError(errno, path);
+    if (expected
+        && (quint64(itemStatus.st_dev) != expected->device || quint64(itemStatus.st_ino) != expected->inode))
+        return FileError(ESTALE, path);
     struct stat parentStatus;
-    if (stat(parent.constData(), &parentStatus) != 0)
+    if (fstat(parentFd.get(), &parentStatus) != 0)
         return FileError(errno, path);
     if (parentStatus.st_dev != itemStatus.st_dev)
         return FileError(EBUSY, path); // a mount point cannot be moved
-    const QByteArray realItem = joined(parent, name);
 
     TrashFolder trash;
     dev_t homeDevice = 0;
-    const bool onHomeDevice = deviceOfNearestExisting(QFile::encodeName(homeTrashPath()), &homeDevice)
+    const bool onHomeDevice = deviceOfNearestExisting(PathBytes::encoded(homeTrashPath()), &homeDevice)
         && homeDevice == itemStatus.st_dev;
-    const int openCode = onHomeDevice ? openHomeTrash(&trash)
-                                      : openVolumeTrash(mountPointOf(parent, itemStatus.st_dev), &trash);
-    if (openCode)
-        return FileError(openCode, path);
+    const int trashCode = onHomeDevice ? openHomeTrash(&trash)
+                                       : openVolumeTrash(mountPointOf(parent, itemStatus.st_dev), &trash);
+    if (trashCode)
+        return FileError(trashCode, path);
 
     // Something already in this Trash (or the Trash itself) stays where it is.
     const QByteArray realRoot = realPath(trash.rootPath);
-    if (realRoot.isEmpty() || isSameOrInside(realItem, realRoot))
+    if (realRoot.isEmpty() || isSameOrInside(item, realRoot))
         return FileError(EINVAL, path);
 
     // The home trash records absolute paths, a per-volume trash paths relative to its mount point.
-    QByteArray recordedPath = realItem;
+    QByteArray recordedPath = item;
     if (!trash.topDirectory.isEmpty())
-        recordedPath = realItem.mid(trash.topDirectory == "/" ? 1 : trash.topDirectory.size() + 1);
+        recordedPath = item.mid(trash.topDirectory == "/" ? 1 : trash.topDirectory.size() + 1);
     const QByteArray record
         = "[Trash Info]\nPath=" + encodedPath(recordedPath) + "\nDeletionDate=" + deletionDate() + '\n';
 
@@ -353,7 +400,7 @@ FileResult<QString> Trash::trashItem(const QString &path)
         }
         // Renamed, never copied: a copy across devices could leave two half-items.
         if (renameat2(
-                AT_FDCWD, realItem.constData(), trash.files.get(), candidate.constData(), RENAME_NOREPLACE)
+                parentFd.get(), name.constData(), trash.files.get(), candidate.constData(), RENAME_NOREPLACE)
             != 0) {
             const int code = errno;
             release();
@@ -362,14 +409,14 @@ FileResult<QString> Trash::trashItem(const QString &path)
                 continue;
             return FileError(code, path);
         }
-        return QFile::decodeName(joined(joined(trash.rootPath, "files"), candidate));
+        return PathBytes::decoded(joined(joined(trash.rootPath, "files"), candidate));
     }
     return FileError(EEXIST, path);
 }
 
 bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &destination)
 {
-    const QByteArray item = QFile::encodeName(trashedPath);
+    const QByteArray item = PathBytes::encoded(trashedPath);
     QByteArray base;
     const QByteArray root = trashRootHolding(item, &base);
     if (root.isEmpty())
@@ -379,15 +426,52 @@ bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &des
     if (!recorded || recorded->isEmpty())
         return true;
     const QByteArray original = recorded->startsWith('/') ? *recorded : joined(base, *recorded);
-    QByteArray target = QFile::encodeName(destination);
+    QByteArray target = PathBytes::encoded(destination);
     while (target.size() > 1 && target.endsWith('/'))
         target.chop(1);
     return placeOf(original) == placeOf(target);
 }
 
+bool Trash::isItemInKnownTrash(const QString &trashedPath)
+{
+    QByteArray item = PathBytes::encoded(trashedPath);
+    while (item.size() > 1 && item.endsWith('/'))
+        item.chop(1);
+    if (!item.startsWith('/'))
+        return false;
+    const QByteArray name = lastComponent(item);
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    // Judged where the folder really lies: a link to some folder named "files" proves nothing.
+    const QByteArray files = realPath(parentPath(item));
+    if (files.isEmpty() || lastComponent(files) != "files")
+        return false;
+    const QByteArray root = parentPath(files);
+    const QByteArray homeRoot = realPath(PathBytes::encoded(homeTrashPath()));
+    if (!homeRoot.isEmpty() && root == homeRoot)
+        return true;
+
+    // A volume's Trash counts only at the top of its own file system, where trashItem puts it.
+    const auto isMountPoint = [](const QByteArray &folder) {
+        struct stat status;
+        return stat(folder.constData(), &status) == 0 && mountPointOf(folder, status.st_dev) == folder;
+    };
+    const QByteArray uid = QByteArray::number(qulonglong(getuid()));
+    const QByteArray rootName = lastComponent(root);
+    if (rootName == ".Trash-" + uid)
+        return isMountPoint(parentPath(root));
+    if (rootName == uid && lastComponent(parentPath(root)) == ".Trash") {
+        const QByteArray shared = parentPath(root);
+        struct stat status;
+        return lstat(shared.constData(), &status) == 0 && S_ISDIR(status.st_mode)
+            && (status.st_mode & S_ISVTX) && isMountPoint(parentPath(shared));
+    }
+    return false;
+}
+
 bool Trash::removeRecordOfTrashedItem(const QString &trashedPath)
 {
-    const QByteArray item = QFile::encodeName(trashedPath);
+    const QByteArray item = PathBytes::encoded(trashedPath);
     const QByteArray root = trashRootHolding(item, nullptr);
     if (root.isEmpty())
         return false;

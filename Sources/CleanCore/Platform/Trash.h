@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
 #include "Platform/FileResult.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace CleanCore {
 
@@ -20,14 +23,21 @@ public:
     // Moves the item (a link itself, never its target) to TRASH/files/NAME and returns that path. The
     // record info/NAME.trashinfo is created first (NAME, then "NAME.2", "NAME.3", ...) and removed again
     // if the move fails, so a failure leaves the item and the Trash as they were. Missing Trash folders
-    // are created (mode 0700).
-    static FileResult<QString> trashItem(const QString &path);
+    // are created (mode 0700). The item's folder is opened without following any symbolic link and the
+    // item is renamed relative to it; with `expected`, only when the entry is still that file. A link on
+    // the way or another file in the item's place fails with ESTALE.
+    static FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected);
 
     // Whether the item at TRASH/files/NAME is the one that came from `destination`: false only when its
     // record info/NAME.trashinfo names another original place. Once an item leaves the Trash (put back or
     // emptied by a file manager), its name is free and the next item trashed with the same name takes it.
     // No record, a record without a Path, or a path outside the files/ folder of a Trash: true.
     static bool recordMatchesOriginal(const QString &trashedPath, const QString &destination);
+
+    // Whether the item lies directly in the files/ folder of a Trash this program puts items in: the home
+    // Trash, or "$topdir/.Trash/$uid" (a real sticky ".Trash") or "$topdir/.Trash-$uid" at the mount
+    // point of a file system. The folders' links are resolved first.
+    static bool isItemInKnownTrash(const QString &trashedPath);
 
     // After an item at TRASH/files/NAME has been moved out, deletes its record info/NAME.trashinfo.
     // Does nothing (false) when the path is not directly inside the files/ folder of a Trash.

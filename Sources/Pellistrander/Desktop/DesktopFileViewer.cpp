@@ -1,11 +1,12 @@
 #include "Desktop/DesktopFileViewer.h"
 
+#include <Platform/PathBytes.h>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace Pellistrander {
@@ -14,9 +15,19 @@ namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.FileManager1");
 
+// The file URI of the path's own bytes: QUrl would write a byte that is not UTF-8 as U+FFFD and so name
+// another item.
+QString fileUri(const QString &path)
+{
+    return QStringLiteral("file://")
+        + QString::fromLatin1(CleanCore::PathBytes::encoded(path).toPercentEncoding("/"));
+}
+
 void openContainingFolder(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    QDesktopServices::openUrl(
+        QUrl(fileUri(slash <= 0 ? QStringLiteral("/") : path.left(slash)), QUrl::StrictMode));
 }
 
 } // namespace
@@ -38,7 +49,7 @@ void DesktopFileViewer::reveal(const QStringList &paths)
     }
     QStringList uris;
     for (const QString &path : paths)
-        uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        uris.append(fileUri(path));
     QDBusMessage call = QDBusMessage::createMethodCall(
         kService, QStringLiteral("/org/freedesktop/FileManager1"), kService, QStringLiteral("ShowItems"));
     call << uris << QString();

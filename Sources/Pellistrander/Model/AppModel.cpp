@@ -7,7 +7,7 @@
 #include <JournalStore.h>
 #include <PathSafety.h>
 #include <Platform/FileManager.h>
-#include <TextRules.h>
+#include <Platform/UserDirectories.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,12 +100,6 @@ std::optional<QStringList> storedTextList(const QVariant &value)
         texts.append(element.toString());
     }
     return texts;
-}
-
-bool containsText(const QStringList &texts, const QString &text)
-{
-    return std::any_of(
-        texts.begin(), texts.end(), [&](const QString &member) { return TextRules::equals(member, text); });
 }
 
 } // namespace
@@ -206,7 +200,7 @@ QStringList AppModel::restoreDuplicateFolders() const
         if (path.isEmpty() || !QDir::isAbsolutePath(path) || !PathSafety::isDirectory(path))
             continue;
         const QString canonical = PathSafety::canonical(path);
-        if (containsText(seenCanonical, canonical))
+        if (seenCanonical.contains(canonical))
             continue;
         seenCanonical.append(canonical);
         folders.append(path);
@@ -216,12 +210,14 @@ QStringList AppModel::restoreDuplicateFolders() const
 
 QStringList AppModel::defaultDuplicateFolders() const
 {
+    using Kind = UserDirectories::Kind;
     QStringList folders;
-    for (const char *name : { "Downloads", "Desktop", "Documents", "Pictures", "Movies", "Music" }) {
-        const QString canonical = PathSafety::canonical(m_home + QLatin1Char('/') + QLatin1String(name));
+    for (const Kind kind :
+        { Kind::downloads, Kind::desktop, Kind::documents, Kind::pictures, Kind::videos, Kind::music }) {
+        const QString canonical = PathSafety::canonical(UserDirectories::location(m_home, kind));
         if (!PathSafety::isDirectory(canonical) || PathSafety::isProtectedSystemLocation(canonical))
             continue;
-        if (containsText(folders, canonical))
+        if (folders.contains(canonical))
             continue;
         folders.append(canonical);
     }
@@ -230,12 +226,13 @@ QStringList AppModel::defaultDuplicateFolders() const
 
 std::vector<FolderAccessRow> AppModel::makeFolderAccessRows() const
 {
-    return { { QStringLiteral("downloads"), QStringLiteral("Загрузки"), m_home + QStringLiteral("/Downloads"),
-                 FolderAccessState::unknown },
-        { QStringLiteral("documents"), QStringLiteral("Документы"), m_home + QStringLiteral("/Documents"),
-            FolderAccessState::unknown },
-        { QStringLiteral("desktop"), QStringLiteral("Рабочий стол"), m_home + QStringLiteral("/Desktop"),
-            FolderAccessState::unknown } };
+    using Kind = UserDirectories::Kind;
+    return { { QStringLiteral("downloads"), QStringLiteral("Загрузки"),
+                 UserDirectories::location(m_home, Kind::downloads), FolderAccessState::unknown },
+        { QStringLiteral("documents"), QStringLiteral("Документы"),
+            UserDirectories::location(m_home, Kind::documents), FolderAccessState::unknown },
+        { QStringLiteral("desktop"), QStringLiteral("Рабочий стол"),
+            UserDirectories::location(m_home, Kind::desktop), FolderAccessState::unknown } };
 }
 
 QDateTime AppModel::now() const

@@ -4,7 +4,6 @@
 
 #include <CleanupService.h>
 #include <JournalStore.h>
-#include <TextRules.h>
 
 #include <exception>
 
@@ -95,7 +94,7 @@ void AppModel::trashSelectedDuplicates()
         const QString keep = keepPath(group);
         QStringList copies;
         for (const DuplicateFile &file : group.files()) {
-            if (!TextRules::equals(file.id(), keep) && m_selectedDuplicatePaths.contains(file.id()))
+            if (file.id() != keep && m_selectedDuplicatePaths.contains(file.id()))
                 copies.append(file.path());
         }
         if (!copies.isEmpty())

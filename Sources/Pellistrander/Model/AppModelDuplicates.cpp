@@ -4,7 +4,6 @@
 #include <DisplayFormat.h>
 #include <DuplicateScanner.h>
 #include <PathSafety.h>
-#include <TextRules.h>
 
 #include <exception>
 #include <mutex>
@@ -49,9 +48,7 @@ DuplicateScanSettings AppModel::currentDuplicateSettings() const
     DuplicateScanSettings settings;
     for (const QString &folder : m_duplicateFolders) {
         const QString canonical = PathSafety::canonical(folder);
-        const bool repeated = std::any_of(settings.roots.begin(), settings.roots.end(),
-            [&](const QString &root) { return TextRules::equals(root, canonical); });
-        if (!repeated)
+        if (!settings.roots.contains(canonical))
             settings.roots.append(canonical);
     }
     settings.minSizeBytes = qint64(m_duplicateMinSizeMB) * 1'048'576;
@@ -86,7 +83,7 @@ void AppModel::addDuplicateFolder(const QString &folder)
         const QString listedCanonical = PathSafety::canonical(listed);
         if (!PathSafety::isSameOrInside(added, listedCanonical))
             continue;
-        const QString message = TextRules::equals(added, listedCanonical)
+        const QString message = added == listedCanonical
             ? QStringLiteral("Эта папка уже добавлена.")
             : QStringLiteral("Папка уже входит в выбранную область: ")
                 + DisplayFormat::abbreviatedPath(listed)
@@ -113,7 +110,7 @@ void AppModel::removeDuplicateFolder(const QString &folder)
     const QString removed = PathSafety::canonical(folder);
     QStringList folders;
     for (const QString &listed : m_duplicateFolders) {
-        if (!TextRules::equals(PathSafety::canonical(listed), removed))
+        if (PathSafety::canonical(listed) != removed)
             folders.append(listed);
     }
     setDuplicateFolders(std::move(folders));
@@ -215,7 +212,7 @@ void AppModel::finishDuplicateScan(
         const QString keep = suggested->id();
         keepPaths.insert(group.hash(), keep);
         for (const DuplicateFile &file : group.files()) {
-            if (!TextRules::equals(file.id(), keep))
+            if (file.id() != keep)
                 ticked.insert(file.id());
         }
     }

@@ -1,7 +1,5 @@
 #include "Model/AppModel.h"
 
-#include <TextRules.h>
-
 #include <algorithm>
 
 namespace Pellistrander {
@@ -13,7 +11,7 @@ namespace {
 bool hasFile(const DuplicateGroup &group, const QString &path)
 {
     return std::any_of(group.files().begin(), group.files().end(),
-        [&](const DuplicateFile &file) { return TextRules::equals(file.id(), path); });
+        [&](const DuplicateFile &file) { return file.id() == path; });
 }
 
 } // namespace
@@ -31,7 +29,7 @@ void AppModel::toggleDuplicateFile(const DuplicateFile &file, const DuplicateGro
 {
     if (m_isTrashing || m_isScanningDuplicates)
         return;
-    if (TextRules::equals(file.id(), keepPath(group)))
+    if (file.id() == keepPath(group))
         return;
     PathSet paths = m_selectedDuplicatePaths;
     if (paths.contains(file.id()))
@@ -46,7 +44,7 @@ void AppModel::setDuplicateKeep(const DuplicateFile &file, const DuplicateGroup 
     if (m_isTrashing || m_isScanningDuplicates)
         return;
     const QString previous = keepPath(group);
-    if (TextRules::equals(previous, file.id()))
+    if (previous == file.id())
         return;
 
     QHash<QString, QString> keepPaths = m_duplicateKeepPaths;
@@ -67,7 +65,7 @@ SelectionState AppModel::duplicateSelectionState(const DuplicateGroup &group) co
     qsizetype extras = 0;
     qsizetype ticked = 0;
     for (const DuplicateFile &file : group.files()) {
-        if (TextRules::equals(file.id(), keep))
+        if (file.id() == keep)
             continue;
         ++extras;
         if (m_selectedDuplicatePaths.contains(file.id()))
@@ -86,7 +84,7 @@ void AppModel::toggleDuplicateGroup(const DuplicateGroup &group)
     const QString keep = keepPath(group);
     PathSet paths = m_selectedDuplicatePaths;
     for (const DuplicateFile &file : group.files()) {
-        if (TextRules::equals(file.id(), keep))
+        if (file.id() == keep)
             continue;
         if (untick)
             paths.remove(file.id());
@@ -113,7 +111,7 @@ void AppModel::selectAllDuplicateExtras()
     for (const DuplicateGroup &group : m_duplicateGroups) {
         const QString keep = keepPath(group);
         for (const DuplicateFile &file : group.files()) {
-            if (!TextRules::equals(file.id(), keep))
+            if (file.id() != keep)
                 paths.insert(file.id());
         }
     }

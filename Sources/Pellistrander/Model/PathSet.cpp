@@ -1,7 +1,5 @@
 #include "Model/PathSet.h"
 
-#include <TextRules.h>
-
 namespace Pellistrander {
 
 PathSet::PathSet(std::initializer_list<QString> paths)
@@ -12,17 +10,17 @@ PathSet::PathSet(std::initializer_list<QString> paths)
 
 bool PathSet::contains(const QString &path) const
 {
-    return m_paths.contains(CleanCore::TextRules::nfc(path));
+    return m_paths.contains(path);
 }
 
 void PathSet::insert(const QString &path)
 {
-    m_paths.insert(CleanCore::TextRules::nfc(path));
+    m_paths.insert(path);
 }
 
 void PathSet::remove(const QString &path)
 {
-    m_paths.remove(CleanCore::TextRules::nfc(path));
+    m_paths.remove(path);
 }
 
 void PathSet::subtract(const PathSet &other)

@@ -7,8 +7,8 @@
 
 namespace Pellistrander {
 
-// A set of path texts compared under canonical equivalence: a precomposed and a decomposed spelling of
-// the same path are one member. Members are kept in normalisation form C.
+// A set of path texts compared exactly: on Linux a precomposed and a decomposed spelling of a name are
+// two files, so they are two members.
 class PathSet {
 public:
     PathSet() = default;
@@ -24,7 +24,7 @@ public:
     qsizetype size() const { return m_paths.size(); }
     void clear() { m_paths.clear(); }
 
-    // The members in normalisation form C, in no particular order.
+    // The members, in no particular order.
     const QSet<QString> &values() const { return m_paths; }
     QSet<QString>::const_iterator begin() const { return m_paths.cbegin(); }
     QSet<QString>::const_iterator end() const { return m_paths.cend(); }

@@ -218,3 +218,68 @@ TEST_F(AppModelCleanup, ClosingDuringAMoveWaitsForTheBatchAndItsJournalEntry)
     AppModel &again = makeModel();
     EXPECT_EQ(again.journalEntries().size(), 1u);
 }
+
+namespace {
+
+// "café" with one precomposed character and with "e" + a combining accent: two names on Linux.
+const QString kComposed = QStringLiteral("com.caf\u00e9.one");
+const QString kDecomposed = QStringLiteral("com.cafe\u0301.one");
+
+} // namespace
+
+TEST_F(AppModelCleanup, CanonicalTwinLeftoversAreTickedMovedAndCountedApart)
+{
+    AppModel &model = makeModel();
+    const ResidueItem composed = cacheResidue(kComposed);
+    const ResidueItem decomposed = cacheResidue(kDecomposed);
+    model.setResidues({ composed, decomposed });
+
+    // Only one ticked: the other stays on disk and in the list.
+    model.setSelectedResiduePaths(PathSet { composed.id() });
+    EXPECT_EQ(model.selectedResidues().size(), 1u);
+    model.trashSelectedResidues();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    ASSERT_EQ(model.residues().size(), 1u);
+    EXPECT_EQ(model.residues()[0].id(), decomposed.id());
+    EXPECT_TRUE(QFileInfo::exists(decomposed.path()));
+    EXPECT_FALSE(QFileInfo::exists(composed.path()));
+
+    // Both ticked: both move and the report counts two.
+    const ResidueItem again = cacheResidue(kComposed);
+    model.setResidues({ again, decomposed });
+    model.setSelectedResiduePaths(PathSet { again.id(), decomposed.id() });
+    model.trashSelectedResidues();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    EXPECT_TRUE(model.residues().empty());
+    EXPECT_TRUE(model.selectedResiduePaths().isEmpty());
+    ASSERT_TRUE(model.alert());
+    EXPECT_TRUE(model.alert()->message.startsWith(QStringLiteral("В Корзину перемещено: 2 объекта")))
+        << model.alert()->message.toStdString();
+}
+
+TEST_F(AppModelCleanup, ACanonicalTwinOfTheKeptCopyIsAnExtraCopy)
+{
+    const QString folder = makeFolder(QStringLiteral("Dups"));
+    for (const QString &name : { kComposed, kDecomposed })
+        writeFile(QStringLiteral("Dups/") + name, QByteArray(1048576, 't'));
+    writeSetting(QStringLiteral("duplicateFolders"), QStringList { folder });
+    AppModel &model = makeModel();
+    model.scanDuplicates();
+    ASSERT_TRUE(waitFor([&] { return !model.isScanningDuplicates(); }));
+    ASSERT_EQ(model.duplicateGroups().size(), 1u);
+    const CleanCore::DuplicateGroup group = model.duplicateGroups()[0];
+    ASSERT_EQ(group.files().size(), 2u);
+    const QString keep = model.keepPath(group);
+    const QString extra = group.files()[0].id() == keep ? group.files()[1].id() : group.files()[0].id();
+    EXPECT_EQ(model.selectedDuplicatePaths(), PathSet { extra });
+    EXPECT_EQ(model.duplicateSelectionState(group), SelectionState::on);
+
+    model.trashSelectedDuplicates();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    EXPECT_TRUE(model.duplicateGroups().empty());
+    EXPECT_TRUE(QFileInfo::exists(keep));
+    EXPECT_FALSE(QFileInfo::exists(extra));
+    ASSERT_TRUE(model.alert());
+    EXPECT_TRUE(model.alert()->message.startsWith(QStringLiteral("В Корзину перемещено: 1 объект")))
+        << model.alert()->message.toStdString();
+}

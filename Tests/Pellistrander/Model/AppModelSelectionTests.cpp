@@ -132,14 +132,19 @@ TEST_F(AppModelSelection, SelectedAppsIgnoreTicksOfVanishedApps)
     EXPECT_EQ(model.selectedAppPaths().size(), 2);
 }
 
-TEST_F(AppModelSelection, SelectionComparesPathsUnderCanonicalEquivalence)
+TEST_F(AppModelSelection, SelectionTellsCanonicallyEquivalentNamesApart)
 {
+    // On Linux "Café" with a precomposed and with a combining accent are two bundles.
     AppModel &model = makeModel();
     const QString composed = QStringLiteral("Caf\u00e9");
     const QString decomposed = QStringLiteral("Cafe\u0301");
-    model.setApps({ app(decomposed, std::nullopt) });
+    model.setApps({ app(composed, std::nullopt), app(decomposed, std::nullopt) });
     model.setSelectedAppPaths(PathSet { QStringLiteral("/Apps/") + composed + QStringLiteral(".app") });
-    EXPECT_EQ(model.selectedApps().size(), 1u);
+    ASSERT_EQ(model.selectedApps().size(), 1u);
+    EXPECT_EQ(model.selectedApps()[0].name(), composed);
+
+    model.setSelectedAppPaths(PathSet { model.apps()[0].id(), model.apps()[1].id() });
+    EXPECT_EQ(model.selectedApps().size(), 2u);
 }
 
 TEST_F(AppModelSelection, ResidueListsByConfidenceAndTheirSizes)

@@ -82,6 +82,30 @@ TEST_F(AppModelSettings, NothingStoredGivesTheDefaultsAndTheExistingDefaultFolde
     EXPECT_FALSE(hasSetting(QStringLiteral("duplicateFolders")));
 }
 
+TEST_F(AppModelSettings, DefaultFoldersFollowTheDesktopsUserDirectories)
+{
+    // A Russian desktop: the English folders exist too, but are not the user's folders.
+    writeFile(QStringLiteral(".config/user-dirs.dirs"),
+        "XDG_DESKTOP_DIR=\"$HOME/Рабочий стол\"\n"
+        "XDG_DOWNLOAD_DIR=\"$HOME/Загрузки\"\n"
+        "XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\n"
+        "XDG_MUSIC_DIR=\"$HOME/\"\n");
+    const QString downloads = makeFolder(QStringLiteral("Загрузки"));
+    const QString documents = makeFolder(QStringLiteral("Документы"));
+    makeFolder(QStringLiteral("Downloads"));
+    const QString music = makeFolder(QStringLiteral("Music"));
+
+    AppModel &model = makeModel();
+    EXPECT_EQ(model.duplicateFolders(),
+        (QStringList { CleanCore::PathSafety::canonical(downloads),
+            CleanCore::PathSafety::canonical(documents), CleanCore::PathSafety::canonical(music) }));
+    const auto &rows = model.folderAccessRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].path, downloads);
+    EXPECT_EQ(rows[1].path, documents);
+    EXPECT_EQ(rows[2].path, homePath(QStringLiteral("Рабочий стол")));
+}
+
 TEST_F(AppModelSettings, BooleansAreRead)
 {
     writeSetting(QStringLiteral("hasCompletedOnboarding"), true);

@@ -10,7 +10,6 @@
 #include "Theme/Typography.h"
 
 #include <DisplayFormat.h>
-#include <TextRules.h>
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -22,7 +21,6 @@ namespace Pellistrander {
 using CleanCore::DuplicateFile;
 using CleanCore::DuplicateGroup;
 namespace DisplayFormat = CleanCore::DisplayFormat;
-namespace TextRules = CleanCore::TextRules;
 
 namespace {
 
@@ -121,7 +119,7 @@ int DuplicateGroupCard::keptIndex(const DuplicateGroup &group, const QString &ke
             return int(i);
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (TextRules::equals(files[i].path(), keepPath))
+        if (files[i].path() == keepPath)
             return int(i);
     }
     return -1;
