@@ -5,6 +5,8 @@
 
 #include "Hashing.h"
 
+#include "TableCases.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -62,7 +64,7 @@ protected:
     void swapBeforeMove(
         const QString &moving, const QString &folder, const QString &name, const QByteArray &bait)
     {
-        fixture.files->setBeforeTrash([=, done = std::make_shared<bool>(false)](const QString &path) {
+        fixture.files->setBeforeTrash([=, this, done = std::make_shared<bool>(false)](const QString &path) {
             if (*done || path != moving)
                 return;
             *done = true;
@@ -154,7 +156,7 @@ TEST_P(CheckedItem, AnApplicationMovesOnlyAsTheBundleThatWasChecked)
 INSTANTIATE_TEST_SUITE_P(CleanupService, CheckedItem,
     ::testing::Values(SwapCase { "folderByLink", Swap::folderByLink },
         SwapCase { "folderByFolder", Swap::folderByFolder }, SwapCase { "itemByItem", Swap::itemByItem }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(CleanupServiceCheckedItem, AnItemReachedThroughALinkedFolderStillMoves)
 {

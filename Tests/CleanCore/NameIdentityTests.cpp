@@ -276,8 +276,8 @@ TEST_P(ByteExactNames, ADuplicateCopyIsNeverItsOwnSibling)
     EXPECT_EQ(readRaw(sibling), content);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ByteExactNames, ::testing::ValuesIn(kBadNames), [](const auto &info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Names, ByteExactNames, ::testing::ValuesIn(kBadNames),
+    [](const auto &param) { return param.param.label; });
 
 namespace {
 
