@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 
 namespace Pellistrander {
 
@@ -15,10 +17,24 @@ PellistranderApp::PellistranderApp(QApplication &application)
 {
     QApplication::setApplicationName(QStringLiteral("Tavio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Тавио"));
+    loadQtTranslation();
     Typography::install();
     ControlAccessibility::install();
     applyAppearance();
     m_application.installEventFilter(this);
+}
+
+PellistranderApp::~PellistranderApp() = default;
+
+void PellistranderApp::loadQtTranslation()
+{
+    // Qt's own dialogs, menus and buttons speak Russian with the rest of the program; without the file
+    // they stay English and nothing else changes.
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    m_qtTranslator = std::move(translator);
 }
 
 bool PellistranderApp::prefersDark(const QPalette &desktopPalette, const QByteArray &override)

@@ -101,7 +101,7 @@ void SidebarItem::setBadge(std::optional<QString> badge)
     m_badge = std::move(badge);
     updateGeometry();
     update();
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessibleEvent event(this, QAccessible::NameChanged);
     ControlAccessibility::announce(&event);
 }
 

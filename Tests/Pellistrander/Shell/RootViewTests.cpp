@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -460,6 +461,33 @@ TEST(AppearanceSetUp, TheThemePaletteIsAppliedAndDecidedAgainWhenTheDesktopTheme
         EXPECT_EQ(
             QApplication::palette().color(QPalette::Window), Theme::palette(false).color(QPalette::Window));
     }
+    TestSupport::ScopedAppearance::apply(savedPalette);
+    QApplication::setFont(savedFont);
+    QApplication::setApplicationName(savedName);
+    QApplication::setApplicationDisplayName(savedDisplayName);
+}
+
+TEST(ApplicationSetUp, QtsOwnTextsAreRussianWhileTheApplicationRuns)
+{
+    const QPalette savedPalette = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+    const QString savedName = QApplication::applicationName();
+    const QString savedDisplayName = QApplication::applicationDisplayName();
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    {
+        auto &application = *qobject_cast<QApplication *>(QCoreApplication::instance());
+        PellistranderApp app(application);
+        EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Тавио"));
+        // The standard buttons of message boxes and dialogs, and the file dialog's own labels.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Тавио"), QStringLiteral("Текст"),
+            QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        EXPECT_NE(lookIn, QStringLiteral("Look in:"));
+        EXPECT_TRUE(lookIn.contains(QRegularExpression(QStringLiteral("[а-яА-Я]")))) << lookIn.toStdString();
+    }
+    // The translation goes with the set-up, so the tests that follow see Qt's own texts.
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
     TestSupport::ScopedAppearance::apply(savedPalette);
     QApplication::setFont(savedFont);
     QApplication::setApplicationName(savedName);

@@ -887,8 +887,7 @@ TEST_F(DuplicatesViewTest, TheKeptRowHasTheMarkerAndTagButNoControls)
         QStringLiteral("Оставить эту копию, а прежний оригинал отметить для перемещения"));
     EXPECT_EQ(extra->nameLabel()->text(), QStringLiteral("IMG_0001.jpg"));
     EXPECT_EQ(extra->folderLabel()->text(), QStringLiteral("~/Photos/2"));
-    EXPECT_EQ(extra->modifiedLabel()->text(),
-        QStringLiteral("изменён ") + CleanCore::DisplayFormat::date(day(2024, 1, 2)));
+    EXPECT_EQ(extra->modifiedLabel()->text(), QStringLiteral("изменён 2 янв. 2024"));
     EXPECT_EQ(extra->sizeLabel()->text(), QStringLiteral("2 МБ"));
 
     QTest::mouseClick(extra->checkButton(), Qt::LeftButton);
