@@ -9,6 +9,7 @@
 #include "Components/StyledButton.h"
 #include "Components/SymbolView.h"
 #include "Components/TagView.h"
+#include "Components/ThemedCheckBox.h"
 #include "Components/ThemedLabel.h"
 #include "Desktop/FileViewer.h"
 #include "Model/AppModel.h"
@@ -21,7 +22,6 @@
 #include "Theme/Theme.h"
 #include "Theme/Typography.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -175,11 +175,13 @@ QWidget *DuplicatesView::buildSetupCard()
         if (value.isValid())
             m_model.setDuplicateMinSizeMB(value.toInt());
     });
-    m_hidden = new QCheckBox(QStringLiteral("Скрытые файлы"));
+    m_hidden = new ThemedCheckBox(QStringLiteral("Скрытые файлы"), Typography::font(12));
     m_hidden->setObjectName(QStringLiteral("duplicatesIncludeHidden"));
-    m_hidden->setFont(Typography::font(12));
-    connect(m_hidden, &QCheckBox::clicked, this,
-        [this](bool checked) { m_model.setDuplicateIncludeHidden(checked); });
+    // Every change, also the accessible Toggle action's, which sends no `clicked`.
+    connect(m_hidden, &QCheckBox::toggled, this, [this](bool checked) {
+        if (checked != m_model.duplicateIncludeHidden())
+            m_model.setDuplicateIncludeHidden(checked);
+    });
     auto *controls = bareRow(10);
     controls->addWidget(m_addFolder, 0, Qt::AlignVCenter);
     // At least 8 points of free space, with the row's spacing on both sides (Qt adds none before a spacer).
@@ -283,7 +285,8 @@ void DuplicatesView::refreshSetup(bool busy)
     if (m_minSize->currentIndex() != index)
         m_minSize->setCurrentIndex(index);
     m_minSize->setEnabled(!busy);
-    m_hidden->setChecked(m_model.duplicateIncludeHidden());
+    if (m_hidden->isChecked() != m_model.duplicateIncludeHidden())
+        m_hidden->setChecked(m_model.duplicateIncludeHidden());
     m_hidden->setEnabled(!busy);
 
     m_info->setText(infoText(m_model.duplicateMinSizeMB()));

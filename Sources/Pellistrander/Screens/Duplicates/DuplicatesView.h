@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QVBoxLayout;
 
@@ -30,6 +29,7 @@ class SectionPage;
 class ProgressStrip;
 class SelectionBar;
 class StyledButton;
+class ThemedCheckBox;
 class ThemedLabel;
 class VirtualList;
 
@@ -111,7 +111,7 @@ private:
     DuplicateNoFoldersHint *m_noFolders = nullptr;
     StyledButton *m_addFolder = nullptr;
     QComboBox *m_minSize = nullptr;
-    QCheckBox *m_hidden = nullptr;
+    ThemedCheckBox *m_hidden = nullptr;
     ThemedLabel *m_info = nullptr;
     StyledButton *m_scan = nullptr;
     NoticeBanner *m_stale = nullptr;

@@ -15,6 +15,7 @@
 #include "Components/SelectionBar.h"
 #include "Components/StyledButton.h"
 #include "Components/TagView.h"
+#include "Components/ThemedCheckBox.h"
 #include "Components/ThemedLabel.h"
 #include "Desktop/FileViewer.h"
 #include "Screens/Duplicates/DuplicateFileRow.h"
@@ -31,6 +32,7 @@
 
 #include <DisplayFormat.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -409,6 +411,57 @@ TEST_F(DuplicatesViewTest, ChangedSettingsAfterASearchShowTheStaleNoticeUntilSet
     settle();
     EXPECT_FALSE(model().duplicateIncludeHidden());
     EXPECT_FALSE(shown("duplicatesStale"));
+}
+
+TEST_F(DuplicatesViewTest, HiddenFilesFollowsTheBoxHoweverItIsToggled)
+{
+    view();
+    auto *hidden = find<QCheckBox>("duplicatesIncludeHidden");
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(hidden);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::CheckBox);
+    for (const auto &way : TestSupport::toggleWays()) {
+        SCOPED_TRACE(way.name);
+        const bool before = model().duplicateIncludeHidden();
+        way.toggle(hidden);
+        settle();
+        EXPECT_EQ(model().duplicateIncludeHidden(), !before);
+        EXPECT_EQ(hidden->isChecked(), model().duplicateIncludeHidden());
+        EXPECT_EQ(bool(accessible->state().checked), model().duplicateIncludeHidden());
+    }
+}
+
+TEST_F(DuplicatesViewTest, TheHiddenFilesBoxIsDrawnWithTheThemeInBothAppearances)
+{
+    view();
+    auto *hidden = find<ThemedCheckBox>("duplicatesIncludeHidden");
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        TestSupport::ScopedAppearance appearance(dark);
+        for (const bool ticked : { false, true }) {
+            model().setDuplicateIncludeHidden(ticked);
+            settle();
+            auto *card = find<QWidget>("duplicatesSetupCard");
+            const QImage image = TestSupport::render(card);
+            image.save(outputPath(QStringLiteral("duplicates-setup-%1-%2.png")
+                                      .arg(dark ? "dark" : "light", ticked ? "ticked" : "empty")));
+            const QRect box = hidden->boxRect().translated(hidden->mapTo(card, QPoint()));
+            const QColor surface = Theme::surface().resolved(dark);
+            // An empty box shows the card through it inside a strong border line; a ticked one is accent.
+            const QColor inside = TestSupport::pixel(image, box.topLeft() + QPoint(2, box.height() / 2));
+            const QColor edge = TestSupport::pixel(image, box.topLeft() + QPoint(0, box.height() / 2));
+            if (ticked) {
+                EXPECT_TRUE(TestSupport::near(inside, Theme::accent().resolved(dark), 6))
+                    << TestSupport::describe(inside).toStdString();
+            } else {
+                EXPECT_TRUE(TestSupport::near(inside, surface))
+                    << TestSupport::describe(inside).toStdString();
+                EXPECT_TRUE(TestSupport::near(
+                    edge, TestSupport::over(Theme::borderStrong().resolved(dark), surface), 24))
+                    << TestSupport::describe(edge).toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(DuplicatesViewTest, TheStaleNoticeNeverShowsBeforeTheFirstSearch)
