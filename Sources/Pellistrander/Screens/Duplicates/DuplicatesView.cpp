@@ -14,6 +14,7 @@
 #include "Desktop/FileViewer.h"
 #include "Model/AppModel.h"
 #include "Screens/Duplicates/DuplicateFolderChip.h"
+#include "Screens/Duplicates/DuplicateFolderDialog.h"
 #include "Screens/Duplicates/DuplicateFolderGrid.h"
 #include "Screens/Duplicates/DuplicateNoFoldersHint.h"
 #include "Screens/Kit/RefreshScheduler.h"
@@ -23,11 +24,8 @@
 #include "Theme/Typography.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -310,20 +308,7 @@ QString DuplicatesView::scanButtonTitle() const
 
 QStringList DuplicatesView::chooseWithDialog(QWidget *parent, const QString &startFolder)
 {
-    QFileDialog dialog(parent, QStringLiteral("Добавить папки для поиска дубликатов"), startFolder);
-    dialog.setFileMode(QFileDialog::Directory);
-    // Only folders can be chosen, and none can be made from here.
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::ReadOnly);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Добавить"));
-    // The dialog drawn by Qt has room for the explanation below its controls; a desktop dialog has none.
-    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
-        auto *message = new QLabel(QStringLiteral("Выберите папки, в которых нужно искать одинаковые файлы"));
-        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    return DuplicateFolderDialog::choose(parent, startFolder);
 }
 
 void DuplicatesView::chooseFolders()

@@ -52,7 +52,8 @@ public:
     void setFolderChooser(FolderChooser chooser);
     void setFileViewer(std::shared_ptr<FileViewer> fileViewer);
 
-    // The open folder dialog of the desktop: the chooser used unless one is set.
+    // The folder dialog that chooses several folders at once (DuplicateFolderDialog): the chooser used
+    // unless one is set.
     static QStringList chooseWithDialog(QWidget *parent, const QString &startFolder);
     // "0.0 с" below a minute (one decimal, a point), else "2 мин 5 с" from the whole seconds.
     static QString durationText(double seconds);

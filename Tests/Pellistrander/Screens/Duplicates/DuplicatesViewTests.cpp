@@ -2,6 +2,7 @@
 // the progress of a search, the results and their selection, the group cards and the confirmation.
 
 #include "AppModelFixture.h"
+#include "QtPrinters.h"
 
 #include "Components/CheckButton.h"
 #include "Components/CleanupConfirmSheet.h"
@@ -20,6 +21,7 @@
 #include "Desktop/FileViewer.h"
 #include "Screens/Duplicates/DuplicateFileRow.h"
 #include "Screens/Duplicates/DuplicateFolderChip.h"
+#include "Screens/Duplicates/DuplicateFolderDialog.h"
 #include "Screens/Duplicates/DuplicateFolderGrid.h"
 #include "Screens/Duplicates/DuplicateGroupCard.h"
 #include "Screens/Duplicates/DuplicateMetric.h"
@@ -41,14 +43,17 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -1186,38 +1191,159 @@ TEST_F(DuplicatesViewTest, TwentyThousandGroupsMakeOnlyTheCardsInView)
 
 // ---- Platform services ----
 
-TEST_F(DuplicatesViewTest, TheFolderDialogAsksForFoldersOnlyAndReturnsTheChosenOne)
+// What a run of the folder dialog showed; filled while it is up.
+struct FolderDialogRun {
+    bool shown = false;
+    QString directory;
+    QString lineEdit;
+    bool hasMessage = false;
+    bool acceptEnabled = false;
+};
+
+// Once the folder dialog is up: clicks `names` in its list in that order (the later ones with Ctrl
+// held, as a user picks several) and presses its accept button; with no names it is cancelled.
+void driveFolderDialog(const QStringList &names, FolderDialogRun &run, const QString &screenshot = {})
 {
-    const QString start = makeFolder(QStringLiteral("Downloads"));
-    const QString chosen = makeFolder(QStringLiteral("Downloads/Фото"));
-    for (const bool accept : { false, true }) {
-        SCOPED_TRACE(accept ? "accepted" : "cancelled");
-        bool inspected = false;
-        QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    // The dialog comes up in a nested event loop; until it is there, look again on the next turns.
+    auto attempt = std::make_shared<std::function<void(int)>>();
+    *attempt = [names, &run, screenshot, attempt](int triesLeft) {
+        if (!qobject_cast<DuplicateFolderDialog *>(QApplication::activeModalWidget()) && triesLeft > 0) {
+            QTimer::singleShot(5, [attempt, triesLeft] { (*attempt)(triesLeft - 1); });
+            return;
+        }
+        auto drive = [&] {
+            auto *dialog = qobject_cast<DuplicateFolderDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            inspected = true;
+            run.shown = true;
+            run.directory = QDir(dialog->directory()).canonicalPath();
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Добавить папки для поиска дубликатов"));
             EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
             EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
             EXPECT_TRUE(dialog->testOption(QFileDialog::ReadOnly));
             EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Добавить"));
-            EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(start).canonicalPath());
-            if (accept) {
-                dialog->grab().save(outputPath(QStringLiteral("duplicates-folder-dialog.png")));
-                dialog->selectFile(chosen);
-                QMetaObject::invokeMethod(dialog, "accept");
-            } else {
-                dialog->reject();
+            auto *lineEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(lineEdit, nullptr);
+            run.lineEdit = lineEdit->text();
+            for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                if (label->isVisible()
+                    && label->text()
+                        == QStringLiteral("Выберите папки, в которых нужно искать одинаковые файлы"))
+                    run.hasMessage = true;
             }
-        });
-        const QStringList result = DuplicatesView::chooseWithDialog(nullptr, start);
-        EXPECT_TRUE(inspected);
-        if (accept) {
-            ASSERT_EQ(result.size(), 1);
-            EXPECT_EQ(QDir(result[0]).canonicalPath(), QDir(chosen).canonicalPath());
-        } else {
-            EXPECT_TRUE(result.isEmpty());
-        }
+            if (names.isEmpty())
+                return;
+            auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            ASSERT_NE(list, nullptr);
+            auto rowOf = [list](const QString &name) {
+                const QAbstractItemModel *model = list->model();
+                for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, list->rootIndex());
+                    if (index.data().toString() == name)
+                        return index;
+                }
+                return QModelIndex();
+            };
+            // The dialog lists the folder on a thread of its own.
+            ASSERT_TRUE(ModelTesting::waitFor([&] {
+                return std::all_of(
+                    names.begin(), names.end(), [&](const QString &n) { return rowOf(n).isValid(); });
+            }));
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const QModelIndex index = rowOf(names[i]);
+                list->scrollTo(index);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                    i == 0 ? Qt::NoModifier : Qt::ControlModifier, list->visualRect(index).center());
+            }
+            if (!screenshot.isEmpty())
+                dialog->grab().save(outputPath(screenshot));
+            QPushButton *accept = nullptr;
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("Добавить"))
+                    accept = button;
+            }
+            ASSERT_NE(accept, nullptr);
+            run.acceptEnabled = accept->isEnabled();
+            QTest::mouseClick(accept, Qt::LeftButton);
+        };
+        drive();
+        // Whatever went wrong above, the dialog must not stay up.
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+        *attempt = nullptr;
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(2000); });
+}
+
+// The canonical paths, one per line, so that a failure shows them.
+std::string canonical(const QStringList &paths)
+{
+    QStringList result;
+    for (const QString &path : paths)
+        result << QDir(path).canonicalPath();
+    return result.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DuplicatesViewTest, TheFolderDialogChoosesSeveralFoldersAtOnceInTheOrderItListsThem)
+{
+    const QString start = makeFolder(QStringLiteral("Downloads"));
+    const QString alpha = makeFolder(QStringLiteral("Downloads/alpha"));
+    const QString beta = makeFolder(QStringLiteral("Downloads/beta"));
+    const QString gamma = makeFolder(QStringLiteral("Downloads/gamma"));
+    makeFolder(QStringLiteral("Downloads/delta"));
+
+    FolderDialogRun cancelled;
+    driveFolderDialog({}, cancelled);
+    EXPECT_TRUE(DuplicatesView::chooseWithDialog(nullptr, start).isEmpty());
+    EXPECT_TRUE(cancelled.shown);
+    EXPECT_TRUE(cancelled.hasMessage);
+    EXPECT_EQ(cancelled.directory, QDir(start).canonicalPath());
+
+    FolderDialogRun chosen;
+    driveFolderDialog({ "gamma", "alpha", "beta" }, chosen, QStringLiteral("duplicates-folder-dialog.png"));
+    const QStringList result = DuplicatesView::chooseWithDialog(nullptr, start);
+    EXPECT_TRUE(chosen.acceptEnabled);
+    EXPECT_EQ(canonical(result), canonical({ alpha, beta, gamma }));
+}
+
+TEST_F(DuplicatesViewTest, ThreeFoldersChosenInOneGoAreAllAdded)
+{
+    makeFolder(QStringLiteral("Downloads"));
+    const QString alpha = makeFolder(QStringLiteral("Downloads/alpha"));
+    const QString beta = makeFolder(QStringLiteral("Downloads/beta"));
+    const QString gamma = makeFolder(QStringLiteral("Downloads/gamma"));
+    view().setFolderChooser(&DuplicatesView::chooseWithDialog);
+    FolderDialogRun run;
+    driveFolderDialog({ "beta", "gamma", "alpha" }, run);
+    QTest::mouseClick(find<StyledButton>("duplicatesAddFolder"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(run.shown);
+    EXPECT_EQ(canonical(model().duplicateFolders()), canonical({ alpha, beta, gamma }));
+    EXPECT_FALSE(model().alert().has_value());
+    EXPECT_EQ(find<DuplicateFolderGrid>("duplicateFolderGrid")->chips().size(), 3u);
+}
+
+TEST_F(DuplicatesViewTest, TheFolderDialogOpensInAFolderThatExists)
+{
+    // No Downloads in this home: the dialog opens in the nearest folder that exists, with an empty
+    // name field, so Return does not complain about a missing folder.
+    const QString documents = makeFolder(QStringLiteral("Documents"));
+    struct Case {
+        QString start;
+        QString expected;
+    };
+    const std::vector<Case> cases {
+        { homePath(QStringLiteral("Downloads")), home() },
+        { homePath(QStringLiteral("Documents/gone/deeper")), documents },
+        { QString(), QDir::homePath() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start.toStdString());
+        EXPECT_EQ(canonical({ DuplicateFolderDialog::existingStart(c.start) }), canonical({ c.expected }));
+        FolderDialogRun run;
+        driveFolderDialog({}, run);
+        DuplicatesView::chooseWithDialog(nullptr, c.start);
+        EXPECT_TRUE(run.shown);
+        EXPECT_EQ(run.directory.toStdString(), canonical({ c.expected }));
+        EXPECT_EQ(run.lineEdit, QString());
     }
 }
