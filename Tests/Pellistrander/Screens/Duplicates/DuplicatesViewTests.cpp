@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -1346,4 +1347,64 @@ TEST_F(DuplicatesViewTest, TheFolderDialogOpensInAFolderThatExists)
         EXPECT_EQ(run.directory.toStdString(), canonical({ c.expected }));
         EXPECT_EQ(run.lineEdit, QString());
     }
+}
+
+// ---- Text from disk ----
+
+// Names that markup or a careless decoder would change: tags, an entity, a line break, and bytes that
+// are not UTF-8 (as Qt decodes them).
+const std::vector<std::pair<const char *, QString>> kHostileNames {
+    { "bold tag", QStringLiteral("<b>Фото</b>") },
+    { "image tag", QStringLiteral("<img src=x>") },
+    { "entity", QStringLiteral("&amp;") },
+    { "line break", QStringLiteral("две\nстроки") },
+    { "invalid UTF-8", QString::fromUtf8("bad\xff\xfe") },
+};
+
+TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndTooltips)
+{
+    QStringList folders;
+    std::vector<DuplicateGroup> groups;
+    char fill = 'a';
+    for (const auto &[what, name] : kHostileNames) {
+        folders << homePath(name);
+        groups.push_back(DuplicateGroup(hashOf(fill++), 4096,
+            { DuplicateFile(homePath(name + QStringLiteral("/") + name), 4096, day(2024, 1, 1)),
+                DuplicateFile(homePath(QStringLiteral("Копии/") + name), 4096, day(2024, 1, 2)) }));
+    }
+    model().setDuplicateFolders(folders);
+    showResults(std::move(groups));
+    view();
+
+    const auto chips = find<DuplicateFolderGrid>("duplicateFolderGrid")->chips();
+    ASSERT_EQ(chips.size(), kHostileNames.size());
+    for (std::size_t i = 0; i < kHostileNames.size(); ++i) {
+        const auto &[what, name] = kHostileNames[i];
+        SCOPED_TRACE(what);
+        const QString folder = homePath(name);
+        auto *path = chips[i]->findChild<ThemedLabel *>(QStringLiteral("duplicateFolderPath"));
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->textFormat(), Qt::PlainText);
+        EXPECT_EQ(path->text(), QStringLiteral("~/") + name);
+        // The tooltip is always read as rich text, and that rich text says exactly the path.
+        const QString tip = path->toolTip();
+        EXPECT_TRUE(Qt::mightBeRichText(tip)) << tip.toStdString();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        EXPECT_EQ(shown.toPlainText(), folder) << tip.toStdString();
+        EXPECT_EQ(path->accessibleDescription(), folder);
+
+        DuplicateGroupCard *group = card(int(i));
+        ASSERT_NE(group, nullptr);
+        const auto rows = group->rows();
+        ASSERT_EQ(rows.size(), 2u);
+        // "</b>" holds a slash, so that name is a folder and a file inside it.
+        const QString relative = name + QStringLiteral("/") + name;
+        EXPECT_EQ(rows[0]->nameLabel()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(rows[0]->nameLabel()->text(), relative.section(QLatin1Char('/'), -1));
+        EXPECT_EQ(rows[0]->folderLabel()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(
+            rows[0]->folderLabel()->text(), QStringLiteral("~/") + relative.section(QLatin1Char('/'), 0, -2));
+    }
+    save(QStringLiteral("duplicates-hostile-names.png"));
 }
