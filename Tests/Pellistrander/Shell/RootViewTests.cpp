@@ -281,6 +281,47 @@ TEST_F(RootViewTest, TheAlertShowsItsTextsAsTheyAreAndUnderstoodClearsIt)
     EXPECT_FALSE(model.alert().has_value());
 }
 
+TEST_F(RootViewTest, AlertsAreWideEnoughForTheirTextInBothAppearances)
+{
+    completeOnboarding();
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    RootView *root = window.rootView();
+    waitUntilIdle(model);
+
+    struct Case {
+        const char *name;
+        QString title;
+        QString message;
+    };
+    const std::vector<Case> cases {
+        { "short", QStringLiteral("Ничего не выбрано"),
+            QStringLiteral("Отметьте приложения, которые хотите переместить в Корзину.") },
+        { "long", QStringLiteral("Возврат выполнен частично"),
+            QStringLiteral(
+                "Восстановлено: 3.\n\n~/Library/Application Support/com.example.editor: на прежнем месте "
+                "уже есть объект с таким именем\n~/Library/Caches/com.example.editor: нет доступа") },
+    };
+    for (const bool dark : { false, true }) {
+        TestSupport::ScopedAppearance appearance(dark);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            model.setAlert(AppAlert::make(c.title, c.message));
+            ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
+            QMessageBox *box = root->alertBox();
+            EXPECT_GE(box->width(), RootView::kAlertMinimumWidth);
+            const auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+            ASSERT_NE(message, nullptr);
+            // The message runs across the box rather than down a thin column beside the title.
+            EXPECT_GE(message->width(), RootView::kAlertMinimumWidth - 60);
+            EXPECT_TRUE(box->grab().save(TestSupport::outputPath(
+                QStringLiteral("alert-%1-%2.png").arg(QLatin1String(c.name), dark ? "dark" : "light"))));
+            QTest::keyClick(box, Qt::Key_Escape);
+            ASSERT_TRUE(waitFor([&] { return root->alertBox() == nullptr; }));
+        }
+    }
+}
+
 TEST_F(RootViewTest, ANewAlertReplacesTheShownOneAndAClearedAlertClosesItsBox)
 {
     completeOnboarding();
