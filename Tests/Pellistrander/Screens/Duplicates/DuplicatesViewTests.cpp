@@ -251,8 +251,10 @@ TEST_F(DuplicatesViewTest, FoldersShowAsChipsWithTheHomeAsTilde)
     auto *first = static_cast<DuplicateFolderChip *>(chips[0]);
     auto *second = static_cast<DuplicateFolderChip *>(chips[1]);
     EXPECT_EQ(first->pathLabel()->text(), QStringLiteral("~/Downloads"));
-    EXPECT_EQ(first->pathLabel()->toolTip(), downloads);
-    EXPECT_EQ(second->pathLabel()->toolTip(), deep);
+    // The tooltip holds the whole path (as literal rich text; see the hostile names below).
+    EXPECT_EQ(first->pathLabel()->accessibleDescription(), downloads);
+    EXPECT_EQ(second->pathLabel()->accessibleDescription(), deep);
+    EXPECT_TRUE(first->pathLabel()->toolTip().contains(downloads));
     EXPECT_EQ(first->removeButton()->toolTip(), QStringLiteral("Убрать папку из поиска"));
 
     auto *scan = find<StyledButton>("duplicatesScan");

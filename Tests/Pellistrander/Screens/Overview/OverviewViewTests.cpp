@@ -28,6 +28,7 @@
 #include <DisplayFormat.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QScrollArea>
@@ -807,4 +808,28 @@ TEST_F(OverviewViewTest, Screenshots)
     settle();
     QCoreApplication::processEvents();
     EXPECT_GT(view.page()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(OverviewViewTest, EveryTabStopIsAControlWithAName)
+{
+    AppModel &model = makeModel();
+    OverviewView &view = makeView(model, 600);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QWidget *first = nullptr;
+    QStringList seen;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (focused == first)
+            break;
+        if (!first)
+            first = focused;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_NE(accessible, nullptr);
+        const QString name = accessible->text(QAccessible::Name);
+        seen << QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(':') + name;
+        EXPECT_FALSE(name.isEmpty()) << seen.join(QStringLiteral(" → ")).toStdString();
+    }
 }
