@@ -1,6 +1,7 @@
 #include "Shell/PellistranderApp.h"
 
 #include "Components/ControlAccessibility.h"
+#include "Shell/AccessibleApplication.h"
 #include "Theme/Theme.h"
 #include "Theme/Typography.h"
 
@@ -20,6 +21,7 @@ PellistranderApp::PellistranderApp(QApplication &application)
     loadQtTranslation();
     Typography::install();
     ControlAccessibility::install();
+    AccessibleApplication::install();
     applyAppearance();
     m_application.installEventFilter(this);
 }

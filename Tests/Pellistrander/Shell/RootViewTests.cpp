@@ -16,6 +16,7 @@
 #include "Theme/Theme.h"
 #include "WidgetTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
@@ -231,6 +232,9 @@ TEST_F(RootViewTest, TheWindowIsTitledWithTheProductNameAndKeepsItsMinimumSize)
     MainWindow &window = makeWindow(model);
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Тавио"));
+    QAccessibleInterface *accessibleWindow = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(accessibleWindow, nullptr);
+    EXPECT_EQ(accessibleWindow->text(QAccessible::Name), QStringLiteral("Тавио"));
     EXPECT_EQ(window.size(), QSize(1200, 800));
     EXPECT_EQ(window.minimumSize(), QSize(1080, 720));
     EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -519,6 +523,10 @@ TEST(ApplicationSetUp, QtsOwnTextsAreRussianWhileTheApplicationRuns)
         auto &application = *qobject_cast<QApplication *>(QCoreApplication::instance());
         PellistranderApp app(application);
         EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Тавио"));
+        // The application as assistive tools list it.
+        QAccessibleInterface *accessibleApp = QAccessible::queryAccessibleInterface(qApp);
+        ASSERT_NE(accessibleApp, nullptr);
+        EXPECT_EQ(accessibleApp->text(QAccessible::Name), QStringLiteral("Тавио"));
         // The standard buttons of message boxes and dialogs, and the file dialog's own labels.
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Тавио"), QStringLiteral("Текст"),
             QMessageBox::Ok | QMessageBox::Cancel);
