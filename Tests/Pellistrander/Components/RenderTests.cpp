@@ -15,8 +15,11 @@
 #include "Components/SelectionBar.h"
 #include "Components/StyledButton.h"
 #include "Components/TagView.h"
+#include "Components/ThemedLabel.h"
 #include "Theme/Theme.h"
 #include "WidgetTestSupport.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -249,5 +252,34 @@ TEST(Rendering, TheKeyboardFocusRingStandsOutsideTheControlInTheAccentColour)
         const QImage clicked = TestSupport::render(&canvas);
         const QColor outside = pixel(clicked, button->mapTo(&canvas, QPoint(-2, button->height() / 2)));
         EXPECT_TRUE(near(outside, canvasColour)) << TestSupport::describe(outside).toStdString();
+    }
+}
+
+TEST(Rendering, TheApplicationsSheetKeepsItsPathWholeAndShowsApplicationTiles)
+{
+    const QString message = QStringLiteral(
+        "Будут перемещены только пакеты .app. Связанные данные в ~/Library остаются на месте — их "
+        "можно отдельно выбрать в разделе «Остатки».");
+    QList<ConfirmationLine> lines;
+    for (int i = 0; i < 3; ++i)
+        lines.append(ConfirmationLine(QStringLiteral("app.fill"), QStringLiteral("Редактор %1").arg(i + 1),
+            QStringLiteral("Версия 1.%1 · com.example.editor%1").arg(i), QStringLiteral("12 МБ")));
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        TestSupport::ScopedAppearance appearance(dark);
+        CleanupConfirmSheet sheet(
+            QStringLiteral("Переместить приложения в Корзину?"), message, lines,
+            QStringLiteral("Выбрано: 3 приложения · 36 МБ. Запущенные приложения не выбираются."),
+            QStringLiteral("Переместить в Корзину"), [] {}, [] {});
+        ASSERT_TRUE(TestSupport::showAndWait(&sheet));
+        const QImage image = TestSupport::render(&sheet);
+        EXPECT_TRUE(image.save(outputPath(dark ? QStringLiteral("applications-sheet-dark.png")
+                                               : QStringLiteral("applications-sheet-light.png"))));
+        const QStringList shown = sheet.messageLabel()->shownLines();
+        EXPECT_GT(shown.size(), 1);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &line) {
+            return line.contains(QStringLiteral("~/Library"));
+        })) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown.join(QLatin1Char(' ')), message);
     }
 }
