@@ -9,6 +9,7 @@ packages=(
   libssl-dev openssl libplist-dev libicu-dev
   libgtest-dev libgmock-dev googletest
   fonts-inter fonts-material-design-icons-iconfont fonts-comfortaa
+  qt6-translations-l10n
   util-linux locales clang-format
   "$@"
 )

@@ -91,7 +91,7 @@ QString date(const QDateTime &date)
 {
     if (!date.isValid())
         return QString();
-    return russianLocale().toString(date.toLocalTime(), u"d MMM yy");
+    return russianLocale().toString(date.toLocalTime(), u"d MMM yyyy");
 }
 
 QString dateTime(const QDateTime &date)

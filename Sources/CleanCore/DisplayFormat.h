@@ -21,7 +21,7 @@ QString bytes(qint64 sizeBytes);
 // The form that follows the count; a negative count always takes the many form.
 QString plural(qint64 count, const PluralForms &forms);
 
-// "31 дек. 26" in the machine's time zone; an invalid date gives "".
+// "31 дек. 2026" in the machine's time zone; an invalid date gives "".
 QString date(const QDateTime &date);
 // "31 дек. 2026, 14:05" in the machine's time zone; an invalid date gives "".
 QString dateTime(const QDateTime &date);

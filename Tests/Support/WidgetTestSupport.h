@@ -5,6 +5,9 @@
 
 #include "Theme/Theme.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -14,7 +17,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace TestSupport {
 
@@ -105,6 +112,37 @@ inline QString outputPath(const QString &name)
     const QString dir = QStringLiteral(TAVIO_TEST_OUTPUT_DIR);
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name;
+}
+
+// The ways a user toggles a check box or a switch: a click, Space, and the Toggle action an assistive
+// tool sends through the accessibility interface.
+struct ToggleWay {
+    const char *name;
+    std::function<void(QAbstractButton *)> toggle;
+};
+
+inline std::vector<ToggleWay> toggleWays()
+{
+    return {
+        { "click",
+            [](QAbstractButton *box) {
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+            } },
+        { "Space",
+            [](QAbstractButton *box) {
+                box->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(box, Qt::Key_Space);
+            } },
+        { "Toggle action",
+            [](QAbstractButton *box) {
+                QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+                ASSERT_NE(accessible, nullptr);
+                ASSERT_NE(accessible->actionInterface(), nullptr);
+                ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(
+                    QAccessibleActionInterface::toggleAction()));
+                accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            } },
+    };
 }
 
 } // namespace TestSupport

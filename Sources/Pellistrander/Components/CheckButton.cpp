@@ -2,7 +2,6 @@
 
 #include "Components/ContinuousShape.h"
 #include "Components/ControlAccessibility.h"
-#include "Components/FocusRing.h"
 #include "Theme/SymbolCatalog.h"
 #include "Theme/Theme.h"
 
@@ -74,13 +73,16 @@ void CheckButton::paint(QPainter *painter, const QRectF &box, SelectionState sta
     painter->restore();
 }
 
+qreal CheckButton::focusRingRadius() const
+{
+    return kCornerRadius;
+}
+
 void CheckButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF box(0, 0, kSide, kSide);
     paint(&painter, box, m_state, !isEnabled(), Theme::isDark(this));
-    if (showsFocusRing())
-        FocusRing::paint(&painter, box, kCornerRadius, this);
 }
 
 } // namespace Pellistrander

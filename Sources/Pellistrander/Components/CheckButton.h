@@ -35,6 +35,7 @@ public:
     static void paint(QPainter *painter, const QRectF &box, SelectionState state, bool disabled, bool dark);
 
 protected:
+    qreal focusRingRadius() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "Components/ContinuousShape.h"
 #include "Theme/Theme.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace Pellistrander {
@@ -13,17 +14,85 @@ bool FocusRing::isKeyboardReason(Qt::FocusReason reason)
         || reason == Qt::ShortcutFocusReason;
 }
 
-void FocusRing::paint(QPainter *painter, const QRectF &shape, qreal cornerRadius, const QWidget *widget)
+void FocusRing::show(QWidget *control, QPointer<FocusRing> &ring, bool shown, qreal cornerRadius)
 {
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    QColor color = Theme::accentBright().resolved(widget);
-    color.setAlphaF(0.75);
-    painter->setPen(QPen(color, 2.0));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(
-        ContinuousShape::roundedRect(shape.adjusted(1, 1, -1, -1), std::max<qreal>(0, cornerRadius - 1)));
-    painter->restore();
+    if (shown && !ring && control->parentWidget())
+        ring = new FocusRing(control, cornerRadius);
+    if (!ring)
+        return;
+    ring->setCornerRadius(cornerRadius);
+    ring->setActive(shown);
+}
+
+FocusRing::FocusRing(QWidget *control, qreal cornerRadius)
+    : QFocusFrame(control->parentWidget())
+    , m_control(control)
+    , m_cornerRadius(cornerRadius)
+{
+    setObjectName(QStringLiteral("focusRing"));
+    hide();
+    control->installEventFilter(this);
+    connect(control, &QObject::destroyed, this, [this] { delete this; });
+}
+
+void FocusRing::setCornerRadius(qreal cornerRadius)
+{
+    m_cornerRadius = cornerRadius;
+    update();
+}
+
+void FocusRing::setActive(bool active)
+{
+    m_active = active;
+    follow();
+}
+
+void FocusRing::follow()
+{
+    if (!m_control || m_control->parentWidget() != parentWidget()) {
+        hide();
+        return;
+    }
+    setGeometry(m_control->geometry().adjusted(-kOutset, -kOutset, kOutset, kOutset));
+    const bool shown = m_active && m_control->isVisible();
+    if (shown)
+        raise();
+    setVisible(shown);
+}
+
+bool FocusRing::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_control) {
+        switch (event->type()) {
+        case QEvent::ParentChange:
+            setParent(m_control->parentWidget());
+            follow();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ZOrderChange:
+            follow();
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void FocusRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::accent().resolved(this), kWidth));
+    painter.setBrush(Qt::NoBrush);
+    // The pen is centred on the line, so the line runs kGap + kWidth / 2 outside the control's edge.
+    const qreal line = kGap + kWidth / 2;
+    const qreal inset = kOutset - line;
+    painter.drawPath(ContinuousShape::roundedRect(
+        QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_cornerRadius + line));
 }
 
 } // namespace Pellistrander

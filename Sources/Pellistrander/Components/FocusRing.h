@@ -1,22 +1,49 @@
 #pragma once
 
-#include <QRectF>
+#include <QFocusFrame>
+#include <QPointer>
 #include <Qt>
-
-class QPainter;
-class QWidget;
 
 namespace Pellistrander {
 
-// The keyboard focus mark of the custom-painted controls. It is shown only when focus came from
-// the keyboard, as desktop platforms do, so a click does not leave a ring behind.
-class FocusRing {
+// The keyboard focus mark of the custom-painted controls: a 2-point ring in the accent colour, one
+// point outside the control's edge, as visible as the platform's own. A widget cannot draw outside
+// itself, so the ring is a widget of its own over the control's parent that follows the control; it
+// is a QFocusFrame, which assistive tools leave out of the parent's children, and it lets every
+// mouse event through. It is shown only while focus came from the keyboard, as desktop platforms do,
+// so a click does not leave a ring behind. The control's parent owns it.
+class FocusRing : public QFocusFrame {
+    Q_OBJECT
 public:
-    FocusRing() = delete;
+    static constexpr qreal kWidth = 2;
+    static constexpr qreal kGap = 1;
+    // How far the ring reaches beyond the control's edge on every side.
+    static constexpr int kOutset = 3;
 
     static bool isKeyboardReason(Qt::FocusReason reason);
-    // Draws the ring just inside `shape`'s edge (a widget cannot draw outside itself).
-    static void paint(QPainter *painter, const QRectF &shape, qreal cornerRadius, const QWidget *widget);
+    // Shows or hides the ring of `control`, making it on first use; `ring` is the control's handle.
+    // A control without a parent has no ring.
+    static void show(QWidget *control, QPointer<FocusRing> &ring, bool shown, qreal cornerRadius);
+
+    // Goes with the control.
+    FocusRing(QWidget *control, qreal cornerRadius);
+
+    QWidget *control() const { return m_control; }
+    void setCornerRadius(qreal cornerRadius);
+    // Shows the ring around the control (while the control is visible) or hides it.
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow();
+
+    QPointer<QWidget> m_control;
+    qreal m_cornerRadius = 0;
+    bool m_active = false;
 };
 
 } // namespace Pellistrander

@@ -1,7 +1,6 @@
 #include "Components/PlainButton.h"
 
 #include "Components/ControlAccessibility.h"
-#include "Components/FocusRing.h"
 #include "Theme/SymbolCatalog.h"
 #include "Theme/Typography.h"
 
@@ -82,6 +81,11 @@ QSize PlainButton::sizeHint() const
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
+qreal PlainButton::focusRingRadius() const
+{
+    return m_title.isEmpty() ? std::min(width(), height()) / 2.0 : 4.0;
+}
+
 void PlainButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -103,10 +107,6 @@ void PlainButton::paintEvent(QPaintEvent *)
         painter.setPen(color);
         painter.drawText(QRectF(x, bounds.top(), bounds.right() - x + 1, bounds.height()),
             Qt::AlignLeft | Qt::AlignVCenter, m_title);
-    }
-    if (showsFocusRing()) {
-        painter.setOpacity(1);
-        FocusRing::paint(&painter, bounds, m_title.isEmpty() ? std::min(width(), height()) / 2.0 : 4.0, this);
     }
 }
 

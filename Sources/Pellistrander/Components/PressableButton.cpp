@@ -30,12 +30,14 @@ void PressableButton::keyPressEvent(QKeyEvent *event)
 void PressableButton::focusInEvent(QFocusEvent *event)
 {
     m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
+    FocusRing::show(this, m_focusRing, m_keyboardFocus, focusRingRadius());
     QAbstractButton::focusInEvent(event);
 }
 
 void PressableButton::focusOutEvent(QFocusEvent *event)
 {
     m_keyboardFocus = false;
+    FocusRing::show(this, m_focusRing, false, focusRingRadius());
     QAbstractButton::focusOutEvent(event);
 }
 

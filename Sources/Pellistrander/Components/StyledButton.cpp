@@ -2,7 +2,6 @@
 
 #include "Components/ContinuousShape.h"
 #include "Components/ControlAccessibility.h"
-#include "Components/FocusRing.h"
 #include "Theme/SymbolCatalog.h"
 #include "Theme/Typography.h"
 
@@ -153,6 +152,11 @@ QSize StyledButton::sizeHint() const
         int(std::ceil(height + 2 * look.paddingVertical)));
 }
 
+qreal StyledButton::focusRingRadius() const
+{
+    return ButtonLook::of(m_style).cornerRadius;
+}
+
 void StyledButton::paintEvent(QPaintEvent *)
 {
     const ButtonLook look = ButtonLook::of(m_style);
@@ -204,9 +208,6 @@ void StyledButton::paintEvent(QPaintEvent *)
     painter.setPen(textColor);
     painter.drawText(QRectF(textX, bounds.top(), textWidth + 1, bounds.height()),
         Qt::AlignLeft | Qt::AlignVCenter, m_title);
-
-    if (showsFocusRing())
-        FocusRing::paint(&painter, bounds, look.cornerRadius, this);
 }
 
 } // namespace Pellistrander

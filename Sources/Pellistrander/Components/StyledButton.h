@@ -53,6 +53,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    qreal focusRingRadius() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -115,9 +115,22 @@ QStringList ThemedLabel::visibleLines(int width) const
     }
 
     QStringList lines;
-    // A line break in the text ends a line here too, as it does in QLabel's own layout.
-    QString laidOut = text();
-    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // A line break in the text ends a line here too, as it does in QLabel's own layout. A word joiner
+    // after each slash that continues a path keeps the line from breaking there; the joiners are taken
+    // out of the lines again.
+    constexpr QChar kWordJoiner(0x2060);
+    const QString &source = text();
+    QString laidOut;
+    laidOut.reserve(source.size() + 8);
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const QChar c = source[i];
+        laidOut += c == QLatin1Char('\n') ? QChar(QChar::LineSeparator) : c;
+        if (c == QLatin1Char('/') && i + 1 < source.size() && !source[i + 1].isSpace())
+            laidOut += kWordJoiner;
+    }
+    auto piece = [&laidOut, kWordJoiner](qsizetype start, qsizetype length = -1) {
+        return laidOut.mid(start, length).remove(kWordJoiner);
+    };
     QTextLayout layout(laidOut, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -130,16 +143,23 @@ QStringList ThemedLabel::visibleLines(int width) const
         line.setLineWidth(width);
         if (lines.size() + 1 == m_maxLines) {
             // The last allowed line takes the rest of the text, cut at its end.
-            const QString rest = text().mid(line.textStart()).simplified();
+            const QString rest = piece(line.textStart()).simplified();
             lines.append(fm.elidedText(rest, Qt::ElideRight, width));
             break;
         }
-        lines.append(text().mid(line.textStart(), line.textLength()).trimmed());
+        lines.append(piece(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     if (lines.isEmpty())
         lines.append(QString());
     return lines;
+}
+
+QStringList ThemedLabel::shownLines() const
+{
+    if (!wordWrap() && !paintsItself())
+        return { text() };
+    return visibleLines(std::max(1, contentsRect().width()));
 }
 
 QSize ThemedLabel::sizeHint() const

@@ -10,6 +10,7 @@ namespace Pellistrander {
 // and other texts from disk are never read as markup). The colour is a theme colour, re-resolved
 // whenever the palette changes. Besides QLabel's own single-line and wrapping modes it can show one
 // line elided in the middle or at the end, and wrap onto at most N lines, cutting the last one.
+// Wrapped lines never break inside a path ("~/Library" stays on one line).
 // Its accessible name is its text, as for any QLabel.
 class ThemedLabel : public QLabel {
     Q_OBJECT
@@ -32,6 +33,9 @@ public:
     void setExtraLineSpacing(qreal points);
     qreal extraLineSpacing() const { return m_extraLineSpacing; }
 
+    // The lines as drawn at the label's current width (one line when it does not wrap).
+    QStringList shownLines() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
@@ -44,7 +48,9 @@ protected:
 private:
     bool paintsItself() const
     {
-        return m_elideMode != Qt::ElideNone || m_maxLines > 0 || m_extraLineSpacing > 0;
+        // Wrapped text holding a path is laid out here too, so that the path stays whole.
+        return m_elideMode != Qt::ElideNone || m_maxLines > 0 || m_extraLineSpacing > 0
+            || (wordWrap() && text().contains(QLatin1Char('/')));
     }
     int linePitch() const;
     QStringList visibleLines(int width) const;

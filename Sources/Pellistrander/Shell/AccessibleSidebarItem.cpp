@@ -39,10 +39,11 @@ SidebarItem *AccessibleSidebarItem::item() const
 QString AccessibleSidebarItem::text(QAccessible::Text t) const
 {
     switch (t) {
-    case QAccessible::Name:
-        return item()->title();
-    case QAccessible::Description:
-        return item()->badge().value_or(QString());
+    case QAccessible::Name: {
+        // The counter is read with the title, as it is seen: «Приложения, 25».
+        const std::optional<QString> badge = item()->badge();
+        return badge ? item()->title() + QStringLiteral(", ") + *badge : item()->title();
+    }
     default:
         return QAccessibleWidget::text(t);
     }

@@ -7,7 +7,8 @@ namespace Pellistrander {
 class SidebarItem;
 
 // What assistive tools see of a sidebar row: a page tab named by its title, selectable and selected while
-// its section is current, its counter as the description, and a press action that chooses the section.
+// its section is current, its counter read with its name («Приложения, 25»), and a press action that
+// chooses the section.
 class AccessibleSidebarItem : public AccessibleButton {
 public:
     explicit AccessibleSidebarItem(QWidget *widget);

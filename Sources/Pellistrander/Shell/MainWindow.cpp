@@ -15,6 +15,7 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Тавио"));
+    setAccessibleName(QStringLiteral("Тавио"));
     setMinimumSize(kMinimumSize);
     resize(kInitialSize);
 

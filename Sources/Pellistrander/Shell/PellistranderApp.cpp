@@ -1,12 +1,15 @@
 #include "Shell/PellistranderApp.h"
 
 #include "Components/ControlAccessibility.h"
+#include "Shell/AccessibleApplication.h"
 #include "Theme/Theme.h"
 #include "Theme/Typography.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QTimer>
+#include <QTranslator>
 
 namespace Pellistrander {
 
@@ -15,10 +18,25 @@ PellistranderApp::PellistranderApp(QApplication &application)
 {
     QApplication::setApplicationName(QStringLiteral("Tavio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Тавио"));
+    loadQtTranslation();
     Typography::install();
     ControlAccessibility::install();
+    AccessibleApplication::install();
     applyAppearance();
     m_application.installEventFilter(this);
+}
+
+PellistranderApp::~PellistranderApp() = default;
+
+void PellistranderApp::loadQtTranslation()
+{
+    // Qt's own dialogs, menus and buttons speak Russian with the rest of the program; without the file
+    // they stay English and nothing else changes.
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    m_qtTranslator = std::move(translator);
 }
 
 bool PellistranderApp::prefersDark(const QPalette &desktopPalette, const QByteArray &override)

@@ -4,12 +4,16 @@
 #include <QObject>
 #include <QPalette>
 
+#include <memory>
+
 class QApplication;
+class QTranslator;
 
 namespace Pellistrander {
 
-// The application's set-up around QApplication: names, fonts, the accessibility of the custom controls,
-// and the palette in the desktop's appearance. Make one right after QApplication and keep it for the run.
+// The application's set-up around QApplication: names, Qt's Russian texts, fonts, the accessibility of
+// the custom controls, and the palette in the desktop's appearance. Make one right after QApplication and
+// keep it for the run.
 //
 // Qt has no light/dark hint here, so the appearance is read from the desktop's palette (dark when its
 // window colour is darker than its text); TAVIO_APPEARANCE=dark or =light overrides it. When the desktop
@@ -18,6 +22,7 @@ class PellistranderApp : public QObject {
     Q_OBJECT
 public:
     explicit PellistranderApp(QApplication &application);
+    ~PellistranderApp() override;
 
     static constexpr const char *kAppearanceVariable = "TAVIO_APPEARANCE";
 
@@ -32,9 +37,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Installs Qt's Russian texts (qtbase_ru.qm from Qt's translations folder) for as long as this lives.
+    void loadQtTranslation();
+
     QApplication &m_application;
     bool m_dark = false;
     bool m_appearanceScheduled = false;
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 } // namespace Pellistrander

@@ -10,6 +10,7 @@
 #include "Shell/SidebarView.h"
 #include "Theme/Theme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -190,6 +191,12 @@ void RootView::syncAlert()
     }
     if (auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         message->setTextFormat(Qt::PlainText);
+    // Qt sizes the box by its title and lets the message wrap into a thin column; the platform's own
+    // alerts are never narrower than this.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        grid->addItem(new QSpacerItem(kAlertMinimumWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
     QPushButton *button = box->addButton(QStringLiteral("Понятно"), QMessageBox::AcceptRole);
     button->setObjectName(QStringLiteral("alertButton"));
     box->setDefaultButton(button);

@@ -25,6 +25,8 @@ class RootView : public QWidget {
 public:
     static constexpr int kSidebarWidth = 232;
     static constexpr int kDividerWidth = 1;
+    // The narrowest an alert's text column may be, in points.
+    static constexpr int kAlertMinimumWidth = 420;
 
     explicit RootView(AppModel &model, QWidget *parent = nullptr);
     ~RootView() override;

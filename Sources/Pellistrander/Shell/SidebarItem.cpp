@@ -2,7 +2,6 @@
 
 #include "Components/ContinuousShape.h"
 #include "Components/ControlAccessibility.h"
-#include "Components/FocusRing.h"
 #include "Shell/AccessibleSidebarItem.h"
 #include "Theme/SymbolCatalog.h"
 #include "Theme/Theme.h"
@@ -101,7 +100,7 @@ void SidebarItem::setBadge(std::optional<QString> badge)
     m_badge = std::move(badge);
     updateGeometry();
     update();
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessibleEvent event(this, QAccessible::NameChanged);
     ControlAccessibility::announce(&event);
 }
 
@@ -130,6 +129,11 @@ QSize SidebarItem::sizeHint() const
     const qreal content = std::max({ SymbolCatalog::boxSize(kSymbolPoints), fm.height(), badge.height() });
     return QSize(
         int(std::ceil(width + 2 * kPaddingHorizontal)), int(std::ceil(content + 2 * kPaddingVertical)));
+}
+
+qreal SidebarItem::focusRingRadius() const
+{
+    return kCornerRadius;
 }
 
 void SidebarItem::paintEvent(QPaintEvent *)
@@ -170,9 +174,6 @@ void SidebarItem::paintEvent(QPaintEvent *)
     const QRectF titleBox(x, bounds.top(), std::max<qreal>(0, titleRight - x), bounds.height());
     painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
         QFontMetricsF(font).elidedText(title(), Qt::ElideRight, titleBox.width()));
-
-    if (showsFocusRing())
-        FocusRing::paint(&painter, bounds, kCornerRadius, this);
 }
 
 } // namespace Pellistrander

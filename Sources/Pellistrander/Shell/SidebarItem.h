@@ -34,6 +34,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    qreal focusRingRadius() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

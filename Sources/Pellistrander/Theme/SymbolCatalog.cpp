@@ -27,7 +27,7 @@ struct Entry {
 // clang-format off
 constexpr Entry kTable[] = {
     {u"app.dashed", u"crop_free", 0xe3c2},
-    {u"app.fill", u"square", 0xeb36},
+    {u"app.fill", u"apps", 0xe5c3},
     {u"archivebox", u"archive", 0xe149},
     {u"archivebox.fill", u"archive", 0xe149},
     {u"arrow.clockwise", u"refresh", 0xe5d5},

@@ -15,8 +15,11 @@
 #include "Components/SelectionBar.h"
 #include "Components/StyledButton.h"
 #include "Components/TagView.h"
+#include "Components/ThemedLabel.h"
 #include "Theme/Theme.h"
 #include "WidgetTestSupport.h"
+
+#include <algorithm>
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -197,5 +200,86 @@ TEST(Rendering, TheConfirmationSheetInBothAppearances)
         const QColor fill = pixel(image, confirm->mapTo(&sheet, QPoint(4, confirm->height() / 2)));
         EXPECT_TRUE(near(fill, Theme::accentStrong().resolved(dark)))
             << TestSupport::describe(fill).toStdString();
+    }
+}
+
+TEST(Rendering, TheKeyboardFocusRingStandsOutsideTheControlInTheAccentColour)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        TestSupport::ScopedAppearance appearance(dark);
+        TestSupport::Canvas canvas;
+        auto *row = new QHBoxLayout(&canvas);
+        row->setContentsMargins(20, 20, 20, 20);
+        row->setSpacing(20);
+        auto *button = new StyledButton(ButtonStyle::primary, QStringLiteral("Найти дубликаты"), [] {});
+        auto *check = new CheckButton(SelectionState::off, [] {});
+        row->addWidget(button);
+        row->addWidget(check);
+        canvas.resize(360, 80);
+        ASSERT_TRUE(TestSupport::showAndWait(&canvas));
+        canvas.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&canvas));
+
+        const QColor accent = Theme::accent().resolved(dark);
+        const QColor canvasColour = Theme::canvas().resolved(dark);
+        for (QWidget *control : std::initializer_list<QWidget *> { button, check }) {
+            // Whatever took focus when the window came up, focus now arrives by Tab.
+            if (QWidget *focused = canvas.focusWidget())
+                focused->clearFocus();
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control->hasFocus());
+            const QImage image = TestSupport::render(&canvas);
+            if (control == button)
+                EXPECT_TRUE(image.save(outputPath(
+                    dark ? QStringLiteral("focus-ring-dark.png") : QStringLiteral("focus-ring-light.png"))));
+            const QPoint left = control->mapTo(&canvas, QPoint(0, control->height() / 2));
+            // Two points wide, one point away from the edge: the gap shows the canvas.
+            const QColor gap = pixel(image, left + QPoint(-1, 0));
+            const QColor ring = pixel(image, left + QPoint(-2, 0));
+            const QColor ringOuter = pixel(image, left + QPoint(-3, 0));
+            const QColor beyond = pixel(image, left + QPoint(-5, 0));
+            EXPECT_TRUE(near(gap, canvasColour, 40)) << TestSupport::describe(gap).toStdString();
+            EXPECT_TRUE(near(ring, accent, 8)) << TestSupport::describe(ring).toStdString();
+            EXPECT_TRUE(near(ringOuter, accent, 8)) << TestSupport::describe(ringOuter).toStdString();
+            EXPECT_TRUE(near(beyond, canvasColour)) << TestSupport::describe(beyond).toStdString();
+        }
+
+        // A click leaves no ring behind.
+        check->clearFocus();
+        QTest::mouseClick(button, Qt::LeftButton);
+        button->setFocus(Qt::MouseFocusReason);
+        const QImage clicked = TestSupport::render(&canvas);
+        const QColor outside = pixel(clicked, button->mapTo(&canvas, QPoint(-2, button->height() / 2)));
+        EXPECT_TRUE(near(outside, canvasColour)) << TestSupport::describe(outside).toStdString();
+    }
+}
+
+TEST(Rendering, TheApplicationsSheetKeepsItsPathWholeAndShowsApplicationTiles)
+{
+    const QString message = QStringLiteral(
+        "Будут перемещены только пакеты .app. Связанные данные в ~/Library остаются на месте — их "
+        "можно отдельно выбрать в разделе «Остатки».");
+    QList<ConfirmationLine> lines;
+    for (int i = 0; i < 3; ++i)
+        lines.append(ConfirmationLine(QStringLiteral("app.fill"), QStringLiteral("Редактор %1").arg(i + 1),
+            QStringLiteral("Версия 1.%1 · com.example.editor%1").arg(i), QStringLiteral("12 МБ")));
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        TestSupport::ScopedAppearance appearance(dark);
+        CleanupConfirmSheet sheet(
+            QStringLiteral("Переместить приложения в Корзину?"), message, lines,
+            QStringLiteral("Выбрано: 3 приложения · 36 МБ. Запущенные приложения не выбираются."),
+            QStringLiteral("Переместить в Корзину"), [] {}, [] {});
+        ASSERT_TRUE(TestSupport::showAndWait(&sheet));
+        const QImage image = TestSupport::render(&sheet);
+        EXPECT_TRUE(image.save(outputPath(dark ? QStringLiteral("applications-sheet-dark.png")
+                                               : QStringLiteral("applications-sheet-light.png"))));
+        const QStringList shown = sheet.messageLabel()->shownLines();
+        EXPECT_GT(shown.size(), 1);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString &line) {
+            return line.contains(QStringLiteral("~/Library"));
+        })) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shown.join(QLatin1Char(' ')), message);
     }
 }

@@ -131,6 +131,27 @@ TEST(SymbolCatalog, ASymbolIsAboutAsTallAsItsTextSizeAndCentred)
     }
 }
 
+TEST(SymbolCatalog, TheApplicationSymbolIsNoPlainFilledSquare)
+{
+    // An application reads as a grid of tiles; a filled square covers nearly its whole bounding box.
+    const QImage image = paintSymbol(QStringLiteral("app.fill"), 40);
+    const QRect box = inkBounds(image);
+    ASSERT_FALSE(box.isEmpty());
+    int inked = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 40 ? 1 : 0;
+    const double coverage = double(inked) / (box.width() * box.height());
+    EXPECT_LT(coverage, 0.75) << coverage;
+    // The middle of the box sits on a tile, the gaps between the tiles are empty.
+    EXPECT_GT(qAlpha(image.pixel(box.center())), 200);
+    const int gapX = box.left() + box.width() / 3;
+    int emptyInGap = 0;
+    for (int x = gapX - 2; x <= gapX + 2; ++x)
+        emptyInGap += qAlpha(image.pixel(x, box.center().y())) < 40 ? 1 : 0;
+    EXPECT_GT(emptyInGap, 0);
+}
+
 TEST(SymbolCatalog, AnUnknownNameDrawsNothing)
 {
     EXPECT_TRUE(inkBounds(paintSymbol(QStringLiteral("no.such.symbol"), 14)).isEmpty());

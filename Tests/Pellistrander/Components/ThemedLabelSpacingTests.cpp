@@ -110,3 +110,26 @@ TEST(ThemedLabelLineSpacing, AtItsPreferredWidthEachParagraphKeepsToOneLine)
         }
     }
 }
+
+TEST(ThemedLabelWrapping, APathInRunningTextNeverBreaksInside)
+{
+    const QString text = QStringLiteral(
+        "Будут перемещены только пакеты .app. Связанные данные в ~/Library остаются на месте — их "
+        "можно отдельно выбрать в разделе «Остатки». Журналы: ~/Library/Logs/DiagnosticReports.");
+    ThemedLabel label(text, Typography::font(12.5), Theme::secondaryLabel());
+    label.setWrapping(true);
+    const int longest
+        = QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("~/Library/Logs/DiagnosticReports."));
+    for (int width = longest + 4; width <= 640; ++width) {
+        label.resize(width, label.heightForWidth(width));
+        const QStringList lines = label.shownLines();
+        SCOPED_TRACE(width);
+        for (const QString &line : lines)
+            EXPECT_FALSE(line.endsWith(QLatin1Char('/'))) << line.toStdString();
+        // Nothing of the text is lost or doubled, and no joiner shows.
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), text);
+        EXPECT_EQ(label.heightForWidth(width),
+            (int(lines.size()) - 1) * QFontMetrics(label.font()).lineSpacing()
+                + QFontMetrics(label.font()).height());
+    }
+}

@@ -17,6 +17,7 @@
 #include "Theme/Theme.h"
 #include "WidgetTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -231,6 +233,9 @@ TEST_F(RootViewTest, TheWindowIsTitledWithTheProductNameAndKeepsItsMinimumSize)
     MainWindow &window = makeWindow(model);
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Тавио"));
+    QAccessibleInterface *accessibleWindow = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(accessibleWindow, nullptr);
+    EXPECT_EQ(accessibleWindow->text(QAccessible::Name), QStringLiteral("Тавио"));
     EXPECT_EQ(window.size(), QSize(1200, 800));
     EXPECT_EQ(window.minimumSize(), QSize(1080, 720));
     EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -279,6 +284,47 @@ TEST_F(RootViewTest, TheAlertShowsItsTextsAsTheyAreAndUnderstoodClearsIt)
     ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
     QTest::keyClick(root->alertBox(), Qt::Key_Escape);
     EXPECT_FALSE(model.alert().has_value());
+}
+
+TEST_F(RootViewTest, AlertsAreWideEnoughForTheirTextInBothAppearances)
+{
+    completeOnboarding();
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    RootView *root = window.rootView();
+    waitUntilIdle(model);
+
+    struct Case {
+        const char *name;
+        QString title;
+        QString message;
+    };
+    const std::vector<Case> cases {
+        { "short", QStringLiteral("Ничего не выбрано"),
+            QStringLiteral("Отметьте приложения, которые хотите переместить в Корзину.") },
+        { "long", QStringLiteral("Возврат выполнен частично"),
+            QStringLiteral(
+                "Восстановлено: 3.\n\n~/Library/Application Support/com.example.editor: на прежнем месте "
+                "уже есть объект с таким именем\n~/Library/Caches/com.example.editor: нет доступа") },
+    };
+    for (const bool dark : { false, true }) {
+        TestSupport::ScopedAppearance appearance(dark);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            model.setAlert(AppAlert::make(c.title, c.message));
+            ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
+            QMessageBox *box = root->alertBox();
+            EXPECT_GE(box->width(), RootView::kAlertMinimumWidth);
+            const auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+            ASSERT_NE(message, nullptr);
+            // The message runs across the box rather than down a thin column beside the title.
+            EXPECT_GE(message->width(), RootView::kAlertMinimumWidth - 60);
+            EXPECT_TRUE(box->grab().save(TestSupport::outputPath(
+                QStringLiteral("alert-%1-%2.png").arg(QLatin1String(c.name), dark ? "dark" : "light"))));
+            QTest::keyClick(box, Qt::Key_Escape);
+            ASSERT_TRUE(waitFor([&] { return root->alertBox() == nullptr; }));
+        }
+    }
 }
 
 TEST_F(RootViewTest, ANewAlertReplacesTheShownOneAndAClearedAlertClosesItsBox)
@@ -464,6 +510,37 @@ TEST(AppearanceSetUp, TheThemePaletteIsAppliedAndDecidedAgainWhenTheDesktopTheme
         EXPECT_EQ(
             QApplication::palette().color(QPalette::Window), Theme::palette(false).color(QPalette::Window));
     }
+    TestSupport::ScopedAppearance::apply(savedPalette);
+    QApplication::setFont(savedFont);
+    QApplication::setApplicationName(savedName);
+    QApplication::setApplicationDisplayName(savedDisplayName);
+}
+
+TEST(ApplicationSetUp, QtsOwnTextsAreRussianWhileTheApplicationRuns)
+{
+    const QPalette savedPalette = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+    const QString savedName = QApplication::applicationName();
+    const QString savedDisplayName = QApplication::applicationDisplayName();
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    {
+        auto &application = *qobject_cast<QApplication *>(QCoreApplication::instance());
+        PellistranderApp app(application);
+        EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Тавио"));
+        // The application as assistive tools list it.
+        QAccessibleInterface *accessibleApp = QAccessible::queryAccessibleInterface(qApp);
+        ASSERT_NE(accessibleApp, nullptr);
+        EXPECT_EQ(accessibleApp->text(QAccessible::Name), QStringLiteral("Тавио"));
+        // The standard buttons of message boxes and dialogs, and the file dialog's own labels.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Тавио"), QStringLiteral("Текст"),
+            QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Отмена"));
+        const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+        EXPECT_NE(lookIn, QStringLiteral("Look in:"));
+        EXPECT_TRUE(lookIn.contains(QRegularExpression(QStringLiteral("[а-яА-Я]")))) << lookIn.toStdString();
+    }
+    // The translation goes with the set-up, so the tests that follow see Qt's own texts.
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
     TestSupport::ScopedAppearance::apply(savedPalette);
     QApplication::setFont(savedFont);
     QApplication::setApplicationName(savedName);

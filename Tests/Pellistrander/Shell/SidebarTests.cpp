@@ -302,13 +302,15 @@ TEST_F(SidebarTest, AssistiveToolsSeeEachRowAsASelectableTabNamedByItsTitle)
         QAccessibleInterface *row = QAccessible::queryAccessibleInterface(sidebar.item(section));
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->role(), QAccessible::PageTab);
-        EXPECT_EQ(row->text(QAccessible::Name), SidebarItem::title(section));
+        // Only the journal has a counter here; it is part of the name.
+        EXPECT_EQ(row->text(QAccessible::Name),
+            SidebarItem::title(section)
+                + (section == AppSection::journal ? QStringLiteral(", 2") : QString()));
         EXPECT_TRUE(row->state().focusable);
         EXPECT_TRUE(row->state().selectable);
         EXPECT_EQ(bool(row->state().selected), section == AppSection::overview);
     }
     QAccessibleInterface *journal = QAccessible::queryAccessibleInterface(sidebar.item(AppSection::journal));
-    EXPECT_EQ(journal->text(QAccessible::Description), QStringLiteral("2"));
     ASSERT_NE(journal->actionInterface(), nullptr);
     journal->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(model.section(), AppSection::journal);

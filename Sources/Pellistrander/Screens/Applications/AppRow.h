@@ -54,7 +54,7 @@ public:
     // Where the icon is drawn, in row coordinates.
     QRect iconRect() const;
 
-    // "Дата запуска неизвестна" or "Запуск: 31 дек. 26".
+    // "Дата запуска неизвестна" or "Запуск: 31 дек. 2026".
     static QString lastUsedHeadline(const CleanCore::InstalledApp &app);
     // "Spotlight не сообщает · 1,2 ГБ" or "3 месяца назад · 1,2 ГБ".
     static QString lastUsedDetail(const CleanCore::InstalledApp &app, const QDateTime &now);

@@ -12,6 +12,7 @@
 #include "Components/SelectionBar.h"
 #include "Components/StyledButton.h"
 #include "Components/TagView.h"
+#include "Components/ThemedCheckBox.h"
 #include "Components/ThemedLabel.h"
 #include "Desktop/FileViewer.h"
 #include "Model/AppModel.h"
@@ -26,7 +27,6 @@
 
 #include <DisplayFormat.h>
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -180,9 +180,8 @@ QWidget *ApplicationsView::makeControls()
     m_search->setMaximumWidth(320);
     m_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     second->addWidget(m_search, 1, Qt::AlignVCenter);
-    m_oldOnly = new QCheckBox(QStringLiteral("Только старые"));
+    m_oldOnly = new ThemedCheckBox(QStringLiteral("Только старые"), Typography::font(12));
     m_oldOnly->setObjectName(QStringLiteral("oldOnlyToggle"));
-    m_oldOnly->setFont(Typography::font(12));
     connect(m_oldOnly, &QCheckBox::toggled, this, [this](bool checked) { setShowOldOnly(checked); });
     second->addWidget(m_oldOnly, 0, Qt::AlignVCenter);
     addFlexibleSpace(second);

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class QCheckBox;
 class QComboBox;
 
 namespace Pellistrander {
@@ -31,6 +30,7 @@ class SectionPage;
 class SelectionBar;
 class StyledButton;
 class TagView;
+class ThemedCheckBox;
 class ThemedLabel;
 class VirtualList;
 
@@ -120,7 +120,7 @@ private:
     TagView *m_oldAppsTag = nullptr;
     QComboBox *m_sortPicker = nullptr;
     SearchField *m_search = nullptr;
-    QCheckBox *m_oldOnly = nullptr;
+    ThemedCheckBox *m_oldOnly = nullptr;
     StyledButton *m_selectOld = nullptr;
     StyledButton *m_clearSelection = nullptr;
     Card *m_neverScanned = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Components/ContinuousShape.h"
 #include "Components/PlainButton.h"
+#include "Components/PlainToolTip.h"
 #include "Components/SymbolView.h"
 #include "Components/ThemedLabel.h"
 #include "Theme/Theme.h"
@@ -35,7 +36,7 @@ DuplicateFolderChip::DuplicateFolderChip(
         Typography::font(11.5, QFont::Medium), Theme::label());
     m_path->setObjectName(QStringLiteral("duplicateFolderPath"));
     m_path->setElideMode(Qt::ElideMiddle);
-    m_path->setToolTip(folder);
+    setPlainToolTip(m_path, folder);
     m_remove = new PlainButton(
         QStringLiteral("xmark"), QString(), 9, QFont::Bold, Theme::secondaryLabel(), [this] {
             if (auto remove = m_onRemove)

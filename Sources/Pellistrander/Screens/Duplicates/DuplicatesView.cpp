@@ -9,10 +9,12 @@
 #include "Components/StyledButton.h"
 #include "Components/SymbolView.h"
 #include "Components/TagView.h"
+#include "Components/ThemedCheckBox.h"
 #include "Components/ThemedLabel.h"
 #include "Desktop/FileViewer.h"
 #include "Model/AppModel.h"
 #include "Screens/Duplicates/DuplicateFolderChip.h"
+#include "Screens/Duplicates/DuplicateFolderDialog.h"
 #include "Screens/Duplicates/DuplicateFolderGrid.h"
 #include "Screens/Duplicates/DuplicateNoFoldersHint.h"
 #include "Screens/Kit/RefreshScheduler.h"
@@ -21,13 +23,9 @@
 #include "Theme/Theme.h"
 #include "Theme/Typography.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -175,11 +173,13 @@ QWidget *DuplicatesView::buildSetupCard()
         if (value.isValid())
             m_model.setDuplicateMinSizeMB(value.toInt());
     });
-    m_hidden = new QCheckBox(QStringLiteral("Скрытые файлы"));
+    m_hidden = new ThemedCheckBox(QStringLiteral("Скрытые файлы"), Typography::font(12));
     m_hidden->setObjectName(QStringLiteral("duplicatesIncludeHidden"));
-    m_hidden->setFont(Typography::font(12));
-    connect(m_hidden, &QCheckBox::clicked, this,
-        [this](bool checked) { m_model.setDuplicateIncludeHidden(checked); });
+    // Every change, also the accessible Toggle action's, which sends no `clicked`.
+    connect(m_hidden, &QCheckBox::toggled, this, [this](bool checked) {
+        if (checked != m_model.duplicateIncludeHidden())
+            m_model.setDuplicateIncludeHidden(checked);
+    });
     auto *controls = bareRow(10);
     controls->addWidget(m_addFolder, 0, Qt::AlignVCenter);
     // At least 8 points of free space, with the row's spacing on both sides (Qt adds none before a spacer).
@@ -283,7 +283,8 @@ void DuplicatesView::refreshSetup(bool busy)
     if (m_minSize->currentIndex() != index)
         m_minSize->setCurrentIndex(index);
     m_minSize->setEnabled(!busy);
-    m_hidden->setChecked(m_model.duplicateIncludeHidden());
+    if (m_hidden->isChecked() != m_model.duplicateIncludeHidden())
+        m_hidden->setChecked(m_model.duplicateIncludeHidden());
     m_hidden->setEnabled(!busy);
 
     m_info->setText(infoText(m_model.duplicateMinSizeMB()));
@@ -307,20 +308,7 @@ QString DuplicatesView::scanButtonTitle() const
 
 QStringList DuplicatesView::chooseWithDialog(QWidget *parent, const QString &startFolder)
 {
-    QFileDialog dialog(parent, QStringLiteral("Добавить папки для поиска дубликатов"), startFolder);
-    dialog.setFileMode(QFileDialog::Directory);
-    // Only folders can be chosen, and none can be made from here.
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::ReadOnly);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Добавить"));
-    // The dialog drawn by Qt has room for the explanation below its controls; a desktop dialog has none.
-    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
-        auto *message = new QLabel(QStringLiteral("Выберите папки, в которых нужно искать одинаковые файлы"));
-        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    return DuplicateFolderDialog::choose(parent, startFolder);
 }
 
 void DuplicatesView::chooseFolders()

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QVBoxLayout;
 
@@ -30,6 +29,7 @@ class SectionPage;
 class ProgressStrip;
 class SelectionBar;
 class StyledButton;
+class ThemedCheckBox;
 class ThemedLabel;
 class VirtualList;
 
@@ -52,7 +52,8 @@ public:
     void setFolderChooser(FolderChooser chooser);
     void setFileViewer(std::shared_ptr<FileViewer> fileViewer);
 
-    // The open folder dialog of the desktop: the chooser used unless one is set.
+    // The folder dialog that chooses several folders at once (DuplicateFolderDialog): the chooser used
+    // unless one is set.
     static QStringList chooseWithDialog(QWidget *parent, const QString &startFolder);
     // "0.0 с" below a minute (one decimal, a point), else "2 мин 5 с" from the whole seconds.
     static QString durationText(double seconds);
@@ -111,7 +112,7 @@ private:
     DuplicateNoFoldersHint *m_noFolders = nullptr;
     StyledButton *m_addFolder = nullptr;
     QComboBox *m_minSize = nullptr;
-    QCheckBox *m_hidden = nullptr;
+    ThemedCheckBox *m_hidden = nullptr;
     ThemedLabel *m_info = nullptr;
     StyledButton *m_scan = nullptr;
     NoticeBanner *m_stale = nullptr;

@@ -18,6 +18,8 @@ SectionPage::SectionPage(Metrics metrics, QWidget *parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page is no control: Tab goes from one control to the next, and the page scrolls to each.
+    setFocusPolicy(Qt::NoFocus);
     // The canvas is painted by paintEvent (at paint time, so it follows the appearance).
     viewport()->setAutoFillBackground(false);
 

@@ -1,6 +1,7 @@
 #include "Screens/Kit/VirtualList.h"
 
 #include "Components/DividerLine.h"
+#include "Screens/Kit/AccessibleVirtualList.h"
 #include "Theme/Theme.h"
 
 #include <QAbstractScrollArea>
@@ -40,6 +41,7 @@ VirtualList::VirtualList(RowFactory factory, RowBinder binder, RowHeight height,
     , m_tail(new QWidget(this))
 {
     setObjectName(QStringLiteral("VirtualList"));
+    AccessibleVirtualList::install();
     // Preferred, not Fixed: box layouts bound a fixed item by its size hint, which is stale for a
     // moment after the width changes.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -48,7 +50,7 @@ VirtualList::VirtualList(RowFactory factory, RowBinder binder, RowHeight height,
     // The list itself is the focus stop before its rows (Tab from above enters at the first row in
     // view); the empty tail widget is the stop after them (Backtab from below enters at the last).
     setFocusPolicy(Qt::TabFocus);
-    m_tail->setObjectName(QStringLiteral("VirtualListTail"));
+    m_tail->setObjectName(QLatin1String(kTailObjectName));
     m_tail->setFocusPolicy(Qt::TabFocus);
     m_tail->setGeometry(0, 0, 0, 0);
     m_tail->setAttribute(Qt::WA_TransparentForMouseEvents);

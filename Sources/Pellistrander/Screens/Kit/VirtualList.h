@@ -45,6 +45,8 @@ public:
 
     static constexpr int kDividerTrailingInset = 16;
     static constexpr int kMaximumHeight = 4'000'000;
+    // The name of the empty focus stop after the rows, which is no row.
+    static constexpr const char *kTailObjectName = "VirtualListTail";
 
     VirtualList(RowFactory factory, RowBinder binder, RowHeight height, QWidget *parent = nullptr);
     ~VirtualList() override;

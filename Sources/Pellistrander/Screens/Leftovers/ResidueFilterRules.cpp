@@ -165,19 +165,41 @@ SelectionState ResidueFilterRules::groupSelectionState(
     return SelectionState::mixed;
 }
 
-bool ResidueFilterRules::confirmationPrecedes(const ResidueItem &a, const ResidueItem &b)
-{
-    // Owner keys that collate as the same (the same text, or canonically equivalent spellings) fall
-    // back to the path, so the rule stays a strict ordering for the sort.
-    const int byOwner = TextRules::localizedStandardCompare(ownerKey(a), ownerKey(b));
-    if (byOwner != 0)
-        return byOwner < 0;
-    return TextRules::localizedStandardCompare(a.path(), b.path()) < 0;
-}
-
 void ResidueFilterRules::sortForConfirmation(std::vector<ResidueItem> &items)
 {
-    std::stable_sort(items.begin(), items.end(), &ResidueFilterRules::confirmationPrecedes);
+    std::stable_sort(items.begin(), items.end(), [](const ResidueItem &a, const ResidueItem &b) {
+        return TextRules::localizedLess(ownerKey(a), ownerKey(b));
+    });
+    // Only owner keys that are the same text fall back to the path. Keys that collate as the same but
+    // are spelled differently (canonically equivalent forms) keep their order, so within such a run
+    // each exact key's items are ordered by path among the places those items already hold.
+    for (auto run = items.begin(); run != items.end();) {
+        const QString runKey = ownerKey(*run);
+        const auto runEnd = std::find_if(run, items.end(), [&](const ResidueItem &item) {
+            return TextRules::localizedStandardCompare(ownerKey(item), runKey) != 0;
+        });
+        QStringList sortedKeys;
+        for (auto it = run; it != runEnd; ++it) {
+            const QString key = ownerKey(*it);
+            if (sortedKeys.contains(key))
+                continue;
+            sortedKeys << key;
+            std::vector<qsizetype> places;
+            std::vector<ResidueItem> sameKey;
+            for (auto other = it; other != runEnd; ++other) {
+                if (ownerKey(*other) == key) {
+                    places.push_back(other - items.begin());
+                    sameKey.push_back(*other);
+                }
+            }
+            std::stable_sort(sameKey.begin(), sameKey.end(), [](const ResidueItem &a, const ResidueItem &b) {
+                return TextRules::localizedLess(a.path(), b.path());
+            });
+            for (std::size_t i = 0; i < places.size(); ++i)
+                items[std::size_t(places[i])] = std::move(sameKey[i]);
+        }
+        run = runEnd;
+    }
 }
 
 QList<ConfirmationLine> ResidueFilterRules::confirmationLines(std::vector<ResidueItem> selected)

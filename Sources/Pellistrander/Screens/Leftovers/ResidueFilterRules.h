@@ -50,8 +50,8 @@ public:
     static SelectionState groupSelectionState(const OwnerResidueGroup &group, const PathSet &selectedPaths);
     static qsizetype selectedCount(const OwnerResidueGroup &group, const PathSet &selectedPaths);
 
-    // The confirmation sheet's order: by owner name (the identifier for a possible leftover), then by path.
-    static bool confirmationPrecedes(const CleanCore::ResidueItem &a, const CleanCore::ResidueItem &b);
+    // The confirmation sheet's order: by owner name (the identifier for a possible leftover), then, for
+    // owner names that are the same text, by path.
     static void sortForConfirmation(std::vector<CleanCore::ResidueItem> &items);
     // One line per ticked leftover, in confirmation order, each with a new id.
     static QList<ConfirmationLine> confirmationLines(std::vector<CleanCore::ResidueItem> selected);

@@ -1,7 +1,6 @@
 #include "Screens/Leftovers/ResidueFilterTile.h"
 
 #include "Components/ContinuousShape.h"
-#include "Components/FocusRing.h"
 #include "Theme/SymbolCatalog.h"
 #include "Theme/Theme.h"
 #include "Theme/Typography.h"
@@ -132,6 +131,11 @@ QSize ResidueFilterTile::minimumSizeHint() const
     return QSize(int(2 * kInset + SymbolCatalog::boxSize(kIconPoints)), sizeHint().height());
 }
 
+qreal ResidueFilterTile::focusRingRadius() const
+{
+    return kCornerRadius;
+}
+
 void ResidueFilterTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -194,9 +198,6 @@ void ResidueFilterTile::paintEvent(QPaintEvent *)
         painter.drawText(
             QPointF(sizeLeft, baseline), sizeMetrics.elidedText(sizeText(), Qt::ElideRight, sizeRoom));
     }
-
-    if (showsFocusRing())
-        FocusRing::paint(&painter, bounds, kCornerRadius, this);
 }
 
 void ResidueFilterTile::keyPressEvent(QKeyEvent *event)

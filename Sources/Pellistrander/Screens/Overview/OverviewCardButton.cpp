@@ -1,6 +1,5 @@
 #include "Screens/Overview/OverviewCardButton.h"
 
-#include "Components/FocusRing.h"
 #include "Theme/SymbolCatalog.h"
 #include "Theme/Typography.h"
 
@@ -58,6 +57,11 @@ QSize OverviewCardButton::sizeHint() const
     return QSize(int(std::ceil(width)), int(std::ceil(height)));
 }
 
+qreal OverviewCardButton::focusRingRadius() const
+{
+    return 4.0;
+}
+
 void OverviewCardButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -74,10 +78,6 @@ void OverviewCardButton::paintEvent(QPaintEvent *)
     const qreal box = SymbolCatalog::boxSize(kChevronPoints);
     SymbolCatalog::paint(&painter, QRectF(textWidth + kSpacing, (bounds.height() - box) / 2, box, box),
         kChevron, kChevronPoints, color, QFont::Bold);
-    if (showsFocusRing()) {
-        painter.setOpacity(1);
-        FocusRing::paint(&painter, bounds, 4.0, this);
-    }
 }
 
 } // namespace Pellistrander

@@ -25,6 +25,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    qreal focusRingRadius() const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

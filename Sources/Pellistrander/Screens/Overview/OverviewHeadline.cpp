@@ -42,7 +42,8 @@ qreal OverviewHeadline::drawnPoints() const
 
 QString OverviewHeadline::drawnText() const
 {
-    return QFontMetrics(headlineFont(drawnPoints())).elidedText(text(), Qt::ElideRight, width());
+    // Cut with the same fractional metrics that chose the size.
+    return QFontMetricsF(headlineFont(drawnPoints())).elidedText(text(), Qt::ElideRight, width());
 }
 
 QSize OverviewHeadline::sizeHint() const

@@ -72,7 +72,7 @@ TEST(AppRow, ShowsNameVersionAndLastUse)
     EXPECT_EQ(h.row->nameLabel()->text(), QStringLiteral("Telegram"));
     EXPECT_EQ(h.row->versionLabel()->text(), QStringLiteral("Версия 10.5 · ru.keepcoder.Telegram"));
     // 95 days before 1 March 2026, 12:00 UTC.
-    EXPECT_EQ(h.row->headlineLabel()->text(), QStringLiteral("Запуск: 26 нояб. 25"));
+    EXPECT_EQ(h.row->headlineLabel()->text(), QStringLiteral("Запуск: 26 нояб. 2025"));
     EXPECT_EQ(h.row->headlineLabel()->color(), Theme::label());
     EXPECT_EQ(h.row->detailLabel()->text(), QStringLiteral("3 месяца назад · 150 МБ"));
     EXPECT_TRUE(h.row->oldTag()->isHidden());

@@ -26,6 +26,7 @@
 #include <AppModelFixture.h>
 #include <InstalledAppBuilder.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -344,6 +345,25 @@ TEST_F(ApplicationsScreen, SortPickerAndSearchShapeTheList)
     settle();
     EXPECT_EQ(rowNames().size(), 4);
     EXPECT_EQ(text("listCount"), QStringLiteral("4 приложения"));
+}
+
+TEST_F(ApplicationsScreen, OldOnlyFollowsTheBoxHoweverItIsToggled)
+{
+    scanned({ AppSpec("Ancient").used(800), AppSpec("Fresh").used(1) });
+    open();
+    view->setSort(AppSort::name);
+    auto *oldOnly = child<QCheckBox>("oldOnlyToggle");
+    ASSERT_NE(oldOnly, nullptr);
+    for (const auto &way : TestSupport::toggleWays()) {
+        SCOPED_TRACE(way.name);
+        const bool before = view->showOldOnly();
+        way.toggle(oldOnly);
+        settle();
+        EXPECT_EQ(view->showOldOnly(), !before);
+        EXPECT_EQ(oldOnly->isChecked(), view->showOldOnly());
+        EXPECT_EQ(rowNames(),
+            view->showOldOnly() ? QStringList({ "Ancient" }) : QStringList({ "Ancient", "Fresh" }));
+    }
 }
 
 TEST_F(ApplicationsScreen, OldOnlyFilterTagsTheHeaderAndResetFilterKeepsTheOrdering)

@@ -2,6 +2,7 @@
 // the progress of a search, the results and their selection, the group cards and the confirmation.
 
 #include "AppModelFixture.h"
+#include "QtPrinters.h"
 
 #include "Components/CheckButton.h"
 #include "Components/CleanupConfirmSheet.h"
@@ -15,10 +16,12 @@
 #include "Components/SelectionBar.h"
 #include "Components/StyledButton.h"
 #include "Components/TagView.h"
+#include "Components/ThemedCheckBox.h"
 #include "Components/ThemedLabel.h"
 #include "Desktop/FileViewer.h"
 #include "Screens/Duplicates/DuplicateFileRow.h"
 #include "Screens/Duplicates/DuplicateFolderChip.h"
+#include "Screens/Duplicates/DuplicateFolderDialog.h"
 #include "Screens/Duplicates/DuplicateFolderGrid.h"
 #include "Screens/Duplicates/DuplicateGroupCard.h"
 #include "Screens/Duplicates/DuplicateMetric.h"
@@ -31,6 +34,7 @@
 
 #include <DisplayFormat.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -39,14 +43,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -243,8 +251,10 @@ TEST_F(DuplicatesViewTest, FoldersShowAsChipsWithTheHomeAsTilde)
     auto *first = static_cast<DuplicateFolderChip *>(chips[0]);
     auto *second = static_cast<DuplicateFolderChip *>(chips[1]);
     EXPECT_EQ(first->pathLabel()->text(), QStringLiteral("~/Downloads"));
-    EXPECT_EQ(first->pathLabel()->toolTip(), downloads);
-    EXPECT_EQ(second->pathLabel()->toolTip(), deep);
+    // The tooltip holds the whole path (as literal rich text; see the hostile names below).
+    EXPECT_EQ(first->pathLabel()->accessibleDescription(), downloads);
+    EXPECT_EQ(second->pathLabel()->accessibleDescription(), deep);
+    EXPECT_TRUE(first->pathLabel()->toolTip().contains(downloads));
     EXPECT_EQ(first->removeButton()->toolTip(), QStringLiteral("Убрать папку из поиска"));
 
     auto *scan = find<StyledButton>("duplicatesScan");
@@ -409,6 +419,57 @@ TEST_F(DuplicatesViewTest, ChangedSettingsAfterASearchShowTheStaleNoticeUntilSet
     settle();
     EXPECT_FALSE(model().duplicateIncludeHidden());
     EXPECT_FALSE(shown("duplicatesStale"));
+}
+
+TEST_F(DuplicatesViewTest, HiddenFilesFollowsTheBoxHoweverItIsToggled)
+{
+    view();
+    auto *hidden = find<QCheckBox>("duplicatesIncludeHidden");
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(hidden);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::CheckBox);
+    for (const auto &way : TestSupport::toggleWays()) {
+        SCOPED_TRACE(way.name);
+        const bool before = model().duplicateIncludeHidden();
+        way.toggle(hidden);
+        settle();
+        EXPECT_EQ(model().duplicateIncludeHidden(), !before);
+        EXPECT_EQ(hidden->isChecked(), model().duplicateIncludeHidden());
+        EXPECT_EQ(bool(accessible->state().checked), model().duplicateIncludeHidden());
+    }
+}
+
+TEST_F(DuplicatesViewTest, TheHiddenFilesBoxIsDrawnWithTheThemeInBothAppearances)
+{
+    view();
+    auto *hidden = find<ThemedCheckBox>("duplicatesIncludeHidden");
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        TestSupport::ScopedAppearance appearance(dark);
+        for (const bool ticked : { false, true }) {
+            model().setDuplicateIncludeHidden(ticked);
+            settle();
+            auto *card = find<QWidget>("duplicatesSetupCard");
+            const QImage image = TestSupport::render(card);
+            image.save(outputPath(QStringLiteral("duplicates-setup-%1-%2.png")
+                                      .arg(dark ? "dark" : "light", ticked ? "ticked" : "empty")));
+            const QRect box = hidden->boxRect().translated(hidden->mapTo(card, QPoint()));
+            const QColor surface = Theme::surface().resolved(dark);
+            // An empty box shows the card through it inside a strong border line; a ticked one is accent.
+            const QColor inside = TestSupport::pixel(image, box.topLeft() + QPoint(2, box.height() / 2));
+            const QColor edge = TestSupport::pixel(image, box.topLeft() + QPoint(0, box.height() / 2));
+            if (ticked) {
+                EXPECT_TRUE(TestSupport::near(inside, Theme::accent().resolved(dark), 6))
+                    << TestSupport::describe(inside).toStdString();
+            } else {
+                EXPECT_TRUE(TestSupport::near(inside, surface))
+                    << TestSupport::describe(inside).toStdString();
+                EXPECT_TRUE(TestSupport::near(
+                    edge, TestSupport::over(Theme::borderStrong().resolved(dark), surface), 24))
+                    << TestSupport::describe(edge).toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(DuplicatesViewTest, TheStaleNoticeNeverShowsBeforeTheFirstSearch)
@@ -887,8 +948,7 @@ TEST_F(DuplicatesViewTest, TheKeptRowHasTheMarkerAndTagButNoControls)
         QStringLiteral("Оставить эту копию, а прежний оригинал отметить для перемещения"));
     EXPECT_EQ(extra->nameLabel()->text(), QStringLiteral("IMG_0001.jpg"));
     EXPECT_EQ(extra->folderLabel()->text(), QStringLiteral("~/Photos/2"));
-    EXPECT_EQ(extra->modifiedLabel()->text(),
-        QStringLiteral("изменён ") + CleanCore::DisplayFormat::date(day(2024, 1, 2)));
+    EXPECT_EQ(extra->modifiedLabel()->text(), QStringLiteral("изменён 2 янв. 2024"));
     EXPECT_EQ(extra->sizeLabel()->text(), QStringLiteral("2 МБ"));
 
     QTest::mouseClick(extra->checkButton(), Qt::LeftButton);
@@ -1134,38 +1194,219 @@ TEST_F(DuplicatesViewTest, TwentyThousandGroupsMakeOnlyTheCardsInView)
 
 // ---- Platform services ----
 
-TEST_F(DuplicatesViewTest, TheFolderDialogAsksForFoldersOnlyAndReturnsTheChosenOne)
+// What a run of the folder dialog showed; filled while it is up.
+struct FolderDialogRun {
+    bool shown = false;
+    QString directory;
+    QString lineEdit;
+    bool hasMessage = false;
+    bool acceptEnabled = false;
+};
+
+// Once the folder dialog is up: clicks `names` in its list in that order (the later ones with Ctrl
+// held, as a user picks several) and presses its accept button; with no names it is cancelled.
+void driveFolderDialog(const QStringList &names, FolderDialogRun &run, const QString &screenshot = {})
 {
-    const QString start = makeFolder(QStringLiteral("Downloads"));
-    const QString chosen = makeFolder(QStringLiteral("Downloads/Фото"));
-    for (const bool accept : { false, true }) {
-        SCOPED_TRACE(accept ? "accepted" : "cancelled");
-        bool inspected = false;
-        QTimer::singleShot(0, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    // The dialog comes up in a nested event loop; until it is there, look again on the next turns.
+    auto attempt = std::make_shared<std::function<void(int)>>();
+    *attempt = [names, &run, screenshot, attempt](int triesLeft) {
+        if (!qobject_cast<DuplicateFolderDialog *>(QApplication::activeModalWidget()) && triesLeft > 0) {
+            QTimer::singleShot(5, [attempt, triesLeft] { (*attempt)(triesLeft - 1); });
+            return;
+        }
+        auto drive = [&] {
+            auto *dialog = qobject_cast<DuplicateFolderDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            inspected = true;
+            run.shown = true;
+            run.directory = QDir(dialog->directory()).canonicalPath();
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Добавить папки для поиска дубликатов"));
             EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
             EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
             EXPECT_TRUE(dialog->testOption(QFileDialog::ReadOnly));
             EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Добавить"));
-            EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(start).canonicalPath());
-            if (accept) {
-                dialog->grab().save(outputPath(QStringLiteral("duplicates-folder-dialog.png")));
-                dialog->selectFile(chosen);
-                QMetaObject::invokeMethod(dialog, "accept");
-            } else {
-                dialog->reject();
+            auto *lineEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(lineEdit, nullptr);
+            run.lineEdit = lineEdit->text();
+            for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                if (label->isVisible()
+                    && label->text()
+                        == QStringLiteral("Выберите папки, в которых нужно искать одинаковые файлы"))
+                    run.hasMessage = true;
             }
-        });
-        const QStringList result = DuplicatesView::chooseWithDialog(nullptr, start);
-        EXPECT_TRUE(inspected);
-        if (accept) {
-            ASSERT_EQ(result.size(), 1);
-            EXPECT_EQ(QDir(result[0]).canonicalPath(), QDir(chosen).canonicalPath());
-        } else {
-            EXPECT_TRUE(result.isEmpty());
-        }
+            if (names.isEmpty())
+                return;
+            auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            ASSERT_NE(list, nullptr);
+            auto rowOf = [list](const QString &name) {
+                const QAbstractItemModel *model = list->model();
+                for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, list->rootIndex());
+                    if (index.data().toString() == name)
+                        return index;
+                }
+                return QModelIndex();
+            };
+            // The dialog lists the folder on a thread of its own.
+            ASSERT_TRUE(ModelTesting::waitFor([&] {
+                return std::all_of(
+                    names.begin(), names.end(), [&](const QString &n) { return rowOf(n).isValid(); });
+            }));
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const QModelIndex index = rowOf(names[i]);
+                list->scrollTo(index);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                    i == 0 ? Qt::NoModifier : Qt::ControlModifier, list->visualRect(index).center());
+            }
+            if (!screenshot.isEmpty())
+                dialog->grab().save(outputPath(screenshot));
+            QPushButton *accept = nullptr;
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("Добавить"))
+                    accept = button;
+            }
+            ASSERT_NE(accept, nullptr);
+            run.acceptEnabled = accept->isEnabled();
+            QTest::mouseClick(accept, Qt::LeftButton);
+        };
+        drive();
+        // Whatever went wrong above, the dialog must not stay up.
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+        *attempt = nullptr;
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(2000); });
+}
+
+// The canonical paths, one per line, so that a failure shows them.
+std::string canonical(const QStringList &paths)
+{
+    QStringList result;
+    for (const QString &path : paths)
+        result << QDir(path).canonicalPath();
+    return result.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(DuplicatesViewTest, TheFolderDialogChoosesSeveralFoldersAtOnceInTheOrderItListsThem)
+{
+    const QString start = makeFolder(QStringLiteral("Downloads"));
+    const QString alpha = makeFolder(QStringLiteral("Downloads/alpha"));
+    const QString beta = makeFolder(QStringLiteral("Downloads/beta"));
+    const QString gamma = makeFolder(QStringLiteral("Downloads/gamma"));
+    makeFolder(QStringLiteral("Downloads/delta"));
+
+    FolderDialogRun cancelled;
+    driveFolderDialog({}, cancelled);
+    EXPECT_TRUE(DuplicatesView::chooseWithDialog(nullptr, start).isEmpty());
+    EXPECT_TRUE(cancelled.shown);
+    EXPECT_TRUE(cancelled.hasMessage);
+    EXPECT_EQ(cancelled.directory, QDir(start).canonicalPath());
+
+    FolderDialogRun chosen;
+    driveFolderDialog({ "gamma", "alpha", "beta" }, chosen, QStringLiteral("duplicates-folder-dialog.png"));
+    const QStringList result = DuplicatesView::chooseWithDialog(nullptr, start);
+    EXPECT_TRUE(chosen.acceptEnabled);
+    EXPECT_EQ(canonical(result), canonical({ alpha, beta, gamma }));
+}
+
+TEST_F(DuplicatesViewTest, ThreeFoldersChosenInOneGoAreAllAdded)
+{
+    makeFolder(QStringLiteral("Downloads"));
+    const QString alpha = makeFolder(QStringLiteral("Downloads/alpha"));
+    const QString beta = makeFolder(QStringLiteral("Downloads/beta"));
+    const QString gamma = makeFolder(QStringLiteral("Downloads/gamma"));
+    view().setFolderChooser(&DuplicatesView::chooseWithDialog);
+    FolderDialogRun run;
+    driveFolderDialog({ "beta", "gamma", "alpha" }, run);
+    QTest::mouseClick(find<StyledButton>("duplicatesAddFolder"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(run.shown);
+    EXPECT_EQ(canonical(model().duplicateFolders()), canonical({ alpha, beta, gamma }));
+    EXPECT_FALSE(model().alert().has_value());
+    EXPECT_EQ(find<DuplicateFolderGrid>("duplicateFolderGrid")->chips().size(), 3u);
+}
+
+TEST_F(DuplicatesViewTest, TheFolderDialogOpensInAFolderThatExists)
+{
+    // No Downloads in this home: the dialog opens in the nearest folder that exists, with an empty
+    // name field, so Return does not complain about a missing folder.
+    const QString documents = makeFolder(QStringLiteral("Documents"));
+    struct Case {
+        QString start;
+        QString expected;
+    };
+    const std::vector<Case> cases {
+        { homePath(QStringLiteral("Downloads")), home() },
+        { homePath(QStringLiteral("Documents/gone/deeper")), documents },
+        { QString(), QDir::homePath() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start.toStdString());
+        EXPECT_EQ(canonical({ DuplicateFolderDialog::existingStart(c.start) }), canonical({ c.expected }));
+        FolderDialogRun run;
+        driveFolderDialog({}, run);
+        DuplicatesView::chooseWithDialog(nullptr, c.start);
+        EXPECT_TRUE(run.shown);
+        EXPECT_EQ(run.directory.toStdString(), canonical({ c.expected }));
+        EXPECT_EQ(run.lineEdit, QString());
     }
+}
+
+// ---- Text from disk ----
+
+// Names that markup or a careless decoder would change: tags, an entity, a line break, and bytes that
+// are not UTF-8 (as Qt decodes them).
+const std::vector<std::pair<const char *, QString>> kHostileNames {
+    { "bold tag", QStringLiteral("<b>Фото</b>") },
+    { "image tag", QStringLiteral("<img src=x>") },
+    { "entity", QStringLiteral("&amp;") },
+    { "line break", QStringLiteral("две\nстроки") },
+    { "invalid UTF-8", QString::fromUtf8("bad\xff\xfe") },
+};
+
+TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndTooltips)
+{
+    QStringList folders;
+    std::vector<DuplicateGroup> groups;
+    char fill = 'a';
+    for (const auto &[what, name] : kHostileNames) {
+        folders << homePath(name);
+        groups.push_back(DuplicateGroup(hashOf(fill++), 4096,
+            { DuplicateFile(homePath(name + QStringLiteral("/") + name), 4096, day(2024, 1, 1)),
+                DuplicateFile(homePath(QStringLiteral("Копии/") + name), 4096, day(2024, 1, 2)) }));
+    }
+    model().setDuplicateFolders(folders);
+    showResults(std::move(groups));
+    view();
+
+    const auto chips = find<DuplicateFolderGrid>("duplicateFolderGrid")->chips();
+    ASSERT_EQ(chips.size(), kHostileNames.size());
+    for (std::size_t i = 0; i < kHostileNames.size(); ++i) {
+        const auto &[what, name] = kHostileNames[i];
+        SCOPED_TRACE(what);
+        const QString folder = homePath(name);
+        auto *path = chips[i]->findChild<ThemedLabel *>(QStringLiteral("duplicateFolderPath"));
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->textFormat(), Qt::PlainText);
+        EXPECT_EQ(path->text(), QStringLiteral("~/") + name);
+        // The tooltip is always read as rich text, and that rich text says exactly the path.
+        const QString tip = path->toolTip();
+        EXPECT_TRUE(Qt::mightBeRichText(tip)) << tip.toStdString();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        EXPECT_EQ(shown.toPlainText(), folder) << tip.toStdString();
+        EXPECT_EQ(path->accessibleDescription(), folder);
+
+        DuplicateGroupCard *group = card(int(i));
+        ASSERT_NE(group, nullptr);
+        const auto rows = group->rows();
+        ASSERT_EQ(rows.size(), 2u);
+        // "</b>" holds a slash, so that name is a folder and a file inside it.
+        const QString relative = name + QStringLiteral("/") + name;
+        EXPECT_EQ(rows[0]->nameLabel()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(rows[0]->nameLabel()->text(), relative.section(QLatin1Char('/'), -1));
+        EXPECT_EQ(rows[0]->folderLabel()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(
+            rows[0]->folderLabel()->text(), QStringLiteral("~/") + relative.section(QLatin1Char('/'), 0, -2));
+    }
+    save(QStringLiteral("duplicates-hostile-names.png"));
 }

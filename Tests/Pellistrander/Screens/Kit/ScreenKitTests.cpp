@@ -9,6 +9,7 @@
 #include "Theme/Theme.h"
 #include "WidgetTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
@@ -777,4 +778,36 @@ TEST(RefreshScheduler, APendingRefreshIsDroppedWithItsOwner)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshes, 0);
+}
+
+TEST(VirtualList, AssistiveToolsReadTheRowsInTheOrderOnScreen)
+{
+    ListPage p(kRows);
+    ASSERT_TRUE(TestSupport::showAndWait(&p.page));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(p.list);
+    ASSERT_NE(list, nullptr);
+    // Each scroll rebinds pooled rows: those leaving at the top come back at the bottom.
+    for (const int position : { 0, 400, 1300, 900, 5000 }) {
+        SCOPED_TRACE(position);
+        p.scrollTo(position);
+        std::vector<int> indexes;
+        bool hiddenSeen = false;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface *child = list->child(i);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(list->indexOfChild(child), i);
+            auto *row = qobject_cast<QWidget *>(child->object());
+            ASSERT_NE(row, nullptr);
+            EXPECT_NE(row->objectName(), QLatin1String(VirtualList::kTailObjectName));
+            if (child->state().invisible) {
+                hiddenSeen = true;
+                continue;
+            }
+            EXPECT_FALSE(hiddenSeen) << "a row in use after a row out of use";
+            indexes.push_back(row->property("index").toInt());
+        }
+        ASSERT_FALSE(indexes.empty());
+        EXPECT_TRUE(std::is_sorted(indexes.begin(), indexes.end()));
+        EXPECT_EQ(std::adjacent_find(indexes.begin(), indexes.end()), indexes.end());
+    }
 }

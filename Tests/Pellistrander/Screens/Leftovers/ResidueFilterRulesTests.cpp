@@ -7,6 +7,8 @@
 
 #include "Screens/Leftovers/ResidueFilterRules.h"
 
+#include <TextRules.h>
+
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -302,6 +304,39 @@ TEST(ResidueFilterRulesConfirmation, OrderedByOwnerThenPathWithOrphansPlacedById
     // "com.gone" sorts among the owner names (after "arc"), "Zz" after "Zoom"; Zoom's two items by path.
     EXPECT_EQ(
         names(selected), (QStringList { "com.arc", "com.gone.plist", "us.zoom", "com.zoom.plist", "Zz" }));
+}
+
+TEST(ResidueFilterRulesConfirmation, OnlyOwnerNamesThatAreTheSameTextFallBackToThePath)
+{
+    // "Café" precomposed and with a combining accent collate as the same but are different texts.
+    const QString composed = QStringLiteral("Caf\u00e9");
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    ASSERT_EQ(CleanCore::TextRules::localizedStandardCompare(composed, decomposed), 0);
+    struct Case {
+        const char *what;
+        std::vector<ResidueItem> selected;
+        QStringList expected;
+    };
+    const std::vector<Case> cases {
+        { "two spellings keep their order although the paths are the other way round",
+            { strong(kLibrary, "Caches/z.one", 1, "com.one", composed),
+                strong(kLibrary, "Caches/a.two", 1, "com.two", decomposed) },
+            { "z.one", "a.two" } },
+        { "the same spelling is ordered by path among the places it holds",
+            { strong(kLibrary, "Caches/z.one", 1, "com.one", composed),
+                strong(kLibrary, "Caches/m.one", 1, "com.one", composed),
+                strong(kLibrary, "Caches/a.two", 1, "com.two", decomposed) },
+            { "m.one", "z.one", "a.two" } },
+        { "the same text by path, whatever the identifiers",
+            { strong(kLibrary, "Caches/b", 1, "com.b", "Same"),
+                strong(kLibrary, "Caches/a", 1, "com.a", "Same") },
+            { "a", "b" } },
+    };
+    for (const Case &c : cases) {
+        std::vector<ResidueItem> selected = c.selected;
+        ResidueFilterRules::sortForConfirmation(selected);
+        EXPECT_EQ(names(selected), c.expected) << c.what;
+    }
 }
 
 TEST(ResidueFilterRulesConfirmation, LinesDescribeEachLeftoverWithFreshIDs)

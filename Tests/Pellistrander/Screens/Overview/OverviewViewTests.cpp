@@ -24,10 +24,12 @@
 #include "Screens/Overview/OverviewStatCard.h"
 #include "Screens/Overview/OverviewView.h"
 #include "Screens/Overview/SafetyStep.h"
+#include "Theme/Typography.h"
 
 #include <DisplayFormat.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QScrollArea>
@@ -807,4 +809,83 @@ TEST_F(OverviewViewTest, Screenshots)
     settle();
     QCoreApplication::processEvents();
     EXPECT_GT(view.page()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(OverviewViewTest, EveryTabStopIsAControlWithAName)
+{
+    AppModel &model = makeModel();
+    OverviewView &view = makeView(model, 600);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QWidget *first = nullptr;
+    QStringList seen;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        if (focused == first)
+            break;
+        if (!first)
+            first = focused;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_NE(accessible, nullptr);
+        const QString name = accessible->text(QAccessible::Name);
+        seen << QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(':') + name;
+        EXPECT_FALSE(name.isEmpty()) << seen.join(QStringLiteral(" → ")).toStdString();
+    }
+}
+
+TEST(OverviewHeadlineTest, ShrinksBeforeItCutsAtEveryWidthWhereTheSmallestSizeFits)
+{
+    for (const QString &text : { QStringLiteral("25 старых приложений"),
+             QStringLiteral("1,2 ГБ лишних копий"), QStringLiteral("Связано: 148 · возможных: 37") }) {
+        SCOPED_TRACE(text.toStdString());
+        OverviewHeadline headline;
+        headline.setText(text);
+        const QFont smallest = Typography::font(
+            OverviewHeadline::kPoints * OverviewHeadline::kMinimumScale, QFont::Bold, FontDesign::rounded);
+        const int fits = int(std::ceil(QFontMetricsF(smallest).horizontalAdvance(text)));
+        const int natural = int(std::ceil(QFontMetricsF(headline.font()).horizontalAdvance(text)));
+        for (int width = fits; width <= natural + 1; ++width) {
+            headline.setFixedWidth(width);
+            EXPECT_EQ(headline.drawnText(), text)
+                << "cut at " << width << " points (fits from " << fits << ")";
+        }
+        headline.setFixedWidth(fits - 8);
+        EXPECT_NEAR(
+            headline.drawnPoints(), OverviewHeadline::kPoints * OverviewHeadline::kMinimumScale, 0.01);
+        EXPECT_TRUE(headline.drawnText().endsWith(QChar(0x2026)));
+    }
+}
+
+TEST_F(OverviewViewTest, AtTheNarrowestWindowTheHeadlineShrinksAndIsCutOnlyBelowTheSmallestSize)
+{
+    AppModel &model = makeModel();
+    model.setApps(apps(25, 3));
+    model.setAppsScannedAt(m_now);
+    OverviewView &view = makeView(model, 720);
+    const QFont smallest = Typography::font(
+        OverviewHeadline::kPoints * OverviewHeadline::kMinimumScale, QFont::Bold, FontDesign::rounded);
+    // The content beside the sidebar of a window at its minimum width; at 720 points high the page
+    // scrolls, and its scroll bar takes some of the width.
+    for (const int height : { 720, 1000 }) {
+        for (const bool dark : { false, true }) {
+            SCOPED_TRACE(std::to_string(height) + (dark ? " dark" : " light"));
+            TestSupport::ScopedAppearance appearance(dark);
+            view.resize(1080 - 232 - 1, height);
+            settle();
+            QCoreApplication::processEvents();
+            save(QStringLiteral("overview-1080x%1-%2.png").arg(height).arg(dark ? "dark" : "light"));
+            OverviewHeadline *headline = view.applicationsCard()->headline();
+            ASSERT_EQ(headline->text(), QStringLiteral("25 старых приложений"));
+            const qreal needed = QFontMetricsF(smallest).horizontalAdvance(headline->text());
+            if (needed <= headline->width()) {
+                EXPECT_EQ(headline->drawnText(), headline->text()) << headline->width() << " points";
+            } else {
+                EXPECT_NEAR(headline->drawnPoints(),
+                    OverviewHeadline::kPoints * OverviewHeadline::kMinimumScale, 0.01);
+                EXPECT_TRUE(headline->drawnText().endsWith(QChar(0x2026)));
+            }
+        }
+    }
 }
