@@ -38,7 +38,8 @@ inline void check(const QByteArray &bytes, bool xml)
         keepRefusal(bytes);
         return;
     }
-    if (!convert)
+    // libplist ends a CDATA section at the next tag, not at "]]>".
+    if (!convert || (xml && bytes.contains("<![CDATA[")))
         return;
     const std::optional<QString> difference = TestSupport::plistDifference(
         *ours, reference.value, xml && TestSupport::hasOctalLookingInteger(bytes));

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -40,6 +41,14 @@ inline uint64_t bigEndian(const unsigned char *data, int64_t offset, int width)
     for (int i = 0; i < width; ++i)
         value = (value << 8) | data[offset + i];
     return value;
+}
+
+// libplist's UTF-8, without dropping a byte-order mark at the start as QString::fromUtf8 does.
+inline QString fromUtf8(const char *text, qsizetype length = -1)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(text, length < 0 ? qsizetype(std::strlen(text)) : length));
 }
 
 // A binary list whose object graph libplist can copy out: no cycle, nesting and values (every use
@@ -238,7 +247,7 @@ inline QVariant toVariant(plist_t node)
     case PLIST_STRING: {
         uint64_t length = 0;
         const char *text = plist_get_string_ptr(node, &length);
-        return QVariant(QString::fromUtf8(text ? text : "", text ? qsizetype(length) : 0));
+        return QVariant(text ? fromUtf8(text, qsizetype(length)) : QString());
     }
     case PLIST_DATA: {
         uint64_t length = 0;
@@ -273,7 +282,7 @@ inline QVariant toVariant(plist_t node)
                 std::free(key);
                 break;
             }
-            map.insert(QString::fromUtf8(key ? key : ""), toVariant(value));
+            map.insert(key ? fromUtf8(key) : QString(), toVariant(value));
             std::free(key);
         }
         std::free(iterator);
@@ -370,6 +379,13 @@ inline bool hasTextLibplistCannotKeep(const QVariant &value)
     return false;
 }
 
+// Text as an XML reader gives it: every line end a "\n".
+inline QString xmlLineEnds(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 // Where our value and libplist's differ, a description of the first difference; nothing when they
 // agree. Tolerated: dates within a millisecond (libplist keeps microseconds, we milliseconds),
 // libplist's unfaithful dates, line ends in XML text (XML reads "\r\n" as "\n", libplist keeps
@@ -402,7 +418,14 @@ inline std::optional<QString> plistDifference(
             break;
         }
         case QMetaType::QVariantMap: {
-            const QVariantMap x = a.toMap(), y = b.toMap();
+            const QVariantMap x = a.toMap();
+            QVariantMap y = b.toMap();
+            if (x.keys() != y.keys()) {
+                QVariantMap lineEnds;
+                for (auto it = y.cbegin(); it != y.cend(); ++it)
+                    lineEnds.insert(xmlLineEnds(it.key()), it.value());
+                y = lineEnds;
+            }
             if (x.keys() != y.keys())
                 return pair.path + QStringLiteral(": keys differ");
             for (auto it = x.cbegin(); it != x.cend(); ++it)
@@ -411,11 +434,8 @@ inline std::optional<QString> plistDifference(
         }
         case QMetaType::QString: {
             const QString x = a.toString();
-            QString y = b.toString();
-            if (x != y
-                && x
-                    != y.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                           .replace(QLatin1Char('\r'), QLatin1Char('\n')))
+            const QString y = b.toString();
+            if (x != y && x != xmlLineEnds(y))
                 return pair.path + QStringLiteral(": text differs");
             break;
         }

@@ -35,6 +35,15 @@ std::optional<QDateTime> dateFromPlistSeconds(double seconds)
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
+// UTF-8 with invalid bytes replaced; unlike QString::fromUtf8, a byte-order mark at the start of a
+// value is part of the value.
+QString fromUtf8Exactly(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 // ---- XML ----
 
 bool isXmlSpace(QChar c)
@@ -227,6 +236,27 @@ std::optional<QVariant> xmlScalar(QStringView name, const QString &text)
     return std::nullopt;
 }
 
+// The text of the element just opened, up to its end. An element inside, or an entity the reader
+// could not resolve (QXmlStreamReader::readElementText would leave it out), makes it unreadable.
+std::optional<QString> elementText(QXmlStreamReader &reader)
+{
+    QString text;
+    for (;;) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Characters:
+            text += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            return text;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+}
+
 std::optional<QVariant> parseXml(const QByteArray &data)
 {
     std::optional<QString> text = xmlText(data);
@@ -288,10 +318,10 @@ std::optional<QVariant> parseXml(const QByteArray &data)
             if (name == u"key") {
                 if (open.empty() || !open.back().isDict || open.back().pendingKey)
                     return std::nullopt;
-                QString key = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-                if (reader.hasError())
+                std::optional<QString> key = elementText(reader);
+                if (!key)
                     return std::nullopt;
-                open.back().pendingKey = std::move(key);
+                open.back().pendingKey = std::move(*key);
                 break;
             }
             if (++values > PropertyList::maxValues)
@@ -303,10 +333,10 @@ std::optional<QVariant> parseXml(const QByteArray &data)
                 break;
             }
             const QString elementName = name.toString();
-            const QString content = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-            if (reader.hasError())
+            const std::optional<QString> content = elementText(reader);
+            if (!content)
                 return std::nullopt;
-            std::optional<QVariant> value = xmlScalar(elementName, content);
+            std::optional<QVariant> value = xmlScalar(elementName, *content);
             if (!value || !place(std::move(*value)))
                 return std::nullopt;
             break;
@@ -551,7 +581,7 @@ private:
             if (type == 0x4) {
                 object.value = QVariant(QByteArray(begin, qsizetype(count)));
             } else if (type == 0x5) {
-                object.value = QVariant(QString::fromUtf8(begin, qsizetype(count)));
+                object.value = QVariant(fromUtf8Exactly(QByteArrayView(begin, qsizetype(count))));
             } else {
                 QString text(qsizetype(count), Qt::Uninitialized);
                 for (quint64 i = 0; i < count; ++i)

@@ -672,6 +672,12 @@ TEST(PropertyList, XmlIsReadStrictly)
         { "no value", plist(""), std::nullopt },
         { "unknown element", plist("<array><uid>1</uid></array>"), std::nullopt },
         { "undeclared entity", plist("<string>&foo;</string>"), std::nullopt },
+        // With an external document type an undeclared entity is no XML error, yet its text is unknown.
+        { "unresolved entity in text",
+            "<!DOCTYPE plist SYSTEM \"plist.dtd\">" + plist("<string>a&foo;b</string>"), std::nullopt },
+        { "unresolved entity in a key",
+            "<!DOCTYPE plist SYSTEM \"plist.dtd\">" + plist("<dict><key>&foo;</key><true/></dict>"),
+            std::nullopt },
         { "internal entities",
             "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
                 + plist("<string>&b;</string>"),
