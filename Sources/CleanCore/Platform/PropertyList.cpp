@@ -163,6 +163,9 @@ std::optional<QByteArray> xmlData(QStringView text)
             return std::nullopt;
         base64.append(char(c.unicode()));
     }
+    // Whole groups of four: Qt would decode a cut-off last group as well.
+    if (base64.size() % 4 != 0)
+        return std::nullopt;
     QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
         base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)

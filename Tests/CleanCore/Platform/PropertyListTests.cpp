@@ -662,6 +662,7 @@ TEST(PropertyList, XmlIsReadStrictly)
         { "date without its zone", plist("<date>2023-04-05T06:07:08</date>"), std::nullopt },
         { "date that does not exist", plist("<date>2023-02-30T06:07:08Z</date>"), std::nullopt },
         { "data that is not base64", plist("<data>A*AE</data>"), std::nullopt },
+        { "data cut off inside a group", plist("<data>AAH/cG</data>"), std::nullopt },
         { "text between values", plist("<array><true/>junk<false/></array>"), std::nullopt },
         { "element inside a string", plist("<string>a<b/>c</string>"), std::nullopt },
         { "content in a boolean", plist("<true>yes</true>"), std::nullopt },
