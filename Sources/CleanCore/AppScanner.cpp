@@ -110,7 +110,7 @@ InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) co
             = firstFilledText(*info, { "CFBundleDisplayName", "CFBundleName" }).value_or(baseName);
         const QString version = firstFilledText(*info, { "CFBundleShortVersionString", "CFBundleVersion" })
                                     .value_or(QStringLiteral("—"));
-        const std::optional<QDateTime> lastUsed = spotlightLastUsedDate(standardized);
+        const std::optional<QDateTime> lastUsed = spotlightLastUsedDate(standardized, *info);
         const std::optional<LastUsedSource> lastUsedSource
             = lastUsed ? std::optional(LastUsedSource::spotlight) : std::nullopt;
         const qint64 sizeBytes = PathSafety::allocatedSize(standardized, *m_fileManager);
@@ -167,11 +167,12 @@ std::optional<QVariantMap> AppScanner::readInfoPlist(const QString &bundlePath)
     return PropertyList::readInfoPlist(bundlePath);
 }
 
-std::optional<QDateTime> AppScanner::spotlightLastUsedDate(const QString &bundlePath) const
+std::optional<QDateTime> AppScanner::spotlightLastUsedDate(
+    const QString &bundlePath, const QVariantMap &info) const
 {
     if (!m_lastUsedDates)
         return std::nullopt;
-    return m_lastUsedDates->lastUsedDate(bundlePath);
+    return m_lastUsedDates->lastUsedDate(bundlePath, info);
 }
 
 } // namespace CleanCore

@@ -44,8 +44,9 @@ private:
         const QString &folder, int depth, std::vector<FoundBundle> &results, QStringList &warnings) const;
     // A bundle's Info.plist as a dictionary, or nothing when it is missing, damaged or not a dictionary.
     static std::optional<QVariantMap> readInfoPlist(const QString &bundlePath);
-    // The last-used date from the platform's record, or nothing.
-    std::optional<QDateTime> spotlightLastUsedDate(const QString &bundlePath) const;
+    // The last-used date from the platform's record, or nothing; info is the bundle's Info.plist,
+    // read once for the whole record.
+    std::optional<QDateTime> spotlightLastUsedDate(const QString &bundlePath, const QVariantMap &info) const;
 
     std::shared_ptr<FileManager> m_fileManager;
     QString m_homeDirectory;

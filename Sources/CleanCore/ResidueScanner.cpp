@@ -123,9 +123,16 @@ ResiduesResult ResidueScanner::scan(const std::vector<InstalledApp> &apps) const
     knownIdentifiers.unite(registeredAgentLabels());
 
     // The register keeps a snapshot for its life: a fresh one per scan sees what is installed now.
+    // It takes the identifiers of the applications found from their records, which the application
+    // scan has just read from each Info.plist.
     std::shared_ptr<const ApplicationRegister> applicationRegister = m_applicationRegister;
-    if (!applicationRegister)
-        applicationRegister = std::make_shared<LinuxApplicationRegister>(m_homeDirectory);
+    if (!applicationRegister) {
+        QHash<QString, QString> scannedIdentifiers;
+        for (const InstalledApp &app : apps)
+            scannedIdentifiers.insert(app.path(), app.bundleIdentifier());
+        applicationRegister = std::make_shared<LinuxApplicationRegister>(
+            m_homeDirectory, std::nullopt, std::move(scannedIdentifiers));
+    }
 
     QStringList warnings;
     std::vector<ResidueItem> items;

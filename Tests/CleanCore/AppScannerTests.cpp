@@ -4,6 +4,7 @@
 #include "FakeHome.h"
 #include "FakeLastUsedDates.h"
 #include "FakeRunningApplications.h"
+#include "HostilePlists.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/LastUsedDates.h"
@@ -189,6 +190,32 @@ TEST_F(AppScannerTest, ReportsBundlesWithoutReadableInfoPlist)
         (QStringList { "Пропущено: Broken.app — не удалось прочитать Info.plist.",
             "Пропущено: Listy.app — не удалось прочитать Info.plist.",
             "Пропущено: NoPlist.app — не удалось прочитать Info.plist." }));
+}
+
+// Each of these ended the program at every start while libplist read property lists.
+TEST_F(AppScannerTest, InfoPlistsWithNulBytesAreReadOrReportedLikeAnyOther)
+{
+    home.makeBundleWithRawInfo("Applications/NulText.app", TestSupport::nulInStringXml());
+    home.makeBundleWithRawInfo(
+        "Applications/NulKey.app", TestSupport::nulInKeyBinary("CFBundleIdentifier", "org.example.nulkey"));
+
+    const InstalledAppsResult result = scanApplications();
+
+    ASSERT_EQ(result.apps().size(), 1u);
+    EXPECT_EQ(result.apps().front().bundleIdentifier(), "org.example.nulkey");
+    EXPECT_EQ(result.warnings(), QStringList { "Пропущено: NulText.app — не удалось прочитать Info.plist." });
+}
+
+TEST_F(AppScannerTest, HandsTheInfoPlistItReadToTheLastUsedDates)
+{
+    QVariantMap values = info("org.example.editor", "Editor");
+    values.insert("CFBundleExecutable", "editor");
+    const QString editor = bundle("Editor.app", values);
+
+    const InstalledAppsResult result = scanApplications();
+
+    ASSERT_EQ(result.apps().size(), 1u);
+    EXPECT_EQ(lastUsed->infoPlists(), (QHash<QString, QVariantMap> { { editor, values } }));
 }
 
 TEST_F(AppScannerTest, TurnsMissingAndUnreadableFoldersIntoWarnings)

@@ -3,6 +3,7 @@
 #include "FakeApplicationRegister.h"
 #include "FakeFileManager.h"
 #include "FakeHome.h"
+#include "HostilePlists.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "QtPrinters.h"
@@ -336,6 +337,25 @@ TEST_F(ResidueScannerTest, MatchesLaunchAgentsByLabelOrFileName)
         { ResidueKind::launchAgents, "org.acme.editor.plist", byIdentifier, "org.acme.editor.updater",
             QString("Editor") },
         { ResidueKind::launchAgents, "agent-file.plist", byIdentifier, "org.acme.helper", QString("Helper") },
+        { ResidueKind::launchAgents, "org.acme.syncer.plist", byIdentifier, "org.acme.syncer",
+            QString("Syncer") },
+    };
+    EXPECT_EQ(summary(result), expected);
+}
+
+// Launch agents that ended the program while libplist read them: one is no property list, so its
+// file name stands in for its label; the other is read, NUL in a key and all.
+TEST_F(ResidueScannerTest, LaunchAgentsWithNulBytesAreMatchedLikeAnyOther)
+{
+    addApp("Syncer", "org.acme.syncer");
+    addApp("Helper", "org.acme.helper");
+    file("LaunchAgents/org.acme.syncer.plist", TestSupport::nulInStringXml());
+    file("LaunchAgents/agent.plist", TestSupport::nulInKeyBinary("Label", "org.acme.helper"));
+
+    const ResiduesResult result = scan();
+
+    const std::vector<Found> expected {
+        { ResidueKind::launchAgents, "agent.plist", byIdentifier, "org.acme.helper", QString("Helper") },
         { ResidueKind::launchAgents, "org.acme.syncer.plist", byIdentifier, "org.acme.syncer",
             QString("Syncer") },
     };

@@ -131,10 +131,11 @@ QStringList dataDirs()
 
 } // namespace
 
-LinuxApplicationRegister::LinuxApplicationRegister(
-    const QString &homeDirectory, std::optional<QStringList> applicationFolders)
+LinuxApplicationRegister::LinuxApplicationRegister(const QString &homeDirectory,
+    std::optional<QStringList> applicationFolders, QHash<QString, QString> scannedIdentifiers)
     : m_applicationFolders(
         applicationFolders ? *applicationFolders : PathSafety::existingApplicationRoots(homeDirectory))
+    , m_scannedIdentifiers(std::move(scannedIdentifiers))
 {
     QStringList dataFolders = { dataHome(homeDirectory) };
     dataFolders += dataDirs();
@@ -148,12 +149,18 @@ void LinuxApplicationRegister::buildIndex() const
     for (const QString &folder : m_applicationFolders)
         collectBundles(folder, 0, bundles);
     for (const QString &bundle : bundles) {
-        const std::optional<QVariantMap> info = PropertyList::readInfoPlist(bundle);
-        if (!info)
-            continue;
-        const std::optional<QString> identifier
-            = PropertyList::text(*info, QStringLiteral("CFBundleIdentifier"));
-        const QString trimmed = identifier ? TextRules::trimmed(*identifier) : QString();
+        QString trimmed;
+        if (const auto scanned = m_scannedIdentifiers.constFind(bundle);
+            scanned != m_scannedIdentifiers.constEnd()) {
+            trimmed = TextRules::trimmed(*scanned);
+        } else {
+            const std::optional<QVariantMap> info = PropertyList::readInfoPlist(bundle);
+            if (!info)
+                continue;
+            const std::optional<QString> identifier
+                = PropertyList::text(*info, QStringLiteral("CFBundleIdentifier"));
+            trimmed = identifier ? TextRules::trimmed(*identifier) : QString();
+        }
         if (!trimmed.isEmpty() && !m_index.contains(key(trimmed)))
             m_index.insert(key(trimmed), bundle);
     }

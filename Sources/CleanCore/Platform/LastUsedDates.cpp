@@ -16,12 +16,11 @@ bool isLater(const timespec &a, const timespec &b)
 
 } // namespace
 
-std::optional<QDateTime> LinuxLastUsedDates::lastUsedDate(const QString &bundlePath) const
+std::optional<QDateTime> LinuxLastUsedDates::lastUsedDate(
+    const QString &bundlePath, const QVariantMap &infoPlist) const
 {
-    const std::optional<QVariantMap> info = PropertyList::readInfoPlist(bundlePath);
-    if (!info)
-        return std::nullopt;
-    const std::optional<QString> executable = PropertyList::text(*info, QStringLiteral("CFBundleExecutable"));
+    const std::optional<QString> executable
+        = PropertyList::text(infoPlist, QStringLiteral("CFBundleExecutable"));
     if (!executable || executable->isEmpty() || executable->contains(QLatin1Char('/'))
         || *executable == QLatin1String(".") || *executable == QLatin1String(".."))
         return std::nullopt;

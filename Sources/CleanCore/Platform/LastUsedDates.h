@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -11,19 +12,22 @@ namespace CleanCore {
 class LastUsedDates {
 public:
     virtual ~LastUsedDates() = default;
-    // Nothing when no date is known. Callable from any thread.
-    virtual std::optional<QDateTime> lastUsedDate(const QString &bundlePath) const = 0;
+    // infoPlist: the bundle's Info.plist, as the caller has already read it. Nothing when no date is
+    // known. Callable from any thread.
+    virtual std::optional<QDateTime> lastUsedDate(
+        const QString &bundlePath, const QVariantMap &infoPlist) const = 0;
 };
 
 // There is no Spotlight on Linux. Starting a program reads its executable, which moves the access
 // time past the modification time (also under relatime), so: the access time (UTC, milliseconds) of
 // "Contents/MacOS/" + CFBundleExecutable when it is later than that file's modification time;
-// otherwise nothing. Nothing, too, when the Info.plist or its CFBundleExecutable is missing, the
-// name is not a plain file name, or the executable is not a regular file (a symbolic link is not
-// followed: its target's times say nothing about this bundle).
+// otherwise nothing. Nothing, too, when CFBundleExecutable is missing or no text, the name is not a
+// plain file name, or the executable is not a regular file (a symbolic link is not followed: its
+// target's times say nothing about this bundle).
 class LinuxLastUsedDates final : public LastUsedDates {
 public:
-    std::optional<QDateTime> lastUsedDate(const QString &bundlePath) const override;
+    std::optional<QDateTime> lastUsedDate(
+        const QString &bundlePath, const QVariantMap &infoPlist) const override;
 };
 
 } // namespace CleanCore

@@ -3,18 +3,19 @@
 #include "Platform/PathBytes.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QHash>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
-#include <plist/plist.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <locale.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,228 +26,165 @@ namespace {
 
 // Seconds from the Unix epoch to the property-list epoch, 2001-01-01 00:00:00 UTC.
 constexpr qint64 kPlistEpochOffset = 978307200;
+// Dates further than this from 2001 (about three million years) are no dates anyone wrote.
+constexpr double kMaxDateSeconds = 1e14;
 
-struct PlistDeleter {
-    void operator()(void *node) const
-    {
-        if (node)
-            plist_free(node);
-    }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-
-// libplist 2.2 reads <real> with strtod, which follows the thread's locale: under a Russian numeric
-// locale (Qt sets the process locale from the environment) "1.5" would come out as 1. Parsing runs
-// in the C locale for this thread only, so other threads are not disturbed.
-class ClassicLocaleScope {
-public:
-    ClassicLocaleScope()
-        : m_previous(classic() ? uselocale(classic()) : nullptr)
-    { }
-    ~ClassicLocaleScope()
-    {
-        if (m_previous)
-            uselocale(m_previous);
-    }
-    ClassicLocaleScope(const ClassicLocaleScope &) = delete;
-    ClassicLocaleScope &operator=(const ClassicLocaleScope &) = delete;
-
-private:
-    static locale_t classic()
-    {
-        static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        return locale;
-    }
-    locale_t m_previous;
-};
-
-// Big-endian unsigned integer of width bytes (1 to 8) at data[offset].
-quint64 readBigEndian(const uchar *data, qint64 offset, int width)
+std::optional<QDateTime> dateFromPlistSeconds(double seconds)
 {
-    quint64 value = 0;
-    for (int i = 0; i < width; ++i)
-        value = (value << 8) | data[offset + i];
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxDateSeconds)
+        return std::nullopt;
+    const qint64 msecs = qint64(std::floor(seconds * 1000.0)) + kPlistEpochOffset * 1000;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+}
+
+// UTF-8 with invalid bytes replaced; unlike QString::fromUtf8, a byte-order mark at the start of a
+// value is part of the value.
+QString fromUtf8Exactly(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
+// ---- XML ----
+
+bool isXmlSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')
+        || c == QLatin1Char('\r');
+}
+
+QStringView trimmedXml(QStringView text)
+{
+    while (!text.isEmpty() && isXmlSpace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isXmlSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
+int digitValue(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    int value = 99;
+    if (u >= '0' && u <= '9')
+        value = u - '0';
+    else if (u >= 'a' && u <= 'f')
+        value = u - 'a' + 10;
+    else if (u >= 'A' && u <= 'F')
+        value = u - 'A' + 10;
+    return value < base ? value : -1;
+}
+
+// Decimal or "0x" hexadecimal, with an optional sign. Out of 64 bits is no integer.
+std::optional<qint64> xmlInteger(QStringView text)
+{
+    text = trimmedXml(text);
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))) {
+        negative = text.front() == QLatin1Char('-');
+        text = text.sliced(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == QLatin1Char('0')
+        && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'))) {
+        base = 16;
+        text = text.sliced(2);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    quint64 magnitude = 0;
+    for (QChar c : text) {
+        const int digit = digitValue(c, base);
+        if (digit < 0 || magnitude > (std::numeric_limits<quint64>::max() - quint64(digit)) / quint64(base))
+            return std::nullopt;
+        magnitude = magnitude * quint64(base) + quint64(digit);
+    }
+    if (negative) {
+        if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1)
+            return std::nullopt;
+        return qint64(0 - magnitude);
+    }
+    return qint64(magnitude); // above INT64_MAX wraps, as documented
+}
+
+locale_t classicLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+// The C library's reading of a number in the C locale (the thread's locale may use a decimal comma),
+// which must take the whole text.
+std::optional<double> xmlReal(QStringView text)
+{
+    text = trimmedXml(text);
+    if (text.isEmpty() || !classicLocale())
+        return std::nullopt;
+    for (QChar c : text)
+        if (c.unicode() > 0x7F || c.isSpace())
+            return std::nullopt;
+    const QByteArray ascii = text.toLatin1();
+    char *end = nullptr;
+    errno = 0;
+    const double value = strtod_l(ascii.constData(), &end, classicLocale());
+    if (end != ascii.constData() + ascii.size())
+        return std::nullopt;
     return value;
 }
 
-// Walks the object table of a binary list without building anything: refuses a malformed table,
-// a cycle, a nesting deeper than maxDepth and more than maxValues values once shared objects are
-// counted at every use (the parser copies them).
-bool binaryWithinLimits(const QByteArray &bytes)
+// "YYYY-MM-DDTHH:MM:SSZ", the only form the format has.
+std::optional<QDateTime> xmlDate(QStringView text)
 {
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    const qint64 size = bytes.size();
-    constexpr qint64 kHeader = 8, kTrailer = 32;
-    if (size < kHeader + kTrailer + 1)
-        return false;
+    text = trimmedXml(text);
+    static constexpr char kPattern[] = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != qsizetype(sizeof(kPattern) - 1))
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool ok = kPattern[i] == 'd' ? (text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+                                           : text[i] == QLatin1Char(kPattern[i]);
+        if (!ok)
+            return std::nullopt;
+    }
+    const auto number = [&](qsizetype from, qsizetype length) { return text.sliced(from, length).toInt(); };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
 
-    const qint64 trailer = size - kTrailer;
-    const int offsetSize = data[trailer + 6];
-    const int refSize = data[trailer + 7];
-    const quint64 objectCount = readBigEndian(data, trailer + 8, 8);
-    const quint64 topObject = readBigEndian(data, trailer + 16, 8);
-    const quint64 tableOffset = readBigEndian(data, trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8)
-        return false;
-    if (tableOffset < quint64(kHeader) + 1 || tableOffset > quint64(trailer))
-        return false;
-    // Every object takes at least one byte between the header and the offset table.
-    if (objectCount == 0 || objectCount > tableOffset - kHeader || topObject >= objectCount)
-        return false;
-    if (objectCount > (quint64(trailer) - tableOffset) / quint64(offsetSize))
-        return false;
-
-    const auto objectOffset = [&](quint64 index) -> qint64 {
-        const quint64 offset = readBigEndian(data, qint64(tableOffset + index * offsetSize), offsetSize);
-        return offset >= quint64(kHeader) && offset < tableOffset ? qint64(offset) : -1;
-    };
-
-    struct Container {
-        qint64 firstRef = 0;
-        quint64 refCount = 0;
-    };
-    // The references held by one object; refCount 0 for a value that holds none.
-    const auto containerAt = [&](qint64 offset, Container &out) -> bool {
-        const uchar marker = data[offset];
-        const int type = marker >> 4;
-        if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) {
-            out = {};
-            return true;
-        }
-        quint64 count = marker & 0x0F;
-        qint64 position = offset + 1;
-        if (count == 0x0F) {
-            if (position >= qint64(tableOffset) || (data[position] >> 4) != 0x1)
-                return false;
-            const int width = 1 << (data[position] & 0x0F);
-            if (width > 8 || position + 1 + width > qint64(tableOffset))
-                return false;
-            count = readBigEndian(data, position + 1, width);
-            position += 1 + width;
-        }
-        if (type == 0xD) {
-            if (count > objectCount)
-                return false;
-            count *= 2;
-        }
-        if (count > (tableOffset - quint64(position)) / quint64(refSize))
-            return false;
-        out = { position, count };
-        return true;
-    };
-
-    constexpr qint64 kValueCap = PropertyList::maxValues + 1;
-    // maxDepth containers and the values inside the innermost; the exact rule is toVariant's.
-    constexpr int kMaxHeight = PropertyList::maxDepth + 1;
-    enum class State : uchar { unseen, open, done };
-    std::vector<State> state(objectCount, State::unseen);
-    // Values at and below each object (capped just above the limit) and its nesting height; narrow
-    // types because a table may hold millions of objects.
-    std::vector<qint32> values(objectCount, 0);
-    std::vector<quint16> height(objectCount, 0);
-    struct Frame {
-        quint64 object;
-        Container container;
-        quint64 next;
-    };
-    std::vector<Frame> stack;
-
-    const auto open = [&](quint64 object) -> bool {
-        if (stack.size() > size_t(PropertyList::maxDepth))
-            return false;
-        const qint64 offset = objectOffset(object);
-        Container container;
-        if (offset < 0 || !containerAt(offset, container))
-            return false;
-        state[object] = State::open;
-        values[object] = 1;
-        height[object] = 1;
-        stack.push_back({ object, container, 0 });
-        return true;
-    };
-
-    if (!open(topObject))
-        return false;
-    while (!stack.empty()) {
-        Frame &frame = stack.back();
-        if (frame.next == frame.container.refCount) {
-            const quint64 finished = frame.object;
-            state[finished] = State::done;
-            stack.pop_back();
-            if (!stack.empty()) {
-                const quint64 parent = stack.back().object;
-                values[parent] = qint32(std::min<qint64>(values[parent] + values[finished], kValueCap));
-                height[parent] = std::max<quint16>(height[parent], height[finished] + 1);
-                if (height[parent] > kMaxHeight)
-                    return false;
-            }
+std::optional<QByteArray> xmlData(QStringView text)
+{
+    QByteArray base64;
+    base64.reserve(text.size());
+    for (QChar c : text) {
+        if (isXmlSpace(c))
             continue;
-        }
-        const quint64 child
-            = readBigEndian(data, frame.container.firstRef + qint64(frame.next * refSize), refSize);
-        ++frame.next;
-        if (child >= objectCount)
-            return false;
-        switch (state[child]) {
-        case State::open:
-            return false; // a cycle
-        case State::done: {
-            const quint64 parent = frame.object;
-            values[parent] = qint32(std::min<qint64>(values[parent] + values[child], kValueCap));
-            height[parent] = std::max<quint16>(height[parent], height[child] + 1);
-            if (height[parent] > kMaxHeight)
-                return false;
-            break;
-        }
-        case State::unseen:
-            if (!open(child))
-                return false;
-            break;
-        }
+        if (c.unicode() > 0x7F)
+            return std::nullopt;
+        base64.append(char(c.unicode()));
     }
-    return values[topObject] <= PropertyList::maxValues;
+    // Whole groups of four: Qt would decode a cut-off last group as well.
+    if (base64.size() % 4 != 0)
+        return std::nullopt;
+    QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded.decoded);
 }
 
-// The parser recurses once per nesting level; measure the nesting with a reader that does not.
-// Element depth: <plist>, maxDepth containers, a value inside the innermost.
-bool xmlWithinLimits(const QByteArray &data)
-{
-    QXmlStreamReader reader(data);
-    int depth = 0;
-    qint64 elements = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > PropertyList::maxDepth + 2 || ++elements > PropertyList::maxValues)
-                return false;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    if (!reader.hasError())
-        return true;
-    // Not well-formed, yet the parser may still take it: every level it could open needs a "<".
-    return data.count('<') <= PropertyList::maxDepth;
-}
-
-// The platform reader takes XML that starts with a byte-order mark (UTF-8, UTF-16 or UTF-32, as
-// editors and other tools write them); libplist reads UTF-8 without one. Nothing when the text
-// does not decode.
-std::optional<QByteArray> xmlAsPlainUtf8(const QByteArray &data)
+// A byte-order mark chooses UTF-8, UTF-16 or UTF-32 (as editors and other tools write them); text
+// without one is UTF-8. The declared encoding is not looked at. Nothing when marked text does not
+// decode.
+std::optional<QString> xmlText(const QByteArray &data)
 {
     const auto startsWith = [&](const char *mark, qsizetype length) {
         return data.size() >= length && std::equal(mark, mark + length, data.constData());
     };
     if (startsWith("\xEF\xBB\xBF", 3))
-        return data.mid(3);
+        return QString::fromUtf8(QByteArrayView(data).sliced(3));
     std::optional<QStringConverter::Encoding> encoding;
     qsizetype markLength = 0;
     // The UTF-32 marks first: the little-endian one begins with the UTF-16 one.
@@ -264,99 +202,512 @@ std::optional<QByteArray> xmlAsPlainUtf8(const QByteArray &data)
         markLength = 2;
     }
     if (!encoding)
-        return data;
+        return QString::fromUtf8(data);
     QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
-    const QString text = decoder(QByteArrayView(data).sliced(markLength));
+    QString text = decoder(QByteArrayView(data).sliced(markLength));
     if (decoder.hasError())
         return std::nullopt;
-    return text.toUtf8();
+    return text;
 }
 
-std::optional<QVariant> toVariant(plist_t node, int depth)
+// The values of one open <array> or <dict>.
+struct XmlContainer {
+    bool isDict = false;
+    QVariantList list;
+    QVariantMap map;
+    std::optional<QString> pendingKey;
+};
+
+std::optional<QVariant> xmlScalar(QStringView name, const QString &text)
 {
-    if (!node)
-        return std::nullopt;
-    const plist_type type = plist_get_node_type(node);
-    // At most maxDepth containers nested in one another.
-    if ((type == PLIST_ARRAY || type == PLIST_DICT) && depth >= PropertyList::maxDepth)
-        return std::nullopt;
-    switch (type) {
-    case PLIST_BOOLEAN: {
-        uint8_t value = 0;
-        plist_get_bool_val(node, &value);
-        return QVariant(value != 0);
+    if (name == u"string")
+        return QVariant(text);
+    if (name == u"integer") {
+        if (const std::optional<qint64> value = xmlInteger(text))
+            return QVariant(*value);
+    } else if (name == u"real") {
+        if (const std::optional<double> value = xmlReal(text))
+            return QVariant(*value);
+    } else if (name == u"true" || name == u"false") {
+        if (trimmedXml(text).isEmpty())
+            return QVariant(name == u"true");
+    } else if (name == u"date") {
+        if (const std::optional<QDateTime> value = xmlDate(text))
+            return QVariant(*value);
+    } else if (name == u"data") {
+        if (std::optional<QByteArray> value = xmlData(text))
+            return QVariant(std::move(*value));
     }
-    case PLIST_UINT: {
-        uint64_t value = 0;
-        plist_get_uint_val(node, &value);
-        return QVariant(static_cast<qint64>(value));
-    }
-    case PLIST_UID: {
-        uint64_t value = 0;
-        plist_get_uid_val(node, &value);
-        return QVariant(static_cast<quint64>(value));
-    }
-    case PLIST_REAL: {
-        double value = 0;
-        plist_get_real_val(node, &value);
-        return QVariant(value);
-    }
-    case PLIST_STRING: {
-        char *raw = nullptr;
-        plist_get_string_val(node, &raw);
-        std::unique_ptr<char, FreeDeleter> owned(raw);
-        return QVariant(QString::fromUtf8(raw ? raw : ""));
-    }
-    case PLIST_DATA: {
-        char *raw = nullptr;
-        uint64_t length = 0;
-        plist_get_data_val(node, &raw, &length);
-        std::unique_ptr<char, FreeDeleter> owned(raw);
-        return QVariant(raw ? QByteArray(raw, qsizetype(length)) : QByteArray());
-    }
-    case PLIST_DATE: {
-        int32_t seconds = 0, microseconds = 0;
-        plist_get_date_val(node, &seconds, &microseconds);
-        const qint64 msecs = (kPlistEpochOffset + seconds) * 1000 + microseconds / 1000;
-        return QVariant(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
-    }
-    case PLIST_ARRAY: {
-        QVariantList list;
-        const uint32_t count = plist_array_get_size(node);
-        list.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            std::optional<QVariant> item = toVariant(plist_array_get_item(node, i), depth + 1);
-            if (!item)
-                return std::nullopt;
-            list.append(std::move(*item));
-        }
-        return QVariant(std::move(list));
-    }
-    case PLIST_DICT: {
-        QVariantMap map;
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
-        if (!iterator)
+    return std::nullopt;
+}
+
+// The text of the element just opened, up to its end. An element inside, or an entity the reader
+// could not resolve (QXmlStreamReader::readElementText would leave it out), makes it unreadable.
+std::optional<QString> elementText(QXmlStreamReader &reader)
+{
+    QString text;
+    for (;;) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::Characters:
+            text += reader.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            return text;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        default:
             return std::nullopt;
-        std::unique_ptr<void, FreeDeleter> ownedIterator(iterator);
-        for (;;) {
-            char *rawKey = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, iterator, &rawKey, &value);
-            std::unique_ptr<char, FreeDeleter> ownedKey(rawKey);
-            if (!value)
-                break;
-            std::optional<QVariant> item = toVariant(value, depth + 1);
-            if (!item)
-                return std::nullopt;
-            map.insert(QString::fromUtf8(rawKey ? rawKey : ""), std::move(*item));
         }
-        return QVariant(std::move(map));
-    }
-    default:
-        return std::nullopt;
     }
 }
+
+std::optional<QVariant> parseXml(const QByteArray &data)
+{
+    std::optional<QString> text = xmlText(data);
+    if (!text)
+        return std::nullopt;
+    // From text, so the reader does not decode a second time by the declared encoding.
+    QXmlStreamReader reader(*text);
+    text.reset();
+
+    std::vector<XmlContainer> open;
+    std::optional<QVariant> root;
+    bool insidePlist = false;
+    bool plistClosed = false;
+    qint64 values = 0;
+
+    // Puts a finished value into its container, or makes it the root.
+    const auto place = [&](QVariant value) -> bool {
+        if (open.empty()) {
+            if (root)
+                return false;
+            root = std::move(value);
+            return true;
+        }
+        XmlContainer &container = open.back();
+        if (!container.isDict) {
+            container.list.append(std::move(value));
+            return true;
+        }
+        if (!container.pendingKey)
+            return false;
+        container.map.insert(*container.pendingKey, std::move(value)); // a repeated key: the last wins
+        container.pendingKey.reset();
+        return true;
+    };
+
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // Entities could expand or point outside the file; property lists never declare any.
+            if (!reader.entityDeclarations().isEmpty())
+                return std::nullopt;
+            break;
+        case QXmlStreamReader::EntityReference:
+            return std::nullopt;
+        case QXmlStreamReader::Characters:
+            if (!reader.isWhitespace())
+                return std::nullopt;
+            break;
+        case QXmlStreamReader::StartElement: {
+            const QStringView name = reader.name();
+            if (name == u"plist") {
+                if (insidePlist || plistClosed || root || !open.empty())
+                    return std::nullopt;
+                insidePlist = true;
+                break;
+            }
+            if (root || plistClosed)
+                return std::nullopt;
+            if (name == u"key") {
+                if (open.empty() || !open.back().isDict || open.back().pendingKey)
+                    return std::nullopt;
+                std::optional<QString> key = elementText(reader);
+                if (!key)
+                    return std::nullopt;
+                open.back().pendingKey = std::move(*key);
+                break;
+            }
+            if (++values > PropertyList::maxValues)
+                return std::nullopt;
+            if (name == u"array" || name == u"dict") {
+                if (open.size() >= size_t(PropertyList::maxDepth))
+                    return std::nullopt;
+                open.push_back({ name == u"dict", {}, {}, std::nullopt });
+                break;
+            }
+            const QString elementName = name.toString();
+            const std::optional<QString> content = elementText(reader);
+            if (!content)
+                return std::nullopt;
+            std::optional<QVariant> value = xmlScalar(elementName, *content);
+            if (!value || !place(std::move(*value)))
+                return std::nullopt;
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            if (reader.name() == u"plist") {
+                if (!root)
+                    return std::nullopt;
+                insidePlist = false;
+                plistClosed = true;
+                break;
+            }
+            // Only containers end here: the reader checks that end tags match.
+            XmlContainer finished = std::move(open.back());
+            open.pop_back();
+            if (finished.pendingKey)
+                return std::nullopt;
+            QVariant value
+                = finished.isDict ? QVariant(std::move(finished.map)) : QVariant(std::move(finished.list));
+            if (!place(std::move(value)))
+                return std::nullopt;
+            break;
+        }
+        case QXmlStreamReader::Invalid:
+            return std::nullopt;
+        default: // the declaration, comments, processing instructions
+            break;
+        }
+    }
+    if (reader.hasError() || !open.empty() || insidePlist)
+        return std::nullopt;
+    return root;
+}
+
+// ---- Binary ----
+
+// Big-endian unsigned integer of width bytes (1 to 8) at data[offset].
+quint64 readBigEndian(const uchar *data, qint64 offset, int width)
+{
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | data[offset + i];
+    return value;
+}
+
+// "bplist00": a 32-byte trailer at the end gives the offset table, which gives each object's
+// position. Objects are read without recursion: containers wait on an explicit stack while their
+// references are read; every object is decoded at most once, and a container that refers to
+// itself through any path is a cycle.
+class BinaryReader {
+public:
+    explicit BinaryReader(const QByteArray &bytes)
+        : m_data(reinterpret_cast<const uchar *>(bytes.constData()))
+        , m_size(bytes.size())
+    { }
+
+    std::optional<QVariant> read()
+    {
+        if (!readTrailer())
+            return std::nullopt;
+        const std::optional<qint32> top = resolve(m_topObject);
+        if (!top)
+            return std::nullopt;
+        while (!m_stack.empty()) {
+            if (!step())
+                return std::nullopt;
+        }
+        return m_objects[size_t(*top)].value;
+    }
+
+private:
+    enum class State : uchar { open, done };
+    struct Object {
+        QVariant value;
+        qint64 values = 1; // counting every use of shared objects, capped just above the limit
+        int height = 0; // containers on the longest path down
+        State state = State::done;
+    };
+    struct Frame {
+        qint32 object = 0;
+        bool isDict = false;
+        qint64 refs = 0; // position of the first reference
+        quint64 count = 0; // references: a dictionary's keys, then its values
+        quint64 next = 0;
+        QVariantList list;
+        QStringList keys;
+        QVariantMap map;
+    };
+
+    bool readTrailer()
+    {
+        constexpr qint64 kHeader = 8, kTrailer = 32;
+        if (m_size < kHeader + kTrailer + 1)
+            return false;
+        const qint64 trailer = m_size - kTrailer;
+        m_offsetSize = m_data[trailer + 6];
+        m_refSize = m_data[trailer + 7];
+        m_objectCount = readBigEndian(m_data, trailer + 8, 8);
+        m_topObject = readBigEndian(m_data, trailer + 16, 8);
+        const quint64 table = readBigEndian(m_data, trailer + 24, 8);
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+            return false;
+        // Objects lie between the header and the offset table, which ends before the trailer.
+        if (table < quint64(kHeader) + 1 || table > quint64(trailer))
+            return false;
+        m_tableOffset = qint64(table);
+        if (m_objectCount == 0 || m_objectCount > quint64(m_tableOffset - kHeader)
+            || m_topObject >= m_objectCount)
+            return false;
+        if (m_objectCount > quint64(trailer - m_tableOffset) / quint64(m_offsetSize))
+            return false;
+        m_objectBytesLeft = m_tableOffset - kHeader;
+        return true;
+    }
+
+    // The object's marker and its count (the low four bits, or an integer object that follows
+    // when they are all set); position is where its contents begin.
+    bool readCount(qint64 offset, quint64 &count, qint64 &position) const
+    {
+        count = m_data[offset] & 0x0F;
+        position = offset + 1;
+        if (count != 0x0F)
+            return true;
+        if (position >= m_tableOffset || (m_data[position] >> 4) != 0x1)
+            return false;
+        const int width = 1 << (m_data[position] & 0x0F);
+        if (width > 16 || position + 1 + width > m_tableOffset)
+            return false;
+        // A 16-byte count is taken when its upper half is zero.
+        const qint64 low = position + 1 + std::max(0, width - 8);
+        if (width == 16 && readBigEndian(m_data, position + 1, 8) != 0)
+            return false;
+        count = readBigEndian(m_data, low, std::min(width, 8));
+        position += 1 + width;
+        return true;
+    }
+
+    // Claims the bytes of one object: together the objects decoded may not take more bytes than
+    // lie between the header and the offset table, so objects that overlap cannot multiply the output.
+    bool claim(qint64 offset, qint64 end)
+    {
+        if (end > m_tableOffset || end - offset > m_objectBytesLeft)
+            return false;
+        m_objectBytesLeft -= end - offset;
+        return true;
+    }
+
+    // The decoded object for an object number, decoding a value at once and opening a container;
+    // nothing for a malformed object or a cycle.
+    std::optional<qint32> resolve(quint64 index)
+    {
+        if (index >= m_objectCount)
+            return std::nullopt;
+        const quint64 offset
+            = readBigEndian(m_data, m_tableOffset + qint64(index * quint64(m_offsetSize)), m_offsetSize);
+        if (offset < 8 || offset >= quint64(m_tableOffset))
+            return std::nullopt;
+        // Shared by offset, so that several numbers for one object do not copy it either.
+        const auto known = m_objectAt.constFind(offset);
+        if (known != m_objectAt.constEnd()) {
+            if (m_objects[size_t(*known)].state == State::open)
+                return std::nullopt;
+            return *known;
+        }
+        const qint32 slot = qint32(m_objects.size());
+        m_objectAt.insert(offset, slot);
+        m_objects.emplace_back();
+        if (!decode(qint64(offset), slot))
+            return std::nullopt;
+        return slot;
+    }
+
+    bool decode(qint64 offset, qint32 slot)
+    {
+        const uchar marker = m_data[offset];
+        const int type = marker >> 4;
+        const int low = marker & 0x0F;
+        Object &object = m_objects[size_t(slot)];
+        switch (type) {
+        case 0x0:
+            if (low != 0x8 && low != 0x9)
+                return false;
+            if (!claim(offset, offset + 1))
+                return false;
+            object.value = QVariant(low == 0x9);
+            return true;
+        case 0x1: { // integers: 1, 2 and 4 bytes unsigned, 8 bytes signed, 16 bytes when 64 bits hold it
+            if (low > 4 || !claim(offset, offset + 1 + (qint64(1) << low)))
+                return false;
+            if (low == 4) {
+                const quint64 high = readBigEndian(m_data, offset + 1, 8);
+                const quint64 value = readBigEndian(m_data, offset + 9, 8);
+                const bool negative = high == std::numeric_limits<quint64>::max() && (value >> 63) != 0;
+                if (high != 0 && !negative)
+                    return false;
+                object.value = QVariant(qint64(value));
+            } else {
+                object.value = QVariant(qint64(readBigEndian(m_data, offset + 1, 1 << low)));
+            }
+            return true;
+        }
+        case 0x2: // reals: 4 or 8 bytes
+        case 0x3: { // a date: 8 bytes, seconds since 2001
+            if ((type == 0x2 && low != 2 && low != 3) || (type == 0x3 && low != 3))
+                return false;
+            if (!claim(offset, offset + 1 + (qint64(1) << low)))
+                return false;
+            double value = 0;
+            if (low == 2) {
+                const quint32 bits = quint32(readBigEndian(m_data, offset + 1, 4));
+                float f = 0;
+                std::memcpy(&f, &bits, sizeof f);
+                value = f;
+            } else {
+                const quint64 bits = readBigEndian(m_data, offset + 1, 8);
+                std::memcpy(&value, &bits, sizeof value);
+            }
+            if (type == 0x2) {
+                object.value = QVariant(value);
+                return true;
+            }
+            const std::optional<QDateTime> date = dateFromPlistSeconds(value);
+            if (!date)
+                return false;
+            object.value = QVariant(*date);
+            return true;
+        }
+        case 0x4: // data
+        case 0x5: // text of single bytes, read as UTF-8 as other readers do
+        case 0x6: { // UTF-16 text, big-endian
+            quint64 count = 0;
+            qint64 position = 0;
+            if (!readCount(offset, count, position))
+                return false;
+            const quint64 unit = type == 0x6 ? 2 : 1;
+            if (count > quint64(m_tableOffset - position) / unit)
+                return false;
+            const qint64 end = position + qint64(count * unit);
+            if (!claim(offset, end))
+                return false;
+            const char *begin = reinterpret_cast<const char *>(m_data + position);
+            if (type == 0x4) {
+                object.value = QVariant(QByteArray(begin, qsizetype(count)));
+            } else if (type == 0x5) {
+                object.value = QVariant(fromUtf8Exactly(QByteArrayView(begin, qsizetype(count))));
+            } else {
+                QString text(qsizetype(count), Qt::Uninitialized);
+                for (quint64 i = 0; i < count; ++i)
+                    text[qsizetype(i)] = QChar(char16_t(readBigEndian(m_data, position + qint64(2 * i), 2)));
+                object.value = QVariant(std::move(text));
+            }
+            return true;
+        }
+        case 0x8: // a UID of up to 8 bytes
+            if (low > 7 || !claim(offset, offset + 2 + low))
+                return false;
+            object.value = QVariant(quint64(readBigEndian(m_data, offset + 1, low + 1)));
+            return true;
+        case 0xA: // array
+        case 0xC: // set, read as an array
+        case 0xD: { // dictionary
+            quint64 count = 0;
+            qint64 position = 0;
+            if (!readCount(offset, count, position))
+                return false;
+            const quint64 perEntry = type == 0xD ? 2 : 1;
+            if (count > quint64(m_tableOffset - position) / quint64(m_refSize) / perEntry)
+                return false;
+            count *= perEntry;
+            if (!claim(offset, position + qint64(count) * m_refSize))
+                return false;
+            // The root's height is at least the depth of the stack.
+            if (m_stack.size() >= size_t(PropertyList::maxDepth))
+                return false;
+            object.state = State::open;
+            object.height = 1;
+            Frame frame;
+            frame.object = slot;
+            frame.isDict = type == 0xD;
+            frame.refs = position;
+            frame.count = count;
+            if (frame.isDict)
+                frame.keys.reserve(qsizetype(count / 2));
+            else
+                frame.list.reserve(qsizetype(count));
+            m_stack.push_back(std::move(frame));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // Reads the next reference of the innermost open container, or closes it.
+    bool step()
+    {
+        Frame &frame = m_stack.back();
+        if (frame.next == frame.count) {
+            Object &object = m_objects[size_t(frame.object)];
+            object.value = frame.isDict ? QVariant(std::move(frame.map)) : QVariant(std::move(frame.list));
+            object.state = State::done;
+            const qint32 closed = frame.object;
+            m_stack.pop_back();
+            if (m_stack.empty())
+                return true;
+            return attach(m_stack.back().object, closed, m_stack.back().next - 1);
+        }
+        const quint64 reference = frame.next++;
+        const quint64 index = readBigEndian(m_data, frame.refs + qint64(reference) * m_refSize, m_refSize);
+        const bool isKey = frame.isDict && reference < frame.count / 2;
+        if (isKey && !isTextObject(index))
+            return false;
+        const qint32 parent = frame.object; // the frame may move when a child is opened
+        const std::optional<qint32> child = resolve(index);
+        if (!child)
+            return false;
+        if (m_objects[size_t(*child)].state == State::open)
+            return true; // a container just opened: it is attached when it closes
+        return attach(parent, *child, reference);
+    }
+
+    bool isTextObject(quint64 index) const
+    {
+        if (index >= m_objectCount)
+            return false;
+        const quint64 offset
+            = readBigEndian(m_data, m_tableOffset + qint64(index * quint64(m_offsetSize)), m_offsetSize);
+        if (offset < 8 || offset >= quint64(m_tableOffset))
+            return false;
+        const int type = m_data[offset] >> 4;
+        return type == 0x5 || type == 0x6;
+    }
+
+    // Adds a finished child to the container that referred to it.
+    bool attach(qint32 parentSlot, qint32 childSlot, quint64 reference)
+    {
+        Frame &frame = m_stack.back();
+        Object &parent = m_objects[size_t(parentSlot)];
+        const Object &child = m_objects[size_t(childSlot)];
+        parent.values = std::min(parent.values + child.values, PropertyList::maxValues + 1);
+        parent.height = std::max(parent.height, child.height + 1);
+        if (parent.values > PropertyList::maxValues || parent.height > PropertyList::maxDepth)
+            return false;
+        if (!frame.isDict) {
+            frame.list.append(child.value);
+        } else if (reference < frame.count / 2) {
+            frame.keys.append(child.value.toString());
+        } else {
+            // A repeated key: the last wins.
+            frame.map.insert(frame.keys.at(qsizetype(reference - frame.count / 2)), child.value);
+        }
+        return true;
+    }
+
+    const uchar *m_data;
+    qint64 m_size;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_objectCount = 0;
+    quint64 m_topObject = 0;
+    qint64 m_tableOffset = 0;
+    qint64 m_objectBytesLeft = 0;
+    std::vector<Object> m_objects;
+    QHash<quint64, qint32> m_objectAt;
+    std::vector<Frame> m_stack;
+};
 
 std::optional<QByteArray> readRegularFile(const QString &path)
 {
@@ -406,28 +757,9 @@ std::optional<QVariant> PropertyList::parse(const QByteArray &data)
 {
     if (data.isEmpty() || data.size() > maxFileBytes)
         return std::nullopt;
-    const auto length = static_cast<uint32_t>(data.size());
-    const bool binary = plist_is_binary(data.constData(), length) != 0;
-    if (binary ? !binaryWithinLimits(data) : !xmlWithinLimits(data))
-        return std::nullopt;
-
-    std::optional<QByteArray> xml;
-    if (!binary) {
-        xml = xmlAsPlainUtf8(data);
-        if (!xml || xml->isEmpty() || xml->size() > std::numeric_limits<uint32_t>::max())
-            return std::nullopt;
-    }
-
-    ClassicLocaleScope classicLocale;
-    plist_t raw = nullptr;
-    if (binary)
-        plist_from_bin(data.constData(), length, &raw);
-    else
-        plist_from_xml(xml->constData(), static_cast<uint32_t>(xml->size()), &raw);
-    const PlistPtr root(raw);
-    if (!root)
-        return std::nullopt;
-    return toVariant(root.get(), 0);
+    if (data.startsWith("bplist00"))
+        return BinaryReader(data).read();
+    return parseXml(data);
 }
 
 std::optional<QVariant> PropertyList::readFile(const QString &path)

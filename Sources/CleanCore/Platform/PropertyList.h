@@ -9,16 +9,21 @@
 
 namespace CleanCore {
 
-// Reads Apple property lists, XML or binary, into Qt values:
-// dict → QVariantMap, array → QVariantList, string → QString, integer → qint64 (libplist 2.2 cannot
-// tell a negative value from a huge unsigned one, so values above INT64_MAX come out negative),
-// real → double, boolean → bool, date → QDateTime (UTC), data → QByteArray, UID → quint64.
-// Nothing means "not readable as a property list". Thread-safe; never throws.
+// Reads Apple property lists, XML or binary ("bplist00"), into Qt values:
+// dict → QVariantMap, array (and a binary set) → QVariantList, string → QString, integer → qint64
+// (values from INT64_MAX + 1 to UINT64_MAX wrap around to negative numbers, as the platform's
+// 64-bit unsigned integers would), real → double, boolean → bool, date → QDateTime (UTC,
+// milliseconds), data → QByteArray, binary UID → quint64.
+// Nothing means "not readable as a property list". Thread-safe; never throws; never recurses on the
+// input's nesting.
 //
-// Files larger than maxFileBytes, nestings deeper than maxDepth and lists of more than maxValues
-// values (counting every reuse of a shared object in a binary list) are refused as unreadable: the
-// parser recurses without limit and copies shared objects, so a small hostile file in an application
-// bundle or in ~/Library could otherwise crash the scan or exhaust memory.
+// Refused as unreadable: files larger than maxFileBytes, nestings of more than maxDepth containers
+// and lists of more than maxValues values, counting every use of an object that a binary list
+// shares. A shared object is decoded once and its value shared (Qt's implicit sharing), and binary
+// objects that overlap one another are refused, so the values take memory in proportion to the
+// file, never to the number of references.
+// XML: any document type, but no entity declarations and no entities other than the predefined
+// ones and character references; text without a byte-order mark is read as UTF-8.
 class PropertyList {
 public:
     static constexpr qint64 maxFileBytes = 8 * 1024 * 1024;

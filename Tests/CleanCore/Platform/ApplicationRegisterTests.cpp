@@ -239,3 +239,19 @@ TEST_F(ApplicationRegisterTest, AnswersFromTheSnapshotOfItsFirstQuestion)
                   .applicationPath(QStringLiteral("com.example.later")),
         later);
 }
+
+// The application scan has read these bundles' Info.plist already: its identifiers stand, and only
+// the bundles it did not list are read.
+TEST_F(ApplicationRegisterTest, TakesTheScannedIdentifiersOfBundlesTheScanRead)
+{
+    const QString scanned = bundle(QStringLiteral("Scanned.app"), QStringLiteral("com.example.on-disk"));
+    const QString unscanned = bundle(QStringLiteral("Apple.app"), QStringLiteral("com.apple.unscanned"));
+    const LinuxApplicationRegister appRegister(m_home, QStringList { m_applications },
+        { { scanned, QStringLiteral("com.example.Scanned") },
+            { m_dir.path() + QStringLiteral("/Elsewhere.app"), QStringLiteral("com.example.elsewhere") } });
+    EXPECT_EQ(appRegister.applicationPath(QStringLiteral("com.example.scanned")), scanned);
+    EXPECT_FALSE(appRegister.applicationPath(QStringLiteral("com.example.on-disk")).has_value());
+    EXPECT_EQ(appRegister.applicationPath(QStringLiteral("com.apple.unscanned")), unscanned);
+    // Only bundles in the application folders are registered, whatever the caller knows.
+    EXPECT_FALSE(appRegister.applicationPath(QStringLiteral("com.example.elsewhere")).has_value());
+}

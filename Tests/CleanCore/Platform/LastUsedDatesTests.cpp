@@ -1,5 +1,6 @@
 #include "Platform/LastUsedDates.h"
 
+#include "Platform/PropertyList.h"
 #include "PlistFixtures.h"
 
 #include <QDir>
@@ -54,7 +55,9 @@ TEST(LinuxLastUsedDates, AccessTimeOfTheMainExecutableWhenLaterThanItsModificati
             const QString executable = bundle + QStringLiteral("/Contents/MacOS/Программа");
             ASSERT_TRUE(TestSupport::writeFile(executable, "#!/bin/sh\n"));
             ASSERT_TRUE(setTimes(executable, c.accessed, { kModified, 0 }));
-            const std::optional<QDateTime> date = dates.lastUsedDate(bundle);
+            const std::optional<QVariantMap> info = PropertyList::readInfoPlist(bundle);
+            ASSERT_TRUE(info.has_value());
+            const std::optional<QDateTime> date = dates.lastUsedDate(bundle, *info);
             EXPECT_EQ(date, c.expected);
             if (date) {
                 EXPECT_EQ(date->timeSpec(), Qt::UTC);
@@ -76,18 +79,16 @@ TEST(LinuxLastUsedDates, NoDateWithoutAUsableMainExecutable)
     const struct {
         const char *name;
         std::optional<QVariant> executableName; // absent: no CFBundleExecutable
-        bool writeInfo;
         const char *createAs; // "file", "folder", "link" or nullptr
     } cases[] = {
-        { "missing executable", QStringLiteral("Tool"), true, nullptr },
-        { "no Info.plist", QStringLiteral("Tool"), false, "file" },
-        { "no CFBundleExecutable", std::nullopt, true, "file" },
-        { "not text", QVariant(qint64(3)), true, "file" },
-        { "empty name", QString(), true, "file" },
-        { "path, not a name", QStringLiteral("../../../outside"), true, "file" },
-        { "dot-dot", QStringLiteral(".."), true, "file" },
-        { "folder", QStringLiteral("Tool"), true, "folder" },
-        { "symbolic link", QStringLiteral("Tool"), true, "link" },
+        { "missing executable", QStringLiteral("Tool"), nullptr },
+        { "no CFBundleExecutable", std::nullopt, "file" },
+        { "not text", QVariant(qint64(3)), "file" },
+        { "empty name", QString(), "file" },
+        { "path, not a name", QStringLiteral("../../../outside"), "file" },
+        { "dot-dot", QStringLiteral(".."), "file" },
+        { "folder", QStringLiteral("Tool"), "folder" },
+        { "symbolic link", QStringLiteral("Tool"), "link" },
     };
     const LinuxLastUsedDates dates;
     for (const auto &c : cases) {
@@ -96,9 +97,6 @@ TEST(LinuxLastUsedDates, NoDateWithoutAUsableMainExecutable)
         QVariantMap info;
         if (c.executableName)
             info.insert(QStringLiteral("CFBundleExecutable"), *c.executableName);
-        if (c.writeInfo) {
-            ASSERT_TRUE(TestSupport::writePlist(bundle + QStringLiteral("/Contents/Info.plist"), info));
-        }
         const QString executable = bundle + QStringLiteral("/Contents/MacOS/Tool");
         ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS")));
         const QByteArray kind = c.createAs ? QByteArray(c.createAs) : QByteArray();
@@ -112,7 +110,30 @@ TEST(LinuxLastUsedDates, NoDateWithoutAUsableMainExecutable)
         if (!kind.isEmpty()) {
             ASSERT_TRUE(setTimes(executable, { kModified + 100, 0 }, { kModified, 0 }));
         }
-        EXPECT_FALSE(dates.lastUsedDate(bundle).has_value());
+        EXPECT_FALSE(dates.lastUsedDate(bundle, info).has_value());
     }
-    EXPECT_FALSE(dates.lastUsedDate(dir.filePath(QStringLiteral("Nowhere.app"))).has_value());
+    EXPECT_FALSE(dates
+                     .lastUsedDate(dir.filePath(QStringLiteral("Nowhere.app")),
+                         { { QStringLiteral("CFBundleExecutable"), QStringLiteral("Tool") } })
+                     .has_value());
+}
+
+// The scan reads each Info.plist once and hands it on: the file on disk is not read again.
+TEST(LinuxLastUsedDates, TakesTheExecutableFromTheGivenInfoPlist)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bundle = TestSupport::makeBundle(dir.path(), QStringLiteral("Editor.app"),
+        { { QStringLiteral("CFBundleExecutable"), QStringLiteral("OnDisk") } });
+    ASSERT_FALSE(bundle.isEmpty());
+    for (const char *name : { "OnDisk", "Given" }) {
+        const QString executable = bundle + QStringLiteral("/Contents/MacOS/") + QLatin1String(name);
+        ASSERT_TRUE(TestSupport::writeFile(executable, "x"));
+        ASSERT_TRUE(setTimes(executable, { kModified + (name[0] == 'G' ? 200 : 100), 0 }, { kModified, 0 }));
+    }
+    const LinuxLastUsedDates dates;
+    EXPECT_EQ(
+        dates.lastUsedDate(bundle, { { QStringLiteral("CFBundleExecutable"), QStringLiteral("Given") } }),
+        QDateTime::fromMSecsSinceEpoch((kModified + 200) * 1000LL, Qt::UTC));
+    EXPECT_FALSE(dates.lastUsedDate(bundle, {}).has_value());
 }

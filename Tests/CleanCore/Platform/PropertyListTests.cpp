@@ -1,6 +1,8 @@
 #include "Platform/PropertyList.h"
 
+#include "HostilePlists.h"
 #include "PlistFixtures.h"
+#include "PlistReference.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -10,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <locale.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace CleanCore;
 using TestSupport::PlistFormat;
@@ -203,6 +207,8 @@ TEST(PropertyList, DamagedOrMissingFilesAreUnreadable)
         { "text", "CFBundleIdentifier = com.example.editor;" },
         { "xml cut short", xml.left(xml.size() / 2) },
         { "xml unclosed dict", "<plist version=\"1.0\"><dict><key>a</key><string>x</string></plist>" },
+        // Not well-formed, though libplist read it.
+        { "xml repeated attribute", "<plist version=\"1.0\" version=\"1.0\"><array/></plist>" },
         { "binary cut short", binary.left(binary.size() - 10) },
         { "binary header only", "bplist00" },
         { "binary bad offset table", badOffset },
@@ -276,16 +282,11 @@ TEST(PropertyList, OrdinaryNestingIsRead)
     EXPECT_EQ(depth, 99);
     EXPECT_TRUE(PropertyList::parse(nestedArraysXml(PropertyList::maxDepth)).has_value());
     EXPECT_TRUE(PropertyList::parse(chainedBinary(PropertyList::maxDepth, 1)).has_value());
-    // Not well-formed XML that libplist accepts is still read when it is small.
-    EXPECT_TRUE(PropertyList::parse(
-        nestedArraysXml(3).replace("version=\"1.0\">", "version=\"1.0\" version=\"1.0\">"))
-                    .has_value());
     // Shared objects within bounds: 2^12 uses of a chain of 13 objects.
     EXPECT_TRUE(PropertyList::parse(chainedBinary(13, 2)).has_value());
 }
 
-// These inputs crash libplist 2.2 (unbounded recursion) or make it copy a shared object billions
-// of times; they must come back as unreadable instead.
+// Nesting beyond the limit, and shared objects used more often than the value limit allows.
 TEST(PropertyList, HostileListsAreRefusedNotParsed)
 {
     const struct {
@@ -294,7 +295,6 @@ TEST(PropertyList, HostileListsAreRefusedNotParsed)
     } cases[] = {
         { "xml nested 200000 deep", nestedArraysXml(200000) },
         { "xml just over the depth limit", nestedArraysXml(PropertyList::maxDepth + 1) },
-        // A repeated attribute stops a strict XML reader at once, yet libplist reads on.
         { "xml not well-formed and deep",
             nestedArraysXml(200000).replace("version=\"1.0\">", "version=\"1.0\" version=\"1.0\">") },
         { "binary chain 100000 deep", chainedBinary(100000, 1) },
@@ -358,8 +358,8 @@ locale_t commaLocale(const QTemporaryDir &dir)
 
 } // namespace
 
-// Qt sets the process locale from the environment; under a locale with a decimal comma libplist's
-// reader would read "1.5" as 1.
+// Qt sets the process locale from the environment; under a locale with a decimal comma the C
+// library's strtod would read "1.5" as 1.
 TEST(PropertyList, RealsAreReadWithADecimalPointWhateverTheLocale)
 {
     QTemporaryDir dir;
@@ -376,4 +376,324 @@ TEST(PropertyList, RealsAreReadWithADecimalPointWhateverTheLocale)
     freelocale(comma);
     ASSERT_TRUE(value.has_value());
     EXPECT_DOUBLE_EQ(value->toMap().value(QStringLiteral("Ratio")).toDouble(), 1.5);
+}
+
+namespace {
+
+// Valid lists of every shape, written by libplist: the corpus on which our readers and libplist
+// must agree.
+std::vector<std::pair<QString, QVariant>> referenceCorpus()
+{
+    QVariantMap deep = { { QStringLiteral("leaf"), true } };
+    for (int level = 0; level < 20; ++level)
+        deep = { { QStringLiteral("level %1").arg(level), deep }, { QStringLiteral("n"), qint64(level) } };
+    QVariantList many;
+    for (int i = 0; i < 1000; ++i)
+        many.append(i % 3 == 0 ? QVariant(QStringLiteral("item %1").arg(i)) : QVariant(qint64(i * 1000003)));
+    const QVariantMap shared = { { QStringLiteral("Name"), QStringLiteral("Общий") },
+        { QStringLiteral("Tags"), QVariantList { QStringLiteral("a"), QStringLiteral("a") } } };
+    QByteArray bytes(1000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+
+    return {
+        { QStringLiteral("sample"), sampleDictionary() },
+        { QStringLiteral("nested dictionaries"), deep },
+        { QStringLiteral("texts"),
+            QVariantList { QString(), QStringLiteral(" \t "), QStringLiteral("plain ASCII"),
+                QStringLiteral("Кириллица и латиница"),
+                QStringLiteral("\U0001F600\U0001F680 outside the BMP"), QStringLiteral("<&>\"' markup"),
+                QString(40, QChar(u'ж')), QString(300, QLatin1Char('x')) } },
+        { QStringLiteral("integers"),
+            QVariantList { qint64(0), qint64(1), qint64(127), qint64(128), qint64(255), qint64(256),
+                qint64(65535), qint64(65536), qint64(4294967295LL), qint64(4294967296LL),
+                std::numeric_limits<qint64>::max(), qint64(-1), qint64(-7), qint64(-4294967296LL),
+                std::numeric_limits<qint64>::min() } },
+        { QStringLiteral("reals"), QVariantList { 0.0, 1.5, -2.25, 0.1, 1e300, -1e-300, 123456789.125 } },
+        { QStringLiteral("dates"),
+            QVariantList { QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC),
+                QDateTime(QDate(2023, 4, 5), QTime(6, 7, 8), Qt::UTC),
+                QDateTime(QDate(1970, 1, 1), QTime(0, 0, 1), Qt::UTC),
+                QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59), Qt::UTC) } },
+        { QStringLiteral("data"), QVariantList { QByteArray(), QByteArray("\x00", 1), bytes } },
+        { QStringLiteral("empty containers"),
+            QVariantList { QVariantList(), QVariantMap(), QVariantList { QVariantMap(), QVariantList() } } },
+        { QStringLiteral("empty dictionary"), QVariantMap() },
+        { QStringLiteral("long array"), many },
+        // The binary writer stores equal values once: every one of these is a shared object.
+        { QStringLiteral("shared objects"),
+            QVariantMap { { QStringLiteral("first"), shared }, { QStringLiteral("second"), shared },
+                { QStringLiteral("list"), QVariantList { shared, shared, QStringLiteral("Общий") } } } },
+        { QStringLiteral("text at the top"), QStringLiteral("just text") },
+        { QStringLiteral("number at the top"), qint64(42) },
+    };
+}
+
+} // namespace
+
+TEST(PropertyList, AgreesWithLibplistOnValidLists)
+{
+    for (const auto &[name, expected] : referenceCorpus()) {
+        for (PlistFormat format : kFormats) {
+            SCOPED_TRACE(name.toStdString() + " " + TestSupport::plistFormatName(format));
+            const QByteArray bytes = TestSupport::plistBytes(expected, format);
+            ASSERT_FALSE(bytes.isEmpty());
+            const std::optional<QVariant> ours = PropertyList::parse(bytes);
+            ASSERT_TRUE(ours.has_value());
+            EXPECT_EQ(TestSupport::plistDifference(*ours, expected), std::nullopt);
+            EXPECT_EQ(*ours, expected);
+            const TestSupport::PlistReference reference = TestSupport::plistReference(bytes, true);
+            ASSERT_TRUE(reference.accepted);
+            EXPECT_EQ(TestSupport::plistDifference(*ours, reference.value), std::nullopt);
+        }
+    }
+}
+
+// Binary forms libplist's writer does not produce, each with its value.
+TEST(PropertyList, ReadsEveryBinaryEncoding)
+{
+    using TestSupport::binaryPlist;
+    const auto object = [](std::initializer_list<int> bytes) {
+        QByteArray body;
+        for (int b : bytes)
+            body.append(char(b));
+        return body;
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QVariant expected;
+    } cases[] = {
+        { "UTF-16 text with a surrogate pair",
+            binaryPlist({ TestSupport::utf16Object(QStringLiteral("Ёж \U0001F600")) }),
+            QStringLiteral("Ёж \U0001F600") },
+        { "single-byte text read as UTF-8", binaryPlist({ TestSupport::asciiObject("caf\xC3\xA9") }),
+            QStringLiteral("café") },
+        { "2-byte integer", binaryPlist({ object({ 0x11, 0x01, 0x00 }) }), qint64(256) },
+        { "8-byte negative integer",
+            binaryPlist({ object({ 0x13, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE }) }), qint64(-2) },
+        { "16-byte integer above INT64_MAX",
+            binaryPlist(
+                { object({ 0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }) }),
+            qint64(-1) },
+        { "16-byte negative integer",
+            binaryPlist({ object({ 0x14, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                0xFF, 0xFF, 0xFF, 0xFF, 0xF9 }) }),
+            qint64(-7) },
+        { "4-byte real", binaryPlist({ object({ 0x22, 0x3F, 0xC0, 0x00, 0x00 }) }), 1.5 },
+        { "date with a fraction, before 2001",
+            binaryPlist({ object({ 0x33, 0xBF, 0xF8, 0, 0, 0, 0, 0, 0 }) }), // -1.5 s
+            QDateTime(QDate(2000, 12, 31), QTime(23, 59, 58, 500), Qt::UTC) },
+        { "UID", binaryPlist({ object({ 0x81, 0x01, 0x02 }) }), quint64(258) },
+        { "set read as an array",
+            binaryPlist({ object({ 0xC2, 1, 2 }), object({ 0x09 }), object({ 0x08 }) }, 0, 1),
+            QVariantList { true, false } },
+        { "two-byte references and offsets",
+            binaryPlist({ object({ 0xA1, 0x00, 0x01 }), TestSupport::asciiObject("x") }, 0, 2, 2),
+            QVariantList { QStringLiteral("x") } },
+        { "top object other than the first", binaryPlist({ object({ 0x08 }), object({ 0x09 }) }, 1), true },
+        { "repeated key: the last wins",
+            binaryPlist({ TestSupport::containerObject(0xD, { 1, 1, 2, 3 }), TestSupport::asciiObject("k"),
+                object({ 0x09 }), object({ 0x08 }) }),
+            QVariantMap { { QStringLiteral("k"), false } } },
+        { "count after the marker", binaryPlist({ TestSupport::dataObject(QByteArray(20, 'z')) }),
+            QByteArray(20, 'z') },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QVariant> value = PropertyList::parse(c.bytes);
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->typeId(), c.expected.typeId());
+        EXPECT_EQ(*value, c.expected);
+        const TestSupport::PlistReference reference = TestSupport::plistReference(c.bytes, true);
+        ASSERT_TRUE(reference.accepted);
+        EXPECT_EQ(TestSupport::plistDifference(*value, reference.value), std::nullopt);
+    }
+}
+
+// libplist 2.2 ended the whole program (an assertion) on these when a value was taken out.
+TEST(PropertyList, NulBytesNoLongerEndTheProgram)
+{
+    const QByteArray xml = TestSupport::nulInStringXml();
+    ASSERT_EQ(xml.size(), 97);
+    // XML has no NUL character: not well-formed, so not a property list.
+    EXPECT_FALSE(PropertyList::parse(xml).has_value());
+
+    // Binary text may hold a NUL, in a key as in a value; it is kept.
+    const std::optional<QVariant> binary
+        = PropertyList::parse(TestSupport::nulInKeyBinary("CFBundleIdentifier", "org.example.nul"));
+    ASSERT_TRUE(binary.has_value());
+    const QVariantMap expected
+        = { { QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.nul") },
+              { QString::fromUtf16(u"Na\0me", 5), QStringLiteral("x") } };
+    EXPECT_EQ(binary->toMap(), expected);
+    EXPECT_EQ(
+        PropertyList::parse(TestSupport::binaryPlist({ TestSupport::asciiObject(QByteArray("a\0b", 3)) })),
+        QVariant(QString::fromUtf16(u"a\0b", 3)));
+}
+
+// One 4 MB data object referred to 400 times cost libplist 3 GB; here it is decoded once and every
+// reference shares its bytes. So does an offset table that gives one object many numbers.
+TEST(PropertyList, SharedObjectsAreDecodedOnce)
+{
+    constexpr int kReferences = 400;
+    const QByteArray payload(4 * 1024 * 1024, 'p');
+    QByteArray array = TestSupport::markerWithCount(0xA, kReferences);
+    for (int i = 0; i < kReferences; ++i)
+        array.append(char(1));
+    const QByteArray oneNumber = TestSupport::binaryPlist({ array, TestSupport::dataObject(payload) });
+
+    QByteArray manyNumbersArray = TestSupport::markerWithCount(0xA, kReferences);
+    for (int i = 0; i < kReferences; ++i)
+        manyNumbersArray.append(char(0)).append(char(1 + i / 2)); // two-byte references
+    QList<quint64> offsets { 8 };
+    for (int i = 0; i < kReferences / 2; ++i)
+        offsets.append(quint64(8 + manyNumbersArray.size()));
+    const QByteArray manyNumbers
+        = TestSupport::binaryPlist({ manyNumbersArray, TestSupport::dataObject(payload) }, 0, 2, 4, offsets);
+
+    for (const QByteArray &bytes : { oneNumber, manyNumbers }) {
+        ASSERT_LT(bytes.size(), PropertyList::maxFileBytes);
+        const std::optional<QVariant> value = PropertyList::parse(bytes);
+        ASSERT_TRUE(value.has_value());
+        const QVariantList list = value->toList();
+        ASSERT_EQ(list.size(), kReferences);
+        const char *shared = list.first().toByteArray().constData();
+        for (const QVariant &item : list) {
+            ASSERT_EQ(item.toByteArray().size(), payload.size());
+            ASSERT_EQ(item.toByteArray().constData(), shared);
+        }
+    }
+}
+
+TEST(PropertyList, MalformedBinaryListsAreUnreadable)
+{
+    using TestSupport::binaryPlist;
+    using TestSupport::containerObject;
+    const QByteArray good = binaryPlist({ containerObject(0xA, { 1 }), TestSupport::asciiObject("x") });
+    ASSERT_TRUE(PropertyList::parse(good).has_value());
+    const auto withTrailerByte = [&](int fromEnd, char value) {
+        QByteArray bytes = good;
+        bytes[bytes.size() - fromEnd] = value;
+        return bytes;
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        { "trailer cut off", good.left(good.size() - 1) },
+        { "trailer only", good.right(32).prepend("bplist00") },
+        { "offset size 0", withTrailerByte(26, 0) },
+        { "reference size 9", withTrailerByte(25, 9) },
+        { "no objects", withTrailerByte(17, 0) },
+        { "more objects than the table holds", withTrailerByte(17, 100) },
+        { "top object out of range", withTrailerByte(9, 2) },
+        { "offset table past the trailer", withTrailerByte(1, char(0xF0)) },
+        { "offset table inside the header", withTrailerByte(1, 4) },
+        { "reference out of range",
+            binaryPlist({ containerObject(0xA, { 7 }), TestSupport::asciiObject("x") }) },
+        { "object offset inside the offset table",
+            binaryPlist({ containerObject(0xA, { 1 }), TestSupport::asciiObject("x") }, 0, 1, 4,
+                QList<quint64> { 8, 12 }) },
+        { "object running into the offset table",
+            binaryPlist({ TestSupport::asciiObject("abc").chopped(1) }) },
+        { "count running past the table",
+            binaryPlist({ containerObject(0xA, { 1 }).append(char(0x09)).replace(0, 1, "\xA9") }) },
+        { "a key that is no text",
+            binaryPlist({ containerObject(0xD, { 1, 1 }), QByteArray("\x10\x05", 2) }) },
+        { "a container as a key", binaryPlist({ containerObject(0xD, { 1, 1 }), containerObject(0xA, {}) }) },
+        { "null", binaryPlist({ QByteArray(1, '\0') }) },
+        { "unknown marker", binaryPlist({ QByteArray("\x70", 1) }) },
+        { "integer of 32 bytes", binaryPlist({ QByteArray("\x15", 1) + QByteArray(32, '\0') }) },
+        { "16-byte integer beyond 64 bits",
+            binaryPlist({ QByteArray("\x14\x01", 2) + QByteArray(15, '\0') }) },
+        { "UID of 9 bytes", binaryPlist({ QByteArray("\x88", 1) + QByteArray(9, '\1') }) },
+        { "date that is not a number", binaryPlist({ QByteArray("\x33\x7F\xF8\0\0\0\0\0\0", 9) }) },
+        // Object 2 starts inside object 1: overlapping objects would multiply what is decoded.
+        { "overlapping objects",
+            binaryPlist({ containerObject(0xA, { 1, 2 }), TestSupport::asciiObject("Qab") }, 0, 1, 4,
+                QList<quint64> { 8, 11, 12 }) },
+        { "self-reference", binaryPlist({ containerObject(0xA, { 0 }) }) },
+        { "cycle through two arrays",
+            binaryPlist({ containerObject(0xA, { 1 }), containerObject(0xA, { 0 }) }) },
+        { "cycle through a dictionary value",
+            binaryPlist({ containerObject(0xD, { 1, 2 }), TestSupport::asciiObject("k"),
+                containerObject(0xA, { 0 }) }) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(PropertyList::parse(c.bytes).has_value());
+    }
+}
+
+TEST(PropertyList, XmlIsReadStrictly)
+{
+    const auto plist = [](const QByteArray &body) { return "<plist version=\"1.0\">" + body + "</plist>"; };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QVariant> expected;
+    } cases[] = {
+        { "document type, comments and no declaration",
+            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"
+                + plist("<!-- c --><dict><key>a</key><!-- c --><string>x<!-- y -->z</string></dict>"),
+            QVariantMap { { QStringLiteral("a"), QStringLiteral("xz") } } },
+        { "no plist element", "<array><true/><false/></array>", QVariantList { true, false } },
+        { "entities and character data",
+            plist("<string>&lt;&amp;&gt; &#x1F600;&#1025; <![CDATA[<b>]]></string>"),
+            QStringLiteral("<&> \U0001F600Ё <b>") },
+        { "whitespace kept in text", plist("<string>  two\n lines </string>"),
+            QStringLiteral("  two\n lines ") },
+        { "integers",
+            plist("<array><integer> 42 </integer><integer>-0x10</integer><integer>+7</integer>"
+                  "<integer>18446744073709551615</integer><integer>010</integer></array>"),
+            QVariantList { qint64(42), qint64(-16), qint64(7), qint64(-1), qint64(10) } },
+        { "reals", plist("<array><real>1.5</real><real>-1e3</real><real>inf</real></array>"),
+            QVariantList { 1.5, -1000.0, std::numeric_limits<double>::infinity() } },
+        { "data with line breaks", plist("<data>\n  AAH/\n  cGF5\n</data>"),
+            QByteArray("\x00\x01\xFFpay", 6) },
+        { "repeated key: the last wins", plist("<dict><key>k</key><true/><key>k</key><false/></dict>"),
+            QVariantMap { { QStringLiteral("k"), false } } },
+        { "integer beyond 64 bits", plist("<integer>18446744073709551616</integer>"), std::nullopt },
+        { "integer with trailing text", plist("<integer>12abc</integer>"), std::nullopt },
+        { "empty integer", plist("<integer/>"), std::nullopt },
+        { "real with a comma", plist("<real>1,5</real>"), std::nullopt },
+        { "date without its zone", plist("<date>2023-04-05T06:07:08</date>"), std::nullopt },
+        { "date that does not exist", plist("<date>2023-02-30T06:07:08Z</date>"), std::nullopt },
+        { "data that is not base64", plist("<data>A*AE</data>"), std::nullopt },
+        { "data cut off inside a group", plist("<data>AAH/cG</data>"), std::nullopt },
+        { "text between values", plist("<array><true/>junk<false/></array>"), std::nullopt },
+        { "element inside a string", plist("<string>a<b/>c</string>"), std::nullopt },
+        { "content in a boolean", plist("<true>yes</true>"), std::nullopt },
+        { "key without a value", plist("<dict><key>a</key></dict>"), std::nullopt },
+        { "value without a key", plist("<dict><string>a</string></dict>"), std::nullopt },
+        { "key outside a dictionary", plist("<key>a</key>"), std::nullopt },
+        { "two values", plist("<true/><false/>"), std::nullopt },
+        { "no value", plist(""), std::nullopt },
+        { "unknown element", plist("<array><uid>1</uid></array>"), std::nullopt },
+        { "undeclared entity", plist("<string>&foo;</string>"), std::nullopt },
+        // With an external document type an undeclared entity is no XML error, yet its text is unknown.
+        { "unresolved entity in text",
+            "<!DOCTYPE plist SYSTEM \"plist.dtd\">" + plist("<string>a&foo;b</string>"), std::nullopt },
+        { "unresolved entity in a key",
+            "<!DOCTYPE plist SYSTEM \"plist.dtd\">" + plist("<dict><key>&foo;</key><true/></dict>"),
+            std::nullopt },
+        { "internal entities",
+            "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                + plist("<string>&b;</string>"),
+            std::nullopt },
+        { "external entity",
+            "<!DOCTYPE plist [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + plist("<string>&x;</string>"),
+            std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QVariant> value = PropertyList::parse(c.bytes);
+        ASSERT_EQ(value.has_value(), c.expected.has_value());
+        if (c.expected) {
+            EXPECT_EQ(value->typeId(), c.expected->typeId());
+            EXPECT_EQ(*value, *c.expected);
+        }
+    }
 }
