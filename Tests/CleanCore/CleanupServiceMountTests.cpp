@@ -134,8 +134,9 @@ TEST(CleanupMountTest, AJournalWriteWithoutSpaceKeepsThePreviousJournalAndTheMov
     EXPECT_TRUE(report.failures().empty());
     EXPECT_TRUE(QFileInfo::exists(fixture.trashFiles() + QStringLiteral("/org.example.third")));
     EXPECT_EQ(readFileAt(journal->fileURL()), before);
+    // No temporary file is left beside the journal and its writers' lock file.
     EXPECT_EQ(sortedNamesIn(volume.path() + QStringLiteral("/Tavio")),
-        QStringList { QStringLiteral("journal.json") });
+        (QStringList { QStringLiteral("journal.json"), QStringLiteral("journal.json.lock") }));
 
     // The store itself reports the cause.
     try {

@@ -326,7 +326,7 @@ TEST_F(CleanupServiceTest, ADamagedJournalIsLeftAsItIsWhileTheBatchStillMoves)
     EXPECT_TRUE(residues.failures().empty());
     EXPECT_EQ(readFileAt(fixture.journalFile()), damaged);
     EXPECT_EQ(sortedNamesIn(QFileInfo(fixture.journalFile()).path()),
-        QStringList { QStringLiteral("journal.json") });
+        (QStringList { QStringLiteral("journal.json"), QStringLiteral("journal.json.lock") }));
 }
 
 TEST_F(CleanupServiceTest, FailedMovesLeaveTheItemAndSayWhy)

@@ -346,5 +346,6 @@ TEST_F(JournalStoreTest, FullDiskLeavesThePreviousJournalWhole)
         EXPECT_EQ(error.errorCode(), ENOSPC);
     }
     EXPECT_EQ(readAll(small.fileURL()), before);
-    EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
+    // No temporary left: the journal, its writers' lock file and the filler.
+    EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
