@@ -51,9 +51,11 @@ void civilFromDays(qint64 days, qint64 &year, int &month, int &day)
     year = yearOfEra + era * 400 + (month <= 2);
 }
 
-// The written form has a four-digit year in UTC: only these moments can be written and read back.
-const qint64 kFirstWritable = daysFromCivil(1, 1, 1) * 86400;
-const qint64 kLastWritable = daysFromCivil(9999, 12, 31) * 86400 + 86399;
+// A date is read with a four-digit year and any UTC offset up to a day, so in UTC it can fall on the
+// last day of year 0 or the first of year 10000. Writing covers the same moments, those two years
+// included (as "0000" and "10000"), and reading takes them back: each side accepts what the other gives.
+const qint64 kFirstWritable = daysFromCivil(0, 12, 31) * 86400;
+const qint64 kLastWritable = daysFromCivil(10000, 1, 1) * 86400 + 86399;
 
 // Whole seconds, rounded down, so that a date before 1970 does not move to the next second either.
 qint64 wholeSeconds(const QDateTime &date)
@@ -74,35 +76,45 @@ int digits(QStringView text, qsizetype from, qsizetype count)
     return value;
 }
 
+bool isLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
 // The internet date-time form: YYYY-MM-DDTHH:MM:SS, an optional fraction (dropped), then Z or a UTC
-// offset (required: a date without one would be local time). Only moments whose UTC year has four
-// digits are taken, since only those can be written back.
+// offset (required: a date without one would be local time); the year 10000 as written for a moment of
+// its first day. Only moments inside the writable range are taken.
 std::optional<qint64> parseDateSeconds(QStringView text)
 {
-    if (text.size() < 20 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
-        || text[16] != u':')
+    const qsizetype shift = text.startsWith(u"10000-") ? 1 : 0;
+    if (text.size() < 20 + shift)
         return std::nullopt;
-    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
-    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
-    if (year < 1 || month < 0 || day < 0 || !QDate::isValid(year, month, day) || hour < 0 || hour > 23
+    const QStringView rest = text.mid(shift);
+    if (rest[4] != u'-' || rest[7] != u'-' || rest[10] != u'T' || rest[13] != u':' || rest[16] != u':')
+        return std::nullopt;
+    const int year = shift ? 10000 : digits(rest, 0, 4), month = digits(rest, 5, 2), day = digits(rest, 8, 2);
+    const int hour = digits(rest, 11, 2), minute = digits(rest, 14, 2), second = digits(rest, 17, 2);
+    static const int monthDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (year < 0 || month < 1 || month > 12 || day < 1
+        || day > monthDays[month - 1] + (month == 2 && isLeapYear(year)) || hour < 0 || hour > 23
         || minute < 0 || minute > 59 || second < 0 || second > 59)
         return std::nullopt;
     qsizetype at = 19;
-    if (text[at] == u'.') {
+    if (rest[at] == u'.') {
         const qsizetype start = ++at;
-        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+        while (at < rest.size() && rest[at] >= u'0' && rest[at] <= u'9')
             ++at;
         if (at == start)
             return std::nullopt;
     }
     qint64 offset = 0;
-    if (at + 1 == text.size() && text[at] == u'Z') {
+    if (at + 1 == rest.size() && rest[at] == u'Z') {
         offset = 0;
-    } else if (at + 6 == text.size() && (text[at] == u'+' || text[at] == u'-') && text[at + 3] == u':') {
-        const int offsetHours = digits(text, at + 1, 2), offsetMinutes = digits(text, at + 4, 2);
+    } else if (at + 6 == rest.size() && (rest[at] == u'+' || rest[at] == u'-') && rest[at + 3] == u':') {
+        const int offsetHours = digits(rest, at + 1, 2), offsetMinutes = digits(rest, at + 4, 2);
         if (offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
             return std::nullopt;
-        offset = (offsetHours * 60 + offsetMinutes) * 60 * (text[at] == u'-' ? -1 : 1);
+        offset = (offsetHours * 60 + offsetMinutes) * 60 * (rest[at] == u'-' ? -1 : 1);
     } else {
         return std::nullopt;
     }
@@ -686,7 +698,7 @@ void appendDate(QByteArray &out, const QDateTime &date)
     const qint64 seconds = date.isValid() ? wholeSeconds(date) : kLastWritable + 1;
     // A moment the reader would refuse is not written: the journal would become unreadable.
     if (seconds < kFirstWritable || seconds > kLastWritable)
-        throw JournalError(QStringLiteral("дата операции вне диапазона 0001–9999 годов."), EINVAL);
+        throw JournalError(QStringLiteral("дата операции вне допустимого диапазона."), EINVAL);
     const qint64 days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
     const qint64 inDay = seconds - days * 86400;
     qint64 year = 0;

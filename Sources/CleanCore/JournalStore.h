@@ -50,7 +50,8 @@ public:
     void clear();
 
     // The file's exact bytes for a list of entries (pretty-printed, keys sorted); exposed for tests.
-    // Throws JournalError for a date the file cannot hold (its UTC year outside 1–9999).
+    // Throws JournalError for a date that the file could not give back (one a day or more beyond the
+    // years 1–9999 in UTC).
     static QByteArray encode(const std::vector<JournalEntry> &entries);
     // Throws JournalError when the bytes are not a valid journal.
     static std::vector<JournalEntry> decode(const QByteArray &bytes);

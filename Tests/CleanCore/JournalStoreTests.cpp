@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace CleanCore;
 
@@ -348,4 +351,124 @@ TEST_F(JournalStoreTest, FullDiskLeavesThePreviousJournalWhole)
     EXPECT_EQ(readAll(small.fileURL()), before);
     // No temporary left: the journal, its writers' lock file and the filler.
     EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(JournalStoreTest, EveryDateThatReadsSurvivesAnAppendAndAReload)
+{
+    // Offsets carry the first and last years over into the years 0 and 10000 in UTC; those are written
+    // with their own year and read back like any other.
+    struct Case {
+        const char *written;
+        const char *utc;
+    };
+    const Case accepted[] = {
+        { "9999-12-31T23:59:59-01:00", "10000-01-01T00:59:59Z" },
+        { "9999-12-31T23:59:59-23:59", "10000-01-01T23:58:59Z" },
+        { "10000-01-01T23:58:59Z", "10000-01-01T23:58:59Z" },
+        { "0001-01-01T00:00:00+23:59", "0000-12-31T00:01:00Z" },
+        { "0000-12-31T00:01:00Z", "0000-12-31T00:01:00Z" },
+        { "0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z" },
+        { "2024-02-29T12:00:00.5+03:00", "2024-02-29T09:00:00Z" },
+        { "1969-12-31T23:59:59.999Z", "1969-12-31T23:59:59Z" },
+    };
+    for (const Case &c : accepted) {
+        SCOPED_TRACE(c.written);
+        const QByteArray date(c.written);
+        writeAll(store->fileURL(),
+            R"([{"date":")" + date + R"(","id":"00000000-0000-0000-0000-000000000001","kind":"residue",
+            "title":"t","items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002",
+            "originalPath":"/a","sizeBytes":1,"restoredAt":")"
+                + date + R"("}]}])");
+        const std::vector<JournalEntry> first = store->load();
+        ASSERT_EQ(first.size(), 1u);
+        store->append(entry("00000000-0000-0000-0000-000000000003"));
+        const QByteArray bytes = readAll(store->fileURL());
+        EXPECT_TRUE(bytes.contains(QByteArray(R"("date": ")") + c.utc + '"')) << bytes.constData();
+        EXPECT_TRUE(bytes.contains(QByteArray(R"("restoredAt": ")") + c.utc + '"'));
+        const std::vector<JournalEntry> again = store->load();
+        ASSERT_EQ(again.size(), 2u);
+        EXPECT_EQ(again[1].date(), first[0].date());
+        EXPECT_EQ(again[1].items(), first[0].items());
+    }
+
+    const char *refused[] = { "10000-01-02T00:00:00Z", "0000-12-30T23:59:59Z", "10000-01-01T23:59:59-00:01",
+        "9999-12-31T24:00:00Z", "2023-02-29T00:00:00Z", "2026-12-31T10:00:60Z", "2026-12-31T10:00:00+24:00",
+        "2026-12-31T10:00:00.Z", "+2026-12-31T10:00:00Z", "2026-12-31t10:00:00z", "2026-12-31 10:00:00Z" };
+    for (const char *date : refused) {
+        SCOPED_TRACE(date);
+        writeAll(store->fileURL(),
+            R"([{"date":")" + QByteArray(date)
+                + R"(","id":"00000000-0000-0000-0000-000000000001","kind":"residue","title":"t","items":[]}])");
+        EXPECT_THROW(store->load(), JournalError);
+    }
+}
+
+TEST_F(JournalStoreTest, AnEntryWhoseDateCouldNotBeReadBackIsNotWritten)
+{
+    store->append(entry("00000000-0000-0000-0000-000000000001"));
+    const QByteArray before = readAll(store->fileURL());
+    for (const QDateTime &date : { utc("10000-01-02T00:00:00Z"), QDateTime() }) {
+        const JournalEntry late(QUuid::createUuid(), date, CleanupKind::residue, QStringLiteral("t"), {});
+        EXPECT_THROW(store->append(late), JournalError);
+        EXPECT_EQ(readAll(store->fileURL()), before);
+    }
+}
+
+TEST_F(JournalStoreTest, AFifoInPlaceOfTheJournalOrItsLockIsAReadErrorNotAHang)
+{
+    QDir().mkpath(journalFolder());
+    for (const QString &fifo : { store->fileURL(), store->fileURL() + QStringLiteral(".lock") }) {
+        SCOPED_TRACE(fifo.toStdString());
+        ::unlink(QFile::encodeName(fifo).constData()); // the lock file a writer left
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        const auto expectNotRegular = [](const std::function<void()> &operation) {
+            try {
+                operation();
+                ADD_FAILURE() << "expected an error";
+            } catch (const JournalError &error) {
+                EXPECT_EQ(error.errorCode(), ESPIPE);
+                EXPECT_EQ(error.description(), QStringLiteral("это не обычный файл."));
+            }
+        };
+        if (fifo == store->fileURL())
+            expectNotRegular([this] { store->load(); });
+        expectNotRegular([this] { store->append(entry("00000000-0000-0000-0000-000000000001")); });
+        expectNotRegular([this] { store->update(entry("00000000-0000-0000-0000-000000000001")); });
+        struct stat info { };
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)); // not replaced
+        ::unlink(QFile::encodeName(fifo).constData());
+    }
+}
+
+TEST_F(JournalStoreTest, TwoProcessesAppendingLoseNoEntry)
+{
+    // Each child has its own store, as a second program would: only the lock beside the file is shared.
+    constexpr int kChildren = 2;
+    constexpr int kAppends = 150;
+    const QString path = store->fileURL();
+    std::vector<pid_t> children;
+    for (int c = 0; c < kChildren; ++c) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                JournalStore own(path);
+                for (int i = 0; i < kAppends; ++i)
+                    own.append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                        CleanupKind::residue, QString::number(c), {}));
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(store->load().size(), size_t(kChildren * kAppends));
 }
