@@ -1,6 +1,7 @@
 #include "CleanupService.h"
 
 #include "BundleIdentifierRules.h"
+#include "CleanupServiceJournal.h"
 #include "JournalStore.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
@@ -82,6 +83,7 @@ TrashReport CleanupService::trashBatch(
 {
     std::vector<MovedItem> moved;
     std::vector<TrashFailure> failures;
+    JournalProgress journal(*this, title, kind);
     // Canonical paths in NFC, so a second spelling of the same item is a repeat too.
     QSet<QString> seen;
     for (const BatchItem &item : items) {
@@ -96,8 +98,9 @@ TrashReport CleanupService::trashBatch(
             continue;
         }
         measureAndMove(path, kind, item.displayName, moved, failures);
+        journal.moved(moved);
     }
-    record(title, kind, moved);
+    journal.finish();
     return TrashReport(std::move(moved), std::move(failures));
 }
 
@@ -193,24 +196,6 @@ QString CleanupService::trashErrorMessage(int errorCode)
         return QStringLiteral("Нет доступа. Разрешите приложению доступ к файлам в «Конфиденциальность и "
                               "безопасность» и повторите.");
     return QStringLiteral("Не удалось переместить в Корзину: ") + errorDescription(errorCode);
-}
-
-void CleanupService::record(const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved)
-{
-    if (moved.empty())
-        return;
-    std::vector<JournalItem> items;
-    items.reserve(moved.size());
-    for (const MovedItem &item : moved)
-        items.emplace_back(QUuid::createUuid(), item.originalPath(), item.trashedPath(), item.displayName(),
-            item.sizeBytes());
-    const JournalEntry entry(QUuid::createUuid(), m_now(), kind, title, std::move(items));
-    try {
-        // Reads first: a journal that cannot be read is left as it is, never replaced by this entry.
-        m_journal->append(entry);
-    } catch (const std::exception &) {
-        // The items are in the Trash whatever the journal says; the report stays as it is.
-    }
 }
 
 int CleanupService::errorCodeOf(const FileError &error)

@@ -1,6 +1,7 @@
 #include "CleanupService.h"
 
 #include "CancellationToken.h"
+#include "CleanupServiceJournal.h"
 #include "FileError.h"
 #include "Hashing.h"
 #include "PathSafety.h"
@@ -22,6 +23,7 @@ TrashReport CleanupService::trashDuplicates(
 
     std::vector<MovedItem> moved;
     std::vector<TrashFailure> failures;
+    JournalProgress journal(*this, QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates);
     // One set for the whole call: a copy listed in two groups moves with the first.
     QSet<QString> seen;
     for (const DuplicateCleanupGroup &group : groups) {
@@ -55,9 +57,10 @@ TrashReport CleanupService::trashDuplicates(
             }
             measureAndMove(path, CleanupKind::duplicates, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1),
                 moved, failures);
+            journal.moved(moved);
         }
     }
-    record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);
+    journal.finish();
     return TrashReport(std::move(moved), std::move(failures));
 }
 
