@@ -100,8 +100,9 @@ TrashReport CleanupService::trashBatch(
         measureAndMove(path, kind, item.displayName, moved, failures);
         journal.moved(moved);
     }
-    journal.finish();
-    return TrashReport(std::move(moved), std::move(failures));
+    const std::optional<JournalError> journalError = journal.finish();
+    return TrashReport(std::move(moved), std::move(failures),
+        journalError ? std::optional<QString>(journalError->description()) : std::nullopt);
 }
 
 void CleanupService::measureAndMove(const QString &path, CleanupKind kind, const QString &displayName,

@@ -60,8 +60,9 @@ TrashReport CleanupService::trashDuplicates(
             journal.moved(moved);
         }
     }
-    journal.finish();
-    return TrashReport(std::move(moved), std::move(failures));
+    const std::optional<JournalError> journalError = journal.finish();
+    return TrashReport(std::move(moved), std::move(failures),
+        journalError ? std::optional<QString>(journalError->description()) : std::nullopt);
 }
 
 std::optional<QString> CleanupService::validationErrorForDuplicate(const QString &path,
