@@ -250,10 +250,14 @@ QString Reader::string()
         syntaxError();
     QString out;
     const char *runStart = m_at;
-    // Plain ASCII runs are copied in one step; escapes and other characters one by one.
+    // Runs without escapes are checked here and converted in one step; escapes one by one.
     const auto flushRun = [&] {
-        if (m_at > runStart)
-            out.append(QLatin1String(runStart, m_at - runStart));
+        if (m_at > runStart) {
+            if (out.isEmpty())
+                out = QString::fromUtf8(runStart, m_at - runStart);
+            else
+                out += QString::fromUtf8(runStart, m_at - runStart);
+        }
     };
     for (;;) {
         if (m_at == m_end)
@@ -270,58 +274,7 @@ QString Reader::string()
             ++m_at;
             continue;
         }
-        flushRun();
-        if (c == '\\') {
-            if (m_end - m_at < 2)
-                syntaxError();
-            const char e = m_at[1];
-            m_at += 2;
-            switch (e) {
-            case '"':
-                out.append(u'"');
-                break;
-            case '\\':
-                out.append(u'\\');
-                break;
-            case '/':
-                out.append(u'/');
-                break;
-            case 'b':
-                out.append(u'\b');
-                break;
-            case 'f':
-                out.append(u'\f');
-                break;
-            case 'n':
-                out.append(u'\n');
-                break;
-            case 'r':
-                out.append(u'\r');
-                break;
-            case 't':
-                out.append(u'\t');
-                break;
-            case 'u': {
-                if (m_end - m_at < 4)
-                    syntaxError();
-                int value = 0;
-                for (int i = 0; i < 4; ++i) {
-                    const int h = hexValue(char16_t(uchar(m_at[i])));
-                    if (h < 0)
-                        syntaxError();
-                    value = value * 16 + h;
-                }
-                m_at += 4;
-                // Each escape is one UTF-16 unit, a lone surrogate included: names that are not
-                // valid UTF-8 on disk are kept that way.
-                out.append(QChar(char16_t(value)));
-                break;
-            }
-            default:
-                m_at -= 1;
-                syntaxError();
-            }
-        } else {
+        if (c >= 0x80) {
             // UTF-8, strictly: no overlong forms, no surrogates, nothing above U+10FFFF.
             int length = 0;
             char32_t code = 0;
@@ -346,12 +299,57 @@ QString Reader::string()
             if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
                 syntaxError();
             m_at += length;
-            if (code >= 0x10000) {
-                out.append(QChar(char16_t(0xD800 + ((code - 0x10000) >> 10))));
-                out.append(QChar(char16_t(0xDC00 + ((code - 0x10000) & 0x3FF))));
-            } else {
-                out.append(QChar(char16_t(code)));
+            continue;
+        }
+        flushRun();
+        if (m_end - m_at < 2)
+            syntaxError();
+        const char e = m_at[1];
+        m_at += 2;
+        switch (e) {
+        case '"':
+            out.append(u'"');
+            break;
+        case '\\':
+            out.append(u'\\');
+            break;
+        case '/':
+            out.append(u'/');
+            break;
+        case 'b':
+            out.append(u'\b');
+            break;
+        case 'f':
+            out.append(u'\f');
+            break;
+        case 'n':
+            out.append(u'\n');
+            break;
+        case 'r':
+            out.append(u'\r');
+            break;
+        case 't':
+            out.append(u'\t');
+            break;
+        case 'u': {
+            if (m_end - m_at < 4)
+                syntaxError();
+            int value = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int h = hexValue(char16_t(uchar(m_at[i])));
+                if (h < 0)
+                    syntaxError();
+                value = value * 16 + h;
             }
+            m_at += 4;
+            // Each escape is one UTF-16 unit, a lone surrogate included: names that are not valid
+            // UTF-8 on disk are kept that way.
+            out.append(QChar(char16_t(value)));
+            break;
+        }
+        default:
+            m_at -= 1;
+            syntaxError();
         }
         runStart = m_at;
     }

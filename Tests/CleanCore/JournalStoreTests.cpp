@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -471,4 +475,115 @@ TEST_F(JournalStoreTest, TwoProcessesAppendingLoseNoEntry)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(store->load().size(), size_t(kChildren * kAppends));
+}
+
+TEST_F(JournalStoreTest, NamesAreWrittenAsQtsJsonWriterWritesThemAndReadBackUnchanged)
+{
+    // Journals written before keep their bytes: each name is escaped exactly as QJsonDocument does.
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    const QString names[] = {
+        controls,
+        QStringLiteral("\"quoted\" back\\slash /slash \x7f"),
+        QStringLiteral("Тест – приложение\u2028\uFFFE"),
+        QString::fromUtf16(u"astral \U0001F600 pair"),
+        QString::fromUtf16(u"lone \xDC80 low and high \xD800 then text"),
+        QString::fromUtf16(u"high at the end \xDBFF"),
+        QString::fromUtf16(u"\xDC80\xD800 reversed pair"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        JournalItem named(
+            QUuid::createUuid(), QStringLiteral("/x/") + name, QStringLiteral("/t/") + name, name, 1);
+        const JournalEntry e(
+            QUuid::createUuid(), utc("2026-12-31T10:15:30Z"), CleanupKind::residue, name, { named });
+        const QByteArray ours = JournalStore::encode({ e });
+
+        QJsonObject item { { QStringLiteral("displayName"), name }, { QStringLiteral("id"), QString() },
+            { QStringLiteral("originalPath"), QStringLiteral("/x/") + name },
+            { QStringLiteral("sizeBytes"), 1 },
+            { QStringLiteral("trashedPath"), QStringLiteral("/t/") + name } };
+        item[QStringLiteral("id")] = named.id().toString(QUuid::WithoutBraces).toUpper();
+        const QJsonObject object { { QStringLiteral("date"), QStringLiteral("2026-12-31T10:15:30Z") },
+            { QStringLiteral("id"), e.id().toString(QUuid::WithoutBraces).toUpper() },
+            { QStringLiteral("items"), QJsonArray { item } },
+            { QStringLiteral("kind"), QStringLiteral("residue") }, { QStringLiteral("title"), name } };
+        EXPECT_EQ(ours.toStdString(), QJsonDocument(QJsonArray { object }).toJson().toStdString());
+
+        const std::vector<JournalEntry> back = JournalStore::decode(ours);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].title(), name);
+        EXPECT_EQ(back[0].items(), e.items());
+    }
+}
+
+TEST_F(JournalStoreTest, ReadingIsStrictJson)
+{
+    // What Qt's parser lets through but JSON does not is refused; valid forms of every kind are read.
+    const QByteArray head
+        = R"([{"date":"2026-12-31T10:00:00Z","id":"00000000-0000-0000-0000-000000000001","kind":"residue","items":[],"title":)";
+    struct Case {
+        const char *title;
+        bool valid;
+    };
+    const Case cases[] = {
+        { R"("a\u00e9\/\"\\\b\f\n\r\t")", true },
+        { "\"\xD1\x82\xD0\xB5\xD1\x81\xD1\x82\"", true },
+        { R"("unknown escape \x")", false },
+        { "\"raw control \x01\"", false },
+        { "\"overlong \xC0\x80\"", false },
+        { "\"encoded surrogate \xED\xA0\x80\"", false },
+        { "\"beyond U+10FFFF \xF4\x90\x80\x80\"", false },
+        { "\"cut \xD1\"", false },
+        { R"("short \u12")", false },
+        { R"("t","extra":[1,-0.5e+3,{"a":[true,false,null]},{}])", true },
+        { R"("t","extra":.5)", false },
+        { R"("t","extra":01)", false },
+        { R"("t","extra":nul)", false },
+        { R"("t",})", false },
+        { R"("t"}],)", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QByteArray bytes = head + c.title + "}]";
+        if (c.valid)
+            EXPECT_NO_THROW(JournalStore::decode(bytes));
+        else
+            EXPECT_THROW(JournalStore::decode(bytes), JournalError);
+    }
+    // Nesting in an unknown member is bounded, not followed into a stack overflow.
+    EXPECT_THROW(JournalStore::decode(head + R"("t","x":)" + QByteArray(100000, '[') + "}]"), JournalError);
+    EXPECT_NO_THROW(JournalStore::decode("\xEF\xBB\xBF[]"));
+    EXPECT_THROW(JournalStore::decode("[] []"), JournalError);
+    EXPECT_THROW(JournalStore::decode("[1,]"), JournalError);
+}
+
+TEST_F(JournalStoreTest, SizesAreTheExactIntegersOfTheSignedRange)
+{
+    const QByteArray head
+        = R"([{"date":"2026-12-31T10:00:00Z","id":"00000000-0000-0000-0000-000000000001","kind":"residue","title":"t","items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":)";
+    struct Case {
+        const char *size;
+        std::optional<qint64> value;
+    };
+    const Case cases[] = {
+        { "-9223372036854775808", std::numeric_limits<qint64>::min() },
+        { "9223372036854775807", std::numeric_limits<qint64>::max() },
+        { "-9223372036854775809", std::nullopt }, // Qt's parser turned this into the minimum
+        { "1.0", 1 },
+        { "4e3", 4000 },
+        { "-0", 0 },
+        { "1.5", std::nullopt },
+        { "1e400", std::nullopt },
+        { "9.3e18", std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        const QByteArray bytes = head + c.size + "}]}]";
+        if (c.value)
+            EXPECT_EQ(JournalStore::decode(bytes).at(0).items().at(0).sizeBytes(), *c.value);
+        else
+            EXPECT_THROW(JournalStore::decode(bytes), JournalError);
+    }
 }
