@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -131,9 +133,25 @@ int main(int argc, char **argv)
     // The appended entry is written by the child only: every round starts from the same journal.
     const JournalEntry extra = sampleEntry(count);
     const auto append = [&] { store.append(extra); };
+    // For comparison, an append through Qt's JSON document, as the store did before: the whole file
+    // parsed into a document, the entry put in front, the document written out again.
+    const auto documentAppend = [&] {
+        const FileResult<QByteArray> bytes = RegularFile::read(path, qint64(1) << 40);
+        if (!bytes)
+            std::abort();
+        QJsonArray array = QJsonDocument::fromJson(bytes.value()).array();
+        const QJsonDocument entry = QJsonDocument::fromJson(JournalStore::encode({ extra }));
+        array.prepend(entry.array().at(0));
+        QFile out(path + QStringLiteral(".copy"));
+        const QByteArray written = QJsonDocument(array).toJson(QJsonDocument::Indented);
+        if (!out.open(QIODevice::WriteOnly) || out.write(written) != written.size() || !out.flush()
+            || ::fsync(out.handle()) != 0)
+            std::abort();
+    };
 
     const int rounds = 7;
-    std::vector<double> baseTime, loadTime, appendTime, baseMem, loadMem, appendMem;
+    std::vector<double> baseTime, loadTime, appendTime, documentTime, baseMem, loadMem, appendMem,
+        documentMem;
     const auto restore = [&] {
         // The child's append replaced the file; put the original back for the next round.
         inChild([&] {
@@ -152,6 +170,9 @@ int main(int argc, char **argv)
         const Sample loaded = inChild(load);
         const Sample appended = inChild(append);
         restore();
+        const Sample document = inChild(documentAppend);
+        documentTime.push_back(document.seconds);
+        documentMem.push_back(document.peakMiB);
         baseTime.push_back(base.seconds);
         baseMem.push_back(base.peakMiB);
         loadTime.push_back(loaded.seconds);
@@ -166,6 +187,10 @@ int main(int argc, char **argv)
               << "  load:   " << number(median(loadTime), 3) << " s, " << number(median(loadMem), 0)
               << " MiB; time ratio to read + write " << number(median(loadTime) / base) << "\n"
               << "  append: " << number(median(appendTime), 3) << " s, " << number(median(appendMem), 0)
-              << " MiB; time ratio to read + write " << number(median(appendTime) / base) << "\n";
+              << " MiB; time ratio to read + write " << number(median(appendTime) / base) << "\n"
+              << "  append through a Qt JSON document: " << number(median(documentTime), 3) << " s, "
+              << number(median(documentMem), 0) << " MiB; time ratio to read + write "
+              << number(median(documentTime) / base) << ", to the store's append "
+              << number(median(documentTime) / median(appendTime)) << "\n";
     return 0;
 }

@@ -1,5 +1,10 @@
 #include "CleanupServiceJournal.h"
 
+#include "Platform/ErrorText.h"
+
+#include <cerrno>
+#include <new>
+
 namespace CleanCore {
 
 CleanupService::JournalProgress::JournalProgress(CleanupService &service, QString title, CleanupKind kind)
@@ -64,8 +69,8 @@ void CleanupService::JournalProgress::changed()
 
 std::optional<JournalError> CleanupService::JournalProgress::write()
 {
-    m_lastWrite = std::chrono::steady_clock::now();
     const JournalEntry entry(m_id, m_date, m_kind, m_title, m_items);
+    std::optional<JournalError> failure;
     try {
         // Every write reads first: a journal that cannot be read is left as it is, never replaced.
         if (m_inJournal) {
@@ -75,9 +80,14 @@ std::optional<JournalError> CleanupService::JournalProgress::write()
             m_inJournal = true;
         }
     } catch (const JournalError &error) {
-        return error;
+        failure = error;
+    } catch (const std::bad_alloc &) {
+        // A journal too large for memory: the moves stand, and the report says why it is unrecorded.
+        failure = JournalError(ErrorText::description(ENOMEM), ENOMEM);
     }
-    return std::nullopt;
+    // Counted from the write's end: with a large journal the moves still get most of the time.
+    m_lastWrite = std::chrono::steady_clock::now();
+    return failure;
 }
 
 } // namespace CleanCore
