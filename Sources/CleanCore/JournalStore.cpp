@@ -236,8 +236,12 @@ void JournalStore::update(const JournalEntry &entry)
 {
     std::lock_guard guard(m_lock);
     JournalCodec::Writer writer;
+    // No journal: nothing to update, and nothing is created, not even the lock file.
+    struct stat info { };
+    if (::stat(QFile::encodeName(m_filePath).constData(), &info) != 0
+        && (errno == ENOENT || errno == ENOTDIR))
+        return;
     const WriterLock lock(lockPath(m_filePath));
-    // No folder, no journal: nothing to update, and nothing is created.
     if (lock.error() == ENOENT || lock.error() == ENOTDIR)
         return;
     if (lock.error())

@@ -82,6 +82,10 @@ TEST_F(JournalStoreTest, MissingFileIsAnEmptyJournalAndOnlyAppendCreatesIt)
     EXPECT_TRUE(store->load().empty());
     store->update(entry("11111111-2222-3333-4444-555555555555"));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Library"))));
+    // Not even a lock file when only the folder is there.
+    QDir().mkpath(journalFolder());
+    store->update(entry("11111111-2222-3333-4444-555555555555"));
+    EXPECT_TRUE(QDir(journalFolder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
     store->append(entry("11111111-2222-3333-4444-555555555555"));
     ASSERT_EQ(store->load().size(), 1u);
@@ -424,6 +428,8 @@ TEST_F(JournalStoreTest, AFifoInPlaceOfTheJournalOrItsLockIsAReadErrorNotAHang)
     for (const QString &fifo : { store->fileURL(), store->fileURL() + QStringLiteral(".lock") }) {
         SCOPED_TRACE(fifo.toStdString());
         ::unlink(QFile::encodeName(fifo).constData()); // the lock file a writer left
+        if (fifo != store->fileURL())
+            writeAll(store->fileURL(), "[]"); // a journal to update
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
         const auto expectNotRegular = [](const std::function<void()> &operation) {
             try {
