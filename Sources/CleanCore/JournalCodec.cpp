@@ -252,6 +252,11 @@ QString Reader::string()
     const char *runStart = m_at;
     // Runs without escapes are checked here and converted in one step; escapes one by one.
     const auto flushRun = [&] {
+        // fromUtf8 drops a byte-order mark at the start of its input; here it is a character of the name.
+        while (m_at - runStart >= 3 && std::memcmp(runStart, "\xEF\xBB\xBF", 3) == 0) {
+            out.append(QChar(char16_t(0xFEFF)));
+            runStart += 3;
+        }
         if (m_at > runStart) {
             if (out.isEmpty())
                 out = QString::fromUtf8(runStart, m_at - runStart);

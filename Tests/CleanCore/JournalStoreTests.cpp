@@ -497,6 +497,7 @@ TEST_F(JournalStoreTest, NamesAreWrittenAsQtsJsonWriterWritesThemAndReadBackUnch
         QString::fromUtf16(u"lone \xDC80 low and high \xD800 then text"),
         QString::fromUtf16(u"high at the end \xDBFF"),
         QString::fromUtf16(u"\xDC80\xD800 reversed pair"),
+        QString::fromUtf16(u"\uFEFF\uFEFFbyte-order marks, also after an escape \"\uFEFF\uFEFF"),
     };
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
