@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6test6 qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6network6 libqt6test6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
   libssl-dev openssl libplist-dev libicu-dev
   libgtest-dev libgmock-dev googletest

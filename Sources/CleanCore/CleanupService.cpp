@@ -1,6 +1,7 @@
 #include "CleanupService.h"
 
 #include "BundleIdentifierRules.h"
+#include "CleanupServiceJournal.h"
 #include "JournalStore.h"
 #include "PathNames.h"
 #include "PathSafety.h"
@@ -61,6 +62,7 @@ TrashReport CleanupService::trashBatch(
 {
     std::vector<MovedItem> moved;
     std::vector<TrashFailure> failures;
+    JournalProgress journal(*this, title, kind);
     // Exact canonical paths: Linux file systems keep canonically equivalent names apart, so two spellings
     // of "café" are two items, while a path through a link is a repeat.
     QSet<QString> seen;
@@ -78,9 +80,11 @@ TrashReport CleanupService::trashBatch(
             continue;
         }
         measureAndMove(path, checked, kind, item.displayName, moved, failures);
+        journal.moved(moved);
     }
-    record(title, kind, moved);
-    return TrashReport(std::move(moved), std::move(failures));
+    const std::optional<JournalError> journalError = journal.finish();
+    return TrashReport(std::move(moved), std::move(failures),
+        journalError ? std::optional<QString>(journalError->description()) : std::nullopt);
 }
 
 void CleanupService::measureAndMove(const QString &path, const std::optional<FileIdentity> &checked,
@@ -195,24 +199,6 @@ QString CleanupService::changedItemMessage(CleanupKind kind)
     if (kind == CleanupKind::duplicates)
         return QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
     return QStringLiteral("Пропущено: объект изменился после проверки.");
-}
-
-void CleanupService::record(const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved)
-{
-    if (moved.empty())
-        return;
-    std::vector<JournalItem> items;
-    items.reserve(moved.size());
-    for (const MovedItem &item : moved)
-        items.emplace_back(QUuid::createUuid(), item.originalPath(), item.trashedPath(), item.displayName(),
-            item.sizeBytes());
-    const JournalEntry entry(QUuid::createUuid(), m_now(), kind, title, std::move(items));
-    try {
-        // Reads first: a journal that cannot be read is left as it is, never replaced by this entry.
-        m_journal->append(entry);
-    } catch (const std::exception &) {
-        // The items are in the Trash whatever the journal says; the report stays as it is.
-    }
 }
 
 int CleanupService::errorCodeOf(const FileError &error)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,11 @@ public:
     // replaces anything at the original path.
     UndoReport undo(const QUuid &entryID);
 
+    // A batch writes its journal entry as it goes: after its first move, then whenever this much time
+    // has passed since the last write, and at its end; an undo writes its stamps the same way. So a
+    // batch cut off by a crash loses at most this interval of records. Tests set 0: after every item.
+    void setJournalInterval(std::chrono::milliseconds interval) { m_journalInterval = interval; }
+
 private:
     // Where an item lies in the Trash after a successful move (none when the move did not say).
     struct MoveResult {
@@ -76,6 +82,10 @@ private:
         QString displayName;
         std::function<std::optional<QString>(const QString &standardizedPath)> validate;
     };
+
+    // The journal entry of a running batch or undo, written as it grows. A batch drops the journal's
+    // errors: the moves have happened and stay in the report either way.
+    class JournalProgress;
 
     TrashReport trashBatch(const std::vector<BatchItem> &items, CleanupKind kind, const QString &title);
 
@@ -95,8 +105,6 @@ private:
     static QString trashErrorMessage(int errorCode);
     // The refusal of an item that is no longer the one that was checked.
     static QString changedItemMessage(CleanupKind kind);
-    // Errors of the journal are dropped: the moves have happened and stay in the report either way.
-    void record(const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved);
     bool isApplicationRunning(const QString &bundle, const QString &bundleID) const;
 
     // The one place that reads a FileError: its system error code.
@@ -109,6 +117,7 @@ private:
     const QStringList m_applicationRoots;
     const Clock m_now;
     const std::shared_ptr<const RunningApplications> m_runningApplications;
+    std::chrono::milliseconds m_journalInterval { 1000 };
 };
 
 } // namespace CleanCore

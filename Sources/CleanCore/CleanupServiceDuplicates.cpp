@@ -1,6 +1,7 @@
 #include "CleanupService.h"
 
 #include "CancellationToken.h"
+#include "CleanupServiceJournal.h"
 #include "FileError.h"
 #include "Hashing.h"
 #include "PathNames.h"
@@ -22,6 +23,7 @@ TrashReport CleanupService::trashDuplicates(
 
     std::vector<MovedItem> moved;
     std::vector<TrashFailure> failures;
+    JournalProgress journal(*this, QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates);
     // One set for the whole call: a copy listed in two groups moves with the first.
     QSet<QString> seen;
     for (const DuplicateCleanupGroup &group : groups) {
@@ -57,10 +59,12 @@ TrashReport CleanupService::trashDuplicates(
                 continue;
             }
             measureAndMove(path, hashed, CleanupKind::duplicates, PathNames::lastComponent(path), moved, failures);
+            journal.moved(moved);
         }
     }
-    record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);
-    return TrashReport(std::move(moved), std::move(failures));
+    const std::optional<JournalError> journalError = journal.finish();
+    return TrashReport(std::move(moved), std::move(failures),
+        journalError ? std::optional<QString>(journalError->description()) : std::nullopt);
 }
 
 std::optional<QString> CleanupService::validationErrorForDuplicate(const QString &path,

@@ -1,5 +1,6 @@
 #include "CleanupService.h"
 
+#include "CleanupServiceJournal.h"
 #include "JournalStore.h"
 #include "PathNames.h"
 #include "Platform/FileManager.h"
@@ -40,6 +41,8 @@ UndoReport CleanupService::undo(const QUuid &entryID)
         return UndoReport(restored, std::move(failures));
     }
 
+    // Stamps are written as they are made, so that an undo cut off still knows what it put back.
+    JournalProgress journal(*this, *entry);
     std::vector<JournalItem> items = entry->items();
     for (JournalItem &item : items) {
         if (item.restoredAt())
@@ -80,14 +83,10 @@ UndoReport CleanupService::undo(const QUuid &entryID)
         }
         item.setRestoredAt(m_now());
         restored.append(original);
+        journal.stamped(size_t(&item - items.data()), *item.restoredAt());
     }
-    entry->setItems(std::move(items));
-
-    try {
-        m_journal->update(*entry);
-    } catch (const JournalError &error) {
-        failures.emplace_back(kWholeJournal, journalFailureText(error));
-    }
+    if (const std::optional<JournalError> error = journal.finish())
+        failures.emplace_back(kWholeJournal, journalFailureText(*error));
     return UndoReport(restored, std::move(failures));
 }
 

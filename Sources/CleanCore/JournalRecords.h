@@ -115,15 +115,20 @@ private:
 
 class TrashReport {
 public:
-    TrashReport(std::vector<MovedItem> moved, std::vector<TrashFailure> failures);
+    TrashReport(std::vector<MovedItem> moved, std::vector<TrashFailure> failures,
+        std::optional<QString> journalError = std::nullopt);
 
     const std::vector<MovedItem> &moved() const { return m_moved; }
     const std::vector<TrashFailure> &failures() const { return m_failures; }
     qint64 movedBytes() const;
+    // Why the batch's journal entry could not be written (Russian, lower-case start, final period, to
+    // follow a prefix ending in ": "); nothing when it was written or nothing moved. The moves stand.
+    const std::optional<QString> &journalError() const { return m_journalError; }
 
 private:
     std::vector<MovedItem> m_moved;
     std::vector<TrashFailure> m_failures;
+    std::optional<QString> m_journalError;
 };
 
 class UndoReport {

@@ -1,200 +1,169 @@
 #include "JournalStore.h"
 
+#include "JournalCodec.h"
 #include "Platform/ErrorText.h"
 #include "Platform/PosixFolders.h"
-#include "UniqueFd.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QRegularExpression>
 
 #include <cerrno>
-#include <cmath>
+#include <chrono>
 #include <fcntl.h>
-#include <limits>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace CleanCore {
 
 namespace {
-
-// Decoding errors read like the system's error texts: lower-case start, final period, shown after a
-// caller's prefix that ends in ": ".
-[[noreturn]] void failDecoding(const QString &detail)
-{
-    throw JournalError(
-        QStringLiteral("файл журнала повреждён или имеет неверный формат (") + detail + QStringLiteral(")."),
-        0);
-}
 
 [[noreturn]] void failSystem(int error)
 {
     throw JournalError(ErrorText::description(error), error);
 }
 
-QString uuidText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
+// What is written is handed to the file in pieces of about this size.
+constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
 
-// Whole seconds, rounded down, so that a date before 1970 does not move to the next second either.
-qint64 wholeSeconds(const QDateTime &date)
+bool writeAll(int fd, const QByteArray &bytes)
 {
-    const qint64 ms = date.toMSecsSinceEpoch();
-    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-}
-
-QString dateText(const QDateTime &date)
-{
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(wholeSeconds(date), Qt::UTC);
-    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QLatin1Char('Z');
-}
-
-QJsonObject encodeItem(const JournalItem &item)
-{
-    QJsonObject object;
-    object.insert(QStringLiteral("displayName"), item.displayName());
-    object.insert(QStringLiteral("id"), uuidText(item.id()));
-    object.insert(QStringLiteral("originalPath"), item.originalPath());
-    if (item.restoredAt())
-        object.insert(QStringLiteral("restoredAt"), dateText(*item.restoredAt()));
-    object.insert(QStringLiteral("sizeBytes"), item.sizeBytes());
-    if (item.trashedPath())
-        object.insert(QStringLiteral("trashedPath"), *item.trashedPath());
-    return object;
-}
-
-QJsonObject encodeEntry(const JournalEntry &entry)
-{
-    QJsonArray items;
-    for (const JournalItem &item : entry.items())
-        items.append(encodeItem(item));
-    QJsonObject object;
-    object.insert(QStringLiteral("date"), dateText(entry.date()));
-    object.insert(QStringLiteral("id"), uuidText(entry.id()));
-    object.insert(QStringLiteral("items"), items);
-    object.insert(QStringLiteral("kind"), toText(entry.kind()));
-    object.insert(QStringLiteral("title"), entry.title());
-    return object;
-}
-
-QJsonValue required(const QJsonObject &object, const QString &key)
-{
-    const auto it = object.constFind(key);
-    if (it == object.constEnd())
-        failDecoding(QStringLiteral("нет поля «%1»").arg(key));
-    return it.value();
-}
-
-QString requiredString(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = required(object, key);
-    if (!value.isString())
-        failDecoding(QStringLiteral("поле «%1» не строка").arg(key));
-    return value.toString();
-}
-
-QUuid parseUuid(const QString &text, const QString &key)
-{
-    // Exactly the 36-character form, digits in either case; the all-zero UUID is a UUID too.
-    static const QRegularExpression form(
-        QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
-    if (!form.match(text).hasMatch())
-        failDecoding(QStringLiteral("неверный идентификатор в поле «%1»").arg(key));
-    return QUuid::fromString(text);
-}
-
-QDateTime parseDate(const QString &text, const QString &key)
-{
-    // The internet date-time form: a UTC offset is required (a date without one would be read as local
-    // time), a fraction of a second is allowed and dropped.
-    static const QRegularExpression form(QStringLiteral(
-        "\\A[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]+)?(Z|[+-][0-9]{2}:[0-9]{2})\\z"));
-    const QRegularExpressionMatch match = form.match(text);
-    QDateTime date;
-    if (match.hasMatch()) {
-        // Qt reads at most milliseconds; the rest of a longer fraction is dropped anyway.
-        QString trimmed = text;
-        if (match.capturedLength(1) > 4)
-            trimmed.remove(match.capturedStart(1) + 4, match.capturedLength(1) - 4);
-        date = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
     }
-    if (!date.isValid())
-        failDecoding(QStringLiteral("неверная дата в поле «%1»").arg(key));
-    return QDateTime::fromSecsSinceEpoch(wholeSeconds(date), Qt::UTC);
+    return true;
 }
 
-std::optional<QString> optionalString(const QJsonObject &object, const QString &key)
+// The advisory lock of one read-modify-write: flock on "journal.json.lock" beside the journal, so that
+// writers in other processes take turns with ours. Released when the object goes.
+class WriterLock {
+public:
+    // Nothing is created when the folder is missing; fails() then says ENOENT.
+    explicit WriterLock(const QByteArray &path)
+    {
+        m_fd = ::open(
+            path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        struct stat info { };
+        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            m_error = ESPIPE;
+            return;
+        }
+        // Waits a bounded time, so that a stuck process cannot keep this store's lock held for ever.
+        const auto deadline
+            = std::chrono::steady_clock::now() + std::chrono::milliseconds(JournalStore::lockTimeoutMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK) {
+                m_error = errno;
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                m_error = ETIMEDOUT;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~WriterLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    WriterLock(const WriterLock &) = delete;
+    WriterLock &operator=(const WriterLock &) = delete;
+
+    int error() const { return m_error; }
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+QByteArray lockPath(const QString &journalPath)
 {
-    const auto it = object.constFind(key);
-    if (it == object.constEnd() || it->isNull())
-        return std::nullopt;
-    if (!it->isString())
-        failDecoding(QStringLiteral("поле «%1» не строка").arg(key));
-    return it->toString();
+    return QFile::encodeName(journalPath + QStringLiteral(".lock"));
 }
 
-qint64 requiredInteger(const QJsonObject &object, const QString &key)
+void makeFolder(const QString &journalPath)
 {
-    const QJsonValue value = required(object, key);
-    if (!value.isDouble())
-        failDecoding(QStringLiteral("поле «%1» не число").arg(key));
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double number = value.toDouble();
-    // 2^63 itself is out of range; the largest double below it is not.
-    if (std::trunc(number) != number || number < -9223372036854775808.0 || number >= 9223372036854775808.0)
-        failDecoding(QStringLiteral("поле «%1» не целое число").arg(key));
-    return static_cast<qint64>(number);
-}
-
-JournalItem decodeItem(const QJsonValue &value)
-{
-    if (!value.isObject())
-        failDecoding(QStringLiteral("элемент записи не объект"));
-    const QJsonObject object = value.toObject();
-    const QUuid id = parseUuid(requiredString(object, QStringLiteral("id")), QStringLiteral("id"));
-    const QString originalPath = requiredString(object, QStringLiteral("originalPath"));
-    const QString displayName = requiredString(object, QStringLiteral("displayName"));
-    const qint64 size = requiredInteger(object, QStringLiteral("sizeBytes"));
-    const std::optional<QString> trashed = optionalString(object, QStringLiteral("trashedPath"));
-    std::optional<QDateTime> restoredAt;
-    if (const std::optional<QString> text = optionalString(object, QStringLiteral("restoredAt")))
-        restoredAt = parseDate(*text, QStringLiteral("restoredAt"));
-    return JournalItem(id, originalPath, trashed, displayName, size, restoredAt);
-}
-
-JournalEntry decodeEntry(const QJsonValue &value)
-{
-    if (!value.isObject())
-        failDecoding(QStringLiteral("запись журнала не объект"));
-    const QJsonObject object = value.toObject();
-    const QUuid id = parseUuid(requiredString(object, QStringLiteral("id")), QStringLiteral("id"));
-    const QDateTime date = parseDate(requiredString(object, QStringLiteral("date")), QStringLiteral("date"));
-    const std::optional<CleanupKind> kind
-        = fromText<CleanupKind>(requiredString(object, QStringLiteral("kind")));
-    if (!kind)
-        failDecoding(QStringLiteral("неизвестный вид операции"));
-    const QString title = requiredString(object, QStringLiteral("title"));
-    const QJsonValue items = required(object, QStringLiteral("items"));
-    if (!items.isArray())
-        failDecoding(QStringLiteral("поле «items» не массив"));
-    std::vector<JournalItem> decoded;
-    const QJsonArray array = items.toArray();
-    decoded.reserve(array.size());
-    for (const QJsonValue &item : array)
-        decoded.push_back(decodeItem(item));
-    return JournalEntry(id, date, *kind, title, std::move(decoded));
+    if (const int code
+        = PosixFolders::makeFolders(QFile::encodeName(QFileInfo(journalPath).absolutePath()), 0777))
+        failSystem(code);
 }
 
 } // namespace
+
+// The new journal file: written to a temporary file beside the journal and renamed over it by
+// commit(), so that a reader sees the old file or the new one whole. Removed unless committed.
+class JournalStore::Output {
+public:
+    explicit Output(const QString &journalPath)
+        : m_target(QFile::encodeName(journalPath))
+        , m_folder(QFile::encodeName(QFileInfo(journalPath).absolutePath()))
+        , m_temporary(m_folder + "/.journal.json.XXXXXX")
+    {
+        m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            failSystem(errno);
+        ::fchmod(m_fd, 0644);
+    }
+    ~Output()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed)
+            ::unlink(m_temporary.constData());
+    }
+    Output(const Output &) = delete;
+    Output &operator=(const Output &) = delete;
+
+    void write(const QByteArray &bytes)
+    {
+        if (!writeAll(m_fd, bytes))
+            failSystem(errno);
+    }
+    void commit()
+    {
+        if (::fsync(m_fd) != 0)
+            failSystem(errno);
+        const int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0)
+            failSystem(errno);
+        if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+            failSystem(errno);
+        m_committed = true;
+        const int dir = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+
+private:
+    const QByteArray m_target;
+    const QByteArray m_folder;
+    QByteArray m_temporary;
+    int m_fd = -1;
+    bool m_committed = false;
+};
 
 JournalError::JournalError(QString description, int errorCode)
     : std::runtime_error(description.toStdString())
@@ -214,128 +183,118 @@ std::shared_ptr<JournalStore> JournalStore::defaultStore(const QString &homeDire
 
 QByteArray JournalStore::encode(const std::vector<JournalEntry> &entries)
 {
-    QJsonArray array;
+    JournalCodec::Writer writer;
     for (const JournalEntry &entry : entries)
-        array.append(encodeEntry(entry));
-    // QJsonObject keeps its members sorted by key, which is the file's order.
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+        writer.add(entry);
+    writer.finish();
+    return writer.takeBytes();
 }
 
 std::vector<JournalEntry> JournalStore::decode(const QByteArray &bytes)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (bytes.isEmpty())
-        failDecoding(QStringLiteral("файл пуст"));
-    if (error.error != QJsonParseError::NoError)
-        failDecoding(QStringLiteral("ошибка синтаксиса JSON в позиции %1").arg(error.offset));
-    if (!document.isArray())
-        failDecoding(QStringLiteral("журнал не массив"));
+    JournalCodec::Reader reader(bytes);
     std::vector<JournalEntry> entries;
-    const QJsonArray array = document.array();
-    entries.reserve(array.size());
-    for (const QJsonValue &value : array)
-        entries.push_back(decodeEntry(value));
+    while (std::optional<JournalEntry> entry = reader.next())
+        entries.push_back(std::move(*entry));
     return entries;
 }
 
 std::vector<JournalEntry> JournalStore::load() const
 {
     std::lock_guard guard(m_lock);
-    return readUnlocked();
+    const std::optional<QByteArray> bytes = readUnlocked();
+    return bytes ? decode(*bytes) : std::vector<JournalEntry>();
 }
 
 void JournalStore::append(const JournalEntry &entry)
 {
     std::lock_guard guard(m_lock);
-    std::vector<JournalEntry> entries = readUnlocked();
-    entries.insert(entries.begin(), entry);
-    saveUnlocked(entries);
+    JournalCodec::Writer writer;
+    // Formed first: an entry that cannot be written touches nothing.
+    writer.add(entry);
+    makeFolder(m_filePath);
+    const WriterLock lock(lockPath(m_filePath));
+    if (lock.error())
+        failSystem(lock.error());
+    // Read first: a journal that cannot be read is left as it is, never replaced by this entry.
+    const std::optional<QByteArray> old = readUnlocked();
+    Output output(m_filePath);
+    if (old) {
+        JournalCodec::Reader reader(*old);
+        while (const std::optional<JournalEntry> existing = reader.next()) {
+            writer.add(*existing);
+            if (writer.pendingBytes() >= kWriteChunk)
+                output.write(writer.takeBytes());
+        }
+    }
+    writer.finish();
+    output.write(writer.takeBytes());
+    output.commit();
 }
 
 void JournalStore::update(const JournalEntry &entry)
 {
     std::lock_guard guard(m_lock);
-    std::vector<JournalEntry> entries = readUnlocked();
-    for (JournalEntry &existing : entries) {
-        if (existing.id() == entry.id()) {
-            existing = entry;
-            saveUnlocked(entries);
-            return;
+    JournalCodec::Writer writer;
+    // No journal: nothing to update, and nothing is created, not even the lock file.
+    struct stat info { };
+    if (::stat(QFile::encodeName(m_filePath).constData(), &info) != 0
+        && (errno == ENOENT || errno == ENOTDIR))
+        return;
+    const WriterLock lock(lockPath(m_filePath));
+    if (lock.error() == ENOENT || lock.error() == ENOTDIR)
+        return;
+    if (lock.error())
+        failSystem(lock.error());
+    const std::optional<QByteArray> old = readUnlocked();
+    if (!old)
+        return;
+    Output output(m_filePath);
+    JournalCodec::Reader reader(*old);
+    bool replaced = false;
+    while (const std::optional<JournalEntry> existing = reader.next()) {
+        if (!replaced && existing->id() == entry.id()) {
+            writer.add(entry);
+            replaced = true;
+        } else {
+            writer.add(*existing);
         }
+        if (writer.pendingBytes() >= kWriteChunk)
+            output.write(writer.takeBytes());
     }
+    // Without that entry the file is left as it was; the temporary goes with the output.
+    if (!replaced)
+        return;
+    writer.finish();
+    output.write(writer.takeBytes());
+    output.commit();
 }
 
 void JournalStore::clear()
 {
     std::lock_guard guard(m_lock);
-    saveUnlocked({});
+    makeFolder(m_filePath);
+    const WriterLock lock(lockPath(m_filePath));
+    if (lock.error())
+        failSystem(lock.error());
+    JournalCodec::Writer writer;
+    writer.finish();
+    Output output(m_filePath);
+    output.write(writer.takeBytes());
+    output.commit();
 }
 
-std::vector<JournalEntry> JournalStore::readUnlocked() const
+std::optional<QByteArray> JournalStore::readUnlocked() const
 {
-    const QByteArray path = QFile::encodeName(m_filePath);
-    struct stat info;
-    if (::stat(path.constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return {};
-        failSystem(errno);
-    }
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        failSystem(errno);
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            failSystem(error);
-        }
-        if (got == 0)
-            break;
-        bytes.append(buffer, got);
-    }
-    ::close(fd);
-    return decode(bytes);
-}
-
-void JournalStore::saveUnlocked(const std::vector<JournalEntry> &entries)
-{
-    const QFileInfo target(m_filePath);
-    const QString folder = target.absolutePath();
-    if (const int code = PosixFolders::makeFolders(QFile::encodeName(folder), 0777))
+    // Opened without waiting and only as a regular file: a FIFO or a device in its place is a read error.
+    FileResult<QByteArray> bytes = RegularFile::read(m_filePath, maxFileBytes);
+    if (!bytes) {
+        const int code = bytes.error().errorCode();
+        if (code == ENOENT || code == ENOTDIR)
+            return std::nullopt;
         failSystem(code);
-    const QByteArray bytes = encode(entries);
-
-    // Written beside the journal and renamed over it, so a reader sees the old file or the new one whole.
-    QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.journal.json.XXXXXX"));
-    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid())
-        failSystem(errno);
-    ::fchmod(fd.get(), 0644);
-    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
-        const int error = errno;
-        fd.reset();
-        ::unlink(temporary.constData());
-        failSystem(error);
     }
-    if (!fd.close()) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        failSystem(error);
-    }
-    if (::rename(temporary.constData(), QFile::encodeName(m_filePath).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        failSystem(error);
-    }
-    const UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        ::fsync(dir.get());
+    return std::move(bytes).value();
 }
 
 } // namespace CleanCore

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -26,8 +27,12 @@ private:
 
 // The only reader and writer of the journal file. Keeps nothing in memory: the file is the state.
 // Every operation holds one non-recursive lock for its whole body and may be called from any thread.
+// Every read-modify-write also holds an advisory flock on a lock file beside the journal, so that
+// another process writing the same journal loses none of our entries, nor we its.
 // All operations but the constructor, defaultStore() and fileURL() throw JournalError on failure;
 // a journal that cannot be read is never overwritten (except by clear()).
+// An append or an update passes the entries from the old file to the new one one at a time: it costs
+// one read and one write of the file, and holds the old file's bytes but never the whole journal decoded.
 class JournalStore {
 public:
     explicit JournalStore(QString filePath);
@@ -45,13 +50,22 @@ public:
     void clear();
 
     // The file's exact bytes for a list of entries (pretty-printed, keys sorted); exposed for tests.
+    // Throws JournalError for a date that the file could not give back (one a day or more beyond the
+    // years 1–9999 in UTC).
     static QByteArray encode(const std::vector<JournalEntry> &entries);
     // Throws JournalError when the bytes are not a valid journal.
     static std::vector<JournalEntry> decode(const QByteArray &bytes);
 
+    // The largest journal file that is read (EFBIG beyond).
+    static constexpr qint64 maxFileBytes = qint64(4) << 30;
+    // How long a writer waits for another process's lock before it gives up (ETIMEDOUT).
+    static constexpr int lockTimeoutMs = 10000;
+
 private:
-    std::vector<JournalEntry> readUnlocked() const;
-    void saveUnlocked(const std::vector<JournalEntry> &entries);
+    class Output;
+
+    // The file's bytes; nothing when there is no file.
+    std::optional<QByteArray> readUnlocked() const;
 
     const QString m_filePath;
     mutable std::mutex m_lock;

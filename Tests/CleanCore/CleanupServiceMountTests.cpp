@@ -4,6 +4,7 @@
 #include "CleanupTestHome.h"
 #include "Hashing.h"
 #include "MountedTmpfs.h"
+#include "Platform/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -132,10 +133,13 @@ TEST(CleanupMountTest, AJournalWriteWithoutSpaceKeepsThePreviousJournalAndTheMov
         = trashCaches({ QStringLiteral("org.example.second"), QStringLiteral("org.example.third") });
     EXPECT_EQ(report.moved().size(), 2u);
     EXPECT_TRUE(report.failures().empty());
+    // The report says why this batch is not in the journal.
+    EXPECT_EQ(report.journalError(), std::optional<QString>(ErrorText::description(ENOSPC)));
     EXPECT_TRUE(QFileInfo::exists(fixture.trashFiles() + QStringLiteral("/org.example.third")));
     EXPECT_EQ(readFileAt(journal->fileURL()), before);
+    // No temporary file is left beside the journal and its writers' lock file.
     EXPECT_EQ(sortedNamesIn(volume.path() + QStringLiteral("/Tavio")),
-        QStringList { QStringLiteral("journal.json") });
+        (QStringList { QStringLiteral("journal.json"), QStringLiteral("journal.json.lock") }));
 
     // The store itself reports the cause.
     try {

@@ -324,9 +324,14 @@ TEST_F(CleanupServiceTest, ADamagedJournalIsLeftAsItIsWhileTheBatchStillMoves)
     EXPECT_EQ(movedPaths(residues), std::vector<QString> { cache });
     EXPECT_TRUE(apps.failures().empty());
     EXPECT_TRUE(residues.failures().empty());
+    // Each report says why its batch is not in the journal.
+    for (const TrashReport *report : { &apps, &residues }) {
+        ASSERT_TRUE(report->journalError());
+        EXPECT_TRUE(report->journalError()->startsWith(QStringLiteral("файл журнала повреждён")));
+    }
     EXPECT_EQ(readFileAt(fixture.journalFile()), damaged);
     EXPECT_EQ(sortedNamesIn(QFileInfo(fixture.journalFile()).path()),
-        QStringList { QStringLiteral("journal.json") });
+        (QStringList { QStringLiteral("journal.json"), QStringLiteral("journal.json.lock") }));
 }
 
 TEST_F(CleanupServiceTest, FailedMovesLeaveTheItemAndSayWhy)

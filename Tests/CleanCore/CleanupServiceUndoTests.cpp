@@ -1,4 +1,5 @@
 #include "CleanupTestHome.h"
+#include "InterruptingFileManager.h"
 
 #include "Platform/ErrorText.h"
 
@@ -12,52 +13,6 @@ using namespace CleanCore;
 using namespace CleanCore::Testing;
 
 namespace {
-
-// Runs a callback just before each move back out of the Trash: something else happening on disk
-// between undo's journal read and its journal update.
-class InterruptingFileManager final : public FileManager {
-public:
-    InterruptingFileManager(std::shared_ptr<FileManager> inner, std::function<void()> beforeMove)
-        : m_inner(std::move(inner))
-        , m_beforeMove(std::move(beforeMove))
-    { }
-    using FileManager::fileExists;
-    bool fileExists(const QString &path, bool *isDirectory) const override
-    {
-        return m_inner->fileExists(path, isDirectory);
-    }
-    std::optional<ResourceValues> resourceValues(const QString &path) const override
-    {
-        return m_inner->resourceValues(path);
-    }
-    FileResult<std::vector<FileEntry>> contentsOfDirectory(
-        const QString &path, ListingOptions options) const override
-    {
-        return m_inner->contentsOfDirectory(path, options);
-    }
-    std::unique_ptr<DirectoryEnumerator> enumerator(
-        const QString &path, EnumerationOptions options, EnumerationErrorHandler handler) const override
-    {
-        return m_inner->enumerator(path, options, std::move(handler));
-    }
-    FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override
-    {
-        return m_inner->trashItem(path, expected);
-    }
-    FileResult<void> moveItem(const QString &from, const QString &to) override
-    {
-        m_beforeMove();
-        return m_inner->moveItem(from, to);
-    }
-    FileResult<void> createDirectory(const QString &path, bool withIntermediates) override
-    {
-        return m_inner->createDirectory(path, withIntermediates);
-    }
-
-private:
-    std::shared_ptr<FileManager> m_inner;
-    std::function<void()> m_beforeMove;
-};
 
 class CleanupUndoTest : public ::testing::Test {
 protected:

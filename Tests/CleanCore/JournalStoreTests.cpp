@@ -2,15 +2,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace CleanCore;
 
@@ -75,6 +82,10 @@ TEST_F(JournalStoreTest, MissingFileIsAnEmptyJournalAndOnlyAppendCreatesIt)
     EXPECT_TRUE(store->load().empty());
     store->update(entry("11111111-2222-3333-4444-555555555555"));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Library"))));
+    // Not even a lock file when only the folder is there.
+    QDir().mkpath(journalFolder());
+    store->update(entry("11111111-2222-3333-4444-555555555555"));
+    EXPECT_TRUE(QDir(journalFolder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
     store->append(entry("11111111-2222-3333-4444-555555555555"));
     ASSERT_EQ(store->load().size(), 1u);
@@ -346,5 +357,240 @@ TEST_F(JournalStoreTest, FullDiskLeavesThePreviousJournalWhole)
         EXPECT_EQ(error.errorCode(), ENOSPC);
     }
     EXPECT_EQ(readAll(small.fileURL()), before);
-    EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
+    // No temporary left: the journal, its writers' lock file and the filler.
+    EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(JournalStoreTest, EveryDateThatReadsSurvivesAnAppendAndAReload)
+{
+    // Offsets carry the first and last years over into the years 0 and 10000 in UTC; those are written
+    // with their own year and read back like any other.
+    struct Case {
+        const char *written;
+        const char *utc;
+    };
+    const Case accepted[] = {
+        { "9999-12-31T23:59:59-01:00", "10000-01-01T00:59:59Z" },
+        { "9999-12-31T23:59:59-23:59", "10000-01-01T23:58:59Z" },
+        { "10000-01-01T23:58:59Z", "10000-01-01T23:58:59Z" },
+        { "0001-01-01T00:00:00+23:59", "0000-12-31T00:01:00Z" },
+        { "0000-12-31T00:01:00Z", "0000-12-31T00:01:00Z" },
+        { "0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z" },
+        { "2024-02-29T12:00:00.5+03:00", "2024-02-29T09:00:00Z" },
+        { "1969-12-31T23:59:59.999Z", "1969-12-31T23:59:59Z" },
+    };
+    for (const Case &c : accepted) {
+        SCOPED_TRACE(c.written);
+        const QByteArray date(c.written);
+        writeAll(store->fileURL(),
+            R"([{"date":")" + date + R"(","id":"00000000-0000-0000-0000-000000000001","kind":"residue",
+            "title":"t","items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002",
+            "originalPath":"/a","sizeBytes":1,"restoredAt":")"
+                + date + R"("}]}])");
+        const std::vector<JournalEntry> first = store->load();
+        ASSERT_EQ(first.size(), 1u);
+        store->append(entry("00000000-0000-0000-0000-000000000003"));
+        const QByteArray bytes = readAll(store->fileURL());
+        EXPECT_TRUE(bytes.contains(QByteArray(R"("date": ")") + c.utc + '"')) << bytes.constData();
+        EXPECT_TRUE(bytes.contains(QByteArray(R"("restoredAt": ")") + c.utc + '"'));
+        const std::vector<JournalEntry> again = store->load();
+        ASSERT_EQ(again.size(), 2u);
+        EXPECT_EQ(again[1].date(), first[0].date());
+        EXPECT_EQ(again[1].items(), first[0].items());
+    }
+
+    const char *refused[] = { "10000-01-02T00:00:00Z", "0000-12-30T23:59:59Z", "10000-01-01T23:59:59-00:01",
+        "9999-12-31T24:00:00Z", "2023-02-29T00:00:00Z", "2026-12-31T10:00:60Z", "2026-12-31T10:00:00+24:00",
+        "2026-12-31T10:00:00.Z", "+2026-12-31T10:00:00Z", "2026-12-31t10:00:00z", "2026-12-31 10:00:00Z" };
+    for (const char *date : refused) {
+        SCOPED_TRACE(date);
+        writeAll(store->fileURL(),
+            R"([{"date":")" + QByteArray(date)
+                + R"(","id":"00000000-0000-0000-0000-000000000001","kind":"residue","title":"t","items":[]}])");
+        EXPECT_THROW(store->load(), JournalError);
+    }
+}
+
+TEST_F(JournalStoreTest, AnEntryWhoseDateCouldNotBeReadBackIsNotWritten)
+{
+    store->append(entry("00000000-0000-0000-0000-000000000001"));
+    const QByteArray before = readAll(store->fileURL());
+    for (const QDateTime &date : { utc("10000-01-02T00:00:00Z"), QDateTime() }) {
+        const JournalEntry late(QUuid::createUuid(), date, CleanupKind::residue, QStringLiteral("t"), {});
+        EXPECT_THROW(store->append(late), JournalError);
+        EXPECT_EQ(readAll(store->fileURL()), before);
+    }
+}
+
+TEST_F(JournalStoreTest, AFifoInPlaceOfTheJournalOrItsLockIsAReadErrorNotAHang)
+{
+    QDir().mkpath(journalFolder());
+    for (const QString &fifo : { store->fileURL(), store->fileURL() + QStringLiteral(".lock") }) {
+        SCOPED_TRACE(fifo.toStdString());
+        ::unlink(QFile::encodeName(fifo).constData()); // the lock file a writer left
+        if (fifo != store->fileURL())
+            writeAll(store->fileURL(), "[]"); // a journal to update
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        const auto expectNotRegular = [](const std::function<void()> &operation) {
+            try {
+                operation();
+                ADD_FAILURE() << "expected an error";
+            } catch (const JournalError &error) {
+                EXPECT_EQ(error.errorCode(), ESPIPE);
+                EXPECT_EQ(error.description(), QStringLiteral("это не обычный файл."));
+            }
+        };
+        if (fifo == store->fileURL())
+            expectNotRegular([this] { store->load(); });
+        expectNotRegular([this] { store->append(entry("00000000-0000-0000-0000-000000000001")); });
+        expectNotRegular([this] { store->update(entry("00000000-0000-0000-0000-000000000001")); });
+        struct stat info { };
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)); // not replaced
+        ::unlink(QFile::encodeName(fifo).constData());
+    }
+}
+
+TEST_F(JournalStoreTest, TwoProcessesAppendingLoseNoEntry)
+{
+    // Each child has its own store, as a second program would: only the lock beside the file is shared.
+    constexpr int kChildren = 2;
+    constexpr int kAppends = 150;
+    const QString path = store->fileURL();
+    std::vector<pid_t> children;
+    for (int c = 0; c < kChildren; ++c) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int status = 0;
+            try {
+                JournalStore own(path);
+                for (int i = 0; i < kAppends; ++i)
+                    own.append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                        CleanupKind::residue, QString::number(c), {}));
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(store->load().size(), size_t(kChildren * kAppends));
+}
+
+TEST_F(JournalStoreTest, NamesAreWrittenAsQtsJsonWriterWritesThemAndReadBackUnchanged)
+{
+    // Journals written before keep their bytes: each name is escaped exactly as QJsonDocument does.
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    const QString names[] = {
+        controls,
+        QStringLiteral("\"quoted\" back\\slash /slash \x7f"),
+        QStringLiteral("Тест – приложение\u2028\uFFFE"),
+        QString::fromUtf16(u"astral \U0001F600 pair"),
+        QString::fromUtf16(u"lone \xDC80 low and high \xD800 then text"),
+        QString::fromUtf16(u"high at the end \xDBFF"),
+        QString::fromUtf16(u"\xDC80\xD800 reversed pair"),
+        QString::fromUtf16(u"\uFEFF\uFEFFbyte-order marks, also after an escape \"\uFEFF\uFEFF"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        JournalItem named(
+            QUuid::createUuid(), QStringLiteral("/x/") + name, QStringLiteral("/t/") + name, name, 1);
+        const JournalEntry e(
+            QUuid::createUuid(), utc("2026-12-31T10:15:30Z"), CleanupKind::residue, name, { named });
+        const QByteArray ours = JournalStore::encode({ e });
+
+        QJsonObject item { { QStringLiteral("displayName"), name }, { QStringLiteral("id"), QString() },
+            { QStringLiteral("originalPath"), QStringLiteral("/x/") + name },
+            { QStringLiteral("sizeBytes"), 1 },
+            { QStringLiteral("trashedPath"), QStringLiteral("/t/") + name } };
+        item[QStringLiteral("id")] = named.id().toString(QUuid::WithoutBraces).toUpper();
+        const QJsonObject object { { QStringLiteral("date"), QStringLiteral("2026-12-31T10:15:30Z") },
+            { QStringLiteral("id"), e.id().toString(QUuid::WithoutBraces).toUpper() },
+            { QStringLiteral("items"), QJsonArray { item } },
+            { QStringLiteral("kind"), QStringLiteral("residue") }, { QStringLiteral("title"), name } };
+        EXPECT_EQ(ours.toStdString(), QJsonDocument(QJsonArray { object }).toJson().toStdString());
+
+        const std::vector<JournalEntry> back = JournalStore::decode(ours);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].title(), name);
+        EXPECT_EQ(back[0].items(), e.items());
+    }
+}
+
+TEST_F(JournalStoreTest, ReadingIsStrictJson)
+{
+    // What Qt's parser lets through but JSON does not is refused; valid forms of every kind are read.
+    const QByteArray head
+        = R"([{"date":"2026-12-31T10:00:00Z","id":"00000000-0000-0000-0000-000000000001","kind":"residue","items":[],"title":)";
+    struct Case {
+        const char *title;
+        bool valid;
+    };
+    const Case cases[] = {
+        { R"("a\u00e9\/\"\\\b\f\n\r\t")", true },
+        { "\"\xD1\x82\xD0\xB5\xD1\x81\xD1\x82\"", true },
+        { R"("unknown escape \x")", false },
+        { "\"raw control \x01\"", false },
+        { "\"overlong \xC0\x80\"", false },
+        { "\"encoded surrogate \xED\xA0\x80\"", false },
+        { "\"beyond U+10FFFF \xF4\x90\x80\x80\"", false },
+        { "\"cut \xD1\"", false },
+        { R"("short \u12")", false },
+        { R"("t","extra":[1,-0.5e+3,{"a":[true,false,null]},{}])", true },
+        { R"("t","extra":.5)", false },
+        { R"("t","extra":01)", false },
+        { R"("t","extra":nul)", false },
+        { R"("t",})", false },
+        { R"("t"}],)", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QByteArray bytes = head + c.title + "}]";
+        if (c.valid)
+            EXPECT_NO_THROW(JournalStore::decode(bytes));
+        else
+            EXPECT_THROW(JournalStore::decode(bytes), JournalError);
+    }
+    // Nesting in an unknown member is bounded, not followed into a stack overflow.
+    EXPECT_THROW(JournalStore::decode(head + R"("t","x":)" + QByteArray(100000, '[') + "}]"), JournalError);
+    EXPECT_NO_THROW(JournalStore::decode("\xEF\xBB\xBF[]"));
+    EXPECT_THROW(JournalStore::decode("[] []"), JournalError);
+    EXPECT_THROW(JournalStore::decode("[1,]"), JournalError);
+}
+
+TEST_F(JournalStoreTest, SizesAreTheExactIntegersOfTheSignedRange)
+{
+    const QByteArray head
+        = R"([{"date":"2026-12-31T10:00:00Z","id":"00000000-0000-0000-0000-000000000001","kind":"residue","title":"t","items":[{"displayName":"a","id":"00000000-0000-0000-0000-000000000002","originalPath":"/a","sizeBytes":)";
+    struct Case {
+        const char *size;
+        std::optional<qint64> value;
+    };
+    const Case cases[] = {
+        { "-9223372036854775808", std::numeric_limits<qint64>::min() },
+        { "9223372036854775807", std::numeric_limits<qint64>::max() },
+        { "-9223372036854775809", std::nullopt }, // Qt's parser turned this into the minimum
+        { "1.0", 1 },
+        { "4e3", 4000 },
+        { "-0", 0 },
+        { "1.5", std::nullopt },
+        { "1e400", std::nullopt },
+        { "9.3e18", std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        const QByteArray bytes = head + c.size + "}]}]";
+        if (c.value)
+            EXPECT_EQ(JournalStore::decode(bytes).at(0).items().at(0).sizeBytes(), *c.value);
+        else
+            EXPECT_THROW(JournalStore::decode(bytes), JournalError);
+    }
 }

@@ -34,6 +34,9 @@ const char *knownText(int errorCode)
         return "это не папка.";
     case EISDIR:
         return "это папка.";
+    case ESPIPE:
+        // What RegularFile reports for a FIFO, socket or device in place of a file.
+        return "это не обычный файл.";
     case ENOTEMPTY:
         return "папка не пуста.";
     case ENAMETOOLONG:

@@ -1,6 +1,6 @@
 #include "Platform/PropertyList.h"
 
-#include "Platform/PathBytes.h"
+#include "RegularFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -709,48 +709,6 @@ private:
     std::vector<Frame> m_stack;
 };
 
-std::optional<QByteArray> readRegularFile(const QString &path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is then refused as not regular.
-    const int fd = ::open(PathBytes::encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info { };
-    QByteArray data;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= PropertyList::maxFileBytes;
-    if (ok) {
-        // Read one byte past the limit so that a file that grew since fstat is still refused.
-        data.resize(qsizetype(info.st_size) + 1);
-        qsizetype filled = 0;
-        for (;;) {
-            if (filled == data.size()) {
-                if (data.size() > PropertyList::maxFileBytes) {
-                    ok = false;
-                    break;
-                }
-                data.resize(std::min<qsizetype>(data.size() * 2, PropertyList::maxFileBytes + 1));
-            }
-            const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            filled += n;
-        }
-        data.truncate(filled);
-    }
-    ::close(fd);
-    if (!ok)
-        return std::nullopt;
-    return data;
-}
-
 } // namespace
 
 std::optional<QVariant> PropertyList::parse(const QByteArray &data)
@@ -764,10 +722,11 @@ std::optional<QVariant> PropertyList::parse(const QByteArray &data)
 
 std::optional<QVariant> PropertyList::readFile(const QString &path)
 {
-    const std::optional<QByteArray> data = readRegularFile(path);
+    // A FIFO or device in its place is refused without waiting, like any file that cannot be read.
+    const FileResult<QByteArray> data = RegularFile::read(path, maxFileBytes);
     if (!data)
         return std::nullopt;
-    return parse(*data);
+    return parse(data.value());
 }
 
 std::optional<QVariantMap> PropertyList::readDictionary(const QString &path)

@@ -1,6 +1,7 @@
 #include "Desktop/ApplicationIcons.h"
 
 #include <Platform/PropertyList.h>
+#include <RegularFile.h>
 
 #include <QBuffer>
 #include <QCache>
@@ -46,11 +47,11 @@ std::optional<QString> iconFilePath(const QString &bundlePath)
 
 std::optional<QByteArray> readSmallFile(const QString &path)
 {
-    QFile file(path);
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxIconFileBytes || !file.open(QIODevice::ReadOnly))
+    // Only a regular file, opened without waiting: a FIFO in a bundle must not hang the icon worker.
+    CleanCore::FileResult<QByteArray> data = CleanCore::RegularFile::read(path, kMaxIconFileBytes);
+    if (!data)
         return std::nullopt;
-    return file.readAll();
+    return std::move(data).value();
 }
 
 std::optional<QImage> scaled(QImage image, int pixelSize)

@@ -301,7 +301,7 @@ private:
 
     // Collaborators.
     QString m_home;
-    std::shared_ptr<QSettings> m_settings;
+    std::shared_ptr<SettingsFile> m_settings;
     std::shared_ptr<CleanCore::FileManager> m_fileManager;
     std::shared_ptr<const CleanCore::RunningApplications> m_runningApplications;
     std::optional<QStringList> m_applicationRoots;

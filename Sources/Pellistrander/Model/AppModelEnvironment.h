@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Model/SettingsFile.h"
+
 #include <QDateTime>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +25,7 @@ struct AppModelEnvironment {
     // The user's home folder; empty: the current user's.
     QString homeDirectory;
     // The settings store; null: the user's settings file.
-    std::shared_ptr<QSettings> settings;
+    std::shared_ptr<SettingsFile> settings;
     // The file manager of the scanners, the folder check and the cleanup service; null: the platform's.
     std::shared_ptr<CleanCore::FileManager> fileManager;
     // The running applications the scan marks and the cleanup service refuses to move; null: the

@@ -1,22 +1,38 @@
 #pragma once
 
-#include <QSettings>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 
 namespace Pellistrander {
 
-// The program's settings store: a QSettings in a JSON file, so that an integer, a text, a boolean and a list
-// of texts read back as what was written (INI files turn every value into text).
+// The program's settings store: a JSON object in one file, so that an integer, a text, a boolean and a
+// list of texts read back as what was written. The file is read when the store opens and written whole
+// by sync(). It is read only as a regular file, without waiting: a FIFO, a device, a folder or a damaged
+// file in its place gives no values (the settings' defaults) and never a hang.
 class SettingsFile {
 public:
-    // The JSON format, registered with QSettings on first use.
-    static QSettings::Format format();
+    explicit SettingsFile(QString filePath);
+
     // The user's settings file, ~/.config/Tavio/Tavio.json (under $XDG_CONFIG_HOME when set).
-    static std::shared_ptr<QSettings> openDefault();
+    static std::shared_ptr<SettingsFile> openDefault();
     // A store in the given file; tests isolate their settings this way.
-    static std::shared_ptr<QSettings> open(const QString &filePath);
+    static std::shared_ptr<SettingsFile> open(const QString &filePath);
+
+    const QString &filePath() const { return m_filePath; }
+    QVariant value(const QString &key) const { return m_values.value(key); }
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    void setValue(const QString &key, const QVariant &value);
+    // Writes the values set since opening over what the file holds now, in one atomic replacement.
+    // False when the file could not be written.
+    bool sync();
+
+private:
+    QString m_filePath;
+    QVariantMap m_values;
+    QVariantMap m_changed;
 };
 
 // The keys the settings are stored under.

@@ -5,6 +5,13 @@
 
 #include <QSignalSpy>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 using namespace ModelTesting;
 using namespace Pellistrander;
 
@@ -221,6 +228,53 @@ TEST_F(AppModelSettings, DamagedSettingsFileGivesTheDefaults)
     file.write("{ \"oldThresholdDays\": 730, ");
     file.close();
     EXPECT_EQ(makeModel().oldThresholdDays(), 365);
+}
+
+TEST_F(AppModelSettings, ASettingsFileThatIsNoRegularFileGivesTheDefaultsWithoutWaiting)
+{
+    // A FIFO would block an ordinary open until a writer came; a device like /dev/zero would never end.
+    // The device is a node of our own (1, 5 is /dev/zero), so that a faulty write cannot reach a real one.
+    const QByteArray device = QFile::encodeName(m_root.path() + QStringLiteral("/zero"));
+    const bool haveDevice = ::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+    struct Case {
+        const char *name;
+        std::function<bool(const QByteArray &)> make;
+        bool replacedOnWrite;
+    };
+    const Case cases[] = {
+        { "fifo", [](const QByteArray &path) { return ::mkfifo(path.constData(), 0644) == 0; }, true },
+        { "link to a device",
+            [&](const QByteArray &path) {
+                return haveDevice && ::symlink(device.constData(), path.constData()) == 0;
+            },
+            true },
+        { "folder", [](const QByteArray &path) { return ::mkdir(path.constData(), 0755) == 0; }, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = QFile::encodeName(m_settingsPath);
+        ::unlink(path.constData());
+        ::rmdir(path.constData());
+        if (!c.make(path)) {
+            ADD_FAILURE() << "cannot make the case here: " << std::strerror(errno);
+            continue;
+        }
+        AppModel &model = makeModel();
+        EXPECT_EQ(model.oldThresholdDays(), 365);
+        EXPECT_FALSE(model.hasCompletedOnboarding());
+
+        // A change is a new regular file in its place; the link is replaced, never written through,
+        // and a folder stays (nothing is deleted).
+        model.setOldThresholdDays(730);
+        struct stat info { };
+        ASSERT_EQ(::lstat(path.constData(), &info), 0);
+        EXPECT_EQ(S_ISREG(info.st_mode), c.replacedOnWrite);
+        if (c.replacedOnWrite)
+            EXPECT_EQ(readSetting(QStringLiteral("oldThresholdDays")).toInt(), 730);
+    }
+    struct stat node { };
+    ASSERT_EQ(::lstat(device.constData(), &node), 0);
+    EXPECT_TRUE(S_ISCHR(node.st_mode));
 }
 
 TEST(AppSectionText, OrderAndParsing)
