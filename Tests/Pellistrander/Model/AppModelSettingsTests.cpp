@@ -269,8 +269,9 @@ TEST_F(AppModelSettings, ASettingsFileThatIsNoRegularFileGivesTheDefaultsWithout
         struct stat info { };
         ASSERT_EQ(::lstat(path.constData(), &info), 0);
         EXPECT_EQ(S_ISREG(info.st_mode), c.replacedOnWrite);
-        if (c.replacedOnWrite)
+        if (c.replacedOnWrite) {
             EXPECT_EQ(readSetting(QStringLiteral("oldThresholdDays")).toInt(), 730);
+        }
     }
     struct stat node { };
     ASSERT_EQ(::lstat(device.constData(), &node), 0);
