@@ -6,39 +6,23 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 
 namespace CleanCore {
 
 namespace {
 
-// Read-ahead asked for the next file: enough for its first few chunks without flooding the cache.
+// Read-ahead asked for a file that is not cached: enough for its first few chunks without flooding the
+// cache. Below the kernel's own read-ahead window advice changes nothing, so small files are not probed.
 constexpr off_t kReadAheadBytes = 8 * FileHasher::chunkSize;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    { }
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-    // An error of close itself is ignored: the content has been read or the read already failed.
-    void close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
+constexpr qint64 kAdviceThreshold = 256 * 1024;
 
 // O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
 // regular files. O_NOATIME where allowed: the access time of an application's executable is its
@@ -136,19 +120,15 @@ void FileHasher::setChunkObserver(std::function<void(qint64)> observer)
 
 QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
 {
-    FileDescriptor file(openForReading(QFile::encodeName(path)));
-    if (file.get() < 0)
-        throw FileError(errno, path);
+    HashSource source(path);
+    // Only a file the kernel would have to fetch is advised; on a warm cache advice is a wasted call.
+    if (source.size() > kAdviceThreshold && source.firstReadWouldWait())
+        source.adviseReadAhead();
+    return sha256Hex(source, token);
+}
 
-    struct stat info { };
-    if (::fstat(file.get(), &info) != 0)
-        throw FileError(errno, path);
-    // A device or pipe has no fixed content to compare. A folder is let through: its read fails
-    // with EISDIR like any unreadable file.
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-        throw FileError(EINVAL, path);
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
+QString FileHasher::sha256Hex(HashSource &source, const StopToken &token)
+{
     State &state = *m_state;
     if (EVP_DigestInit_ex2(state.context, state.digest, nullptr) != 1)
         throwDigestFailure();
@@ -156,9 +136,12 @@ QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
     token.checkCancellation();
     qint64 hashed = 0;
     for (;;) {
-        const ssize_t n = readChunk(file.get(), state.buffer, chunkSize);
-        if (n < 0)
-            throw FileError(errno, path); // the descriptor closes as the error leaves
+        const ssize_t n = readChunk(source.descriptor(), state.buffer, chunkSize);
+        if (n < 0) {
+            const int code = errno;
+            source.close();
+            throw FileError(code, source.path());
+        }
         if (n == 0)
             break;
         if (EVP_DigestUpdate(state.context, state.buffer, static_cast<size_t>(n)) != 1)
@@ -168,7 +151,7 @@ QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
             m_chunkObserver(hashed);
         token.checkCancellation();
     }
-    file.close();
+    source.close();
 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -177,16 +160,69 @@ QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
     return hexDigest(digest, length);
 }
 
-void FileHasher::startReadAhead(const QString &path)
+HashSource::HashSource(const QString &path)
+    : m_fd(openForReading(QFile::encodeName(path)))
+    , m_path(path)
 {
-    FileDescriptor file(openForReading(QFile::encodeName(path)));
-    if (file.get() < 0)
-        return;
+    if (m_fd < 0)
+        throw FileError(errno, path);
     struct stat info { };
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(m_fd, &info) != 0) {
+        const int code = errno;
+        close();
+        throw FileError(code, path);
+    }
+    // A device or pipe has no fixed content to compare.
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        close();
+        throw FileError(EINVAL, path);
+    }
+    m_size = info.st_size;
+    m_device = info.st_dev;
+}
+
+HashSource::~HashSource()
+{
+    close();
+}
+
+HashSource::HashSource(HashSource &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_path(std::move(other.m_path))
+    , m_size(other.m_size)
+    , m_device(other.m_device)
+{ }
+
+void HashSource::close()
+{
+    // An error of close itself is ignored: the content has been read or the read already failed.
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool HashSource::firstReadWouldWait() const
+{
+    if (m_fd < 0 || m_size <= 0)
+        return false;
+    char byte;
+    struct iovec vector {
+        &byte, 1
+    };
+    ssize_t n;
+    do {
+        n = ::preadv2(m_fd, &vector, 1, 0, RWF_NOWAIT);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 && errno == EAGAIN;
+}
+
+void HashSource::adviseReadAhead() const
+{
+    if (m_fd < 0)
         return;
-    // The kernel reads asynchronously; the pages stay cached after the descriptor is closed.
-    ::posix_fadvise(file.get(), 0, std::min<off_t>(info.st_size, kReadAheadBytes), POSIX_FADV_WILLNEED);
+    // SEQUENTIAL widens the kernel's read-ahead for the rest; WILLNEED starts on the head now.
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(m_fd, 0, std::min<off_t>(m_size, kReadAheadBytes), POSIX_FADV_WILLNEED);
 }
 
 namespace FileHashing {

@@ -1,5 +1,6 @@
 #include "PathSafety.h"
 
+#include "Platform/FileIdentity.h"
 #include "Platform/LinuxFileManager.h"
 #include "TextRules.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unordered_set>
 
 namespace CleanCore::PathSafety {
 
@@ -211,10 +213,16 @@ qint64 allocatedSize(const QString &path)
     if (!walk)
         return 0;
     qint64 total = 0;
+    // A file with several names inside the tree occupies its blocks once, as du counts it.
+    std::unordered_set<FileIdentity, FileIdentityHash> linked;
     while (const FileEntry *entry = walk->nextEntry()) {
         // Folders, links, special files and entries without values add nothing.
-        if (entry->values && entry->values->isRegularFile)
-            total += entry->values->allocatedSize;
+        if (!entry->values || !entry->values->isRegularFile)
+            continue;
+        const ResourceValues &values = *entry->values;
+        if (values.linkCount >= 2 && !linked.insert(FileIdentity { values.device, values.inode }).second)
+            continue;
+        total += values.allocatedSize;
     }
     return total;
 }
