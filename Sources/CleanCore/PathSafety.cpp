@@ -209,7 +209,9 @@ qint64 allocatedSize(const QString &path)
     // The file manager's walk stats each entry relative to its open folder, as du does; a walk by full
     // paths (fts with FTS_NOCHDIR) spends half again as long resolving every path from the root. Links
     // are reported as entries and never entered; unreadable folders are passed over.
-    const std::unique_ptr<DirectoryEnumerator> walk = LinuxFileManager().enumerator(path, {}, {});
+    EnumerationOptions options;
+    options.sizesOnly = true;
+    const std::unique_ptr<DirectoryEnumerator> walk = LinuxFileManager().enumerator(path, options, {});
     if (!walk)
         return 0;
     qint64 total = 0;
