@@ -113,7 +113,8 @@ public:
     }
 
     void walk(const QString &root, const QString &home);
-    std::vector<qsizetype> candidates() const;
+    // Ends the walk's bookkeeping: call once, after the last walk.
+    std::vector<qsizetype> candidates();
     std::vector<HashedFile> hashOnThisThread(const std::vector<qsizetype> &candidates);
     std::vector<HashedFile> hashOnPool(
         const std::vector<qsizetype> &candidates, int workers, const ReadWaitProbe &probe);
@@ -278,13 +279,16 @@ void Search::consider(const QString &path, const ResourceValues &values)
     ++m_sizeCounts[values.fileSize];
 }
 
-std::vector<qsizetype> Search::candidates() const
+std::vector<qsizetype> Search::candidates()
 {
     std::vector<qsizetype> result;
     for (qsizetype i = 0; i < qsizetype(m_found.size()); ++i) {
         if (m_sizeCounts.value(m_found[size_t(i)].size) >= 2)
             result.push_back(i);
     }
+    // What only the walk needed goes before the collation keys take their room.
+    m_sizeCounts = {};
+    m_reached = {};
     // One collation key per path, compared as bytes, instead of collating texts inside the sort.
     // Walk order first, so that paths the file-browser order calls equal keep a fixed order.
     std::vector<QCollatorSortKey> keys;
