@@ -6,6 +6,9 @@
     corpus.py home DIR         grow a fake home around a corpus: DIR/Applications with application
                                bundles and DIR/Library with their data and leftovers (for scan_vs_du)
 
+TAVIO_BENCH_SCALE (default 1) multiplies every count of the duplicate corpus, so that a smaller machine
+or a quicker run gets the same mix in fewer files (0.5: about 54,000 files, 3.7 GB).
+
 The tree mixes what a real home folder holds: many unique small files, large files of unique size,
 same-size files whose content differs (at the start, in the middle or only in the last bytes), true
 duplicate groups of 2 to 10 copies, nested folders with Cyrillic names and blanks, hidden files and
@@ -18,24 +21,25 @@ import random
 import sys
 
 SEED = 20240611
-VERSION = "tavio-duplicates-corpus-3"
+SCALE = float(os.environ.get("TAVIO_BENCH_SCALE", "1"))
+VERSION = "tavio-duplicates-corpus-3" + ("" if SCALE == 1 else "-scale-%g" % SCALE)
 MIB = 1024 * 1024
 POOL_BYTES = 64 * MIB
 
-N_DIRS = 2400
-N_SMALL = 104_000
+N_DIRS = max(1, round(2400 * SCALE))
+N_SMALL = max(1, round(104_000 * SCALE))
 SMALL_MAX = 128 * 1024
 SMALL_COPY_SHARE = 0.05
-N_EMPTY = 1_500
-N_UNIQUE_LARGE = 300
-N_SAME_SIZE_SETS = 100
-N_DUP_GROUPS = 250
-N_BIG_DUP_GROUPS = 12
-N_FILE_LINKS = 300
-N_DIR_LINKS = 30
-N_BROKEN_LINKS = 20
-N_HARD_LINKED_COPIES = 40
-N_HARD_LINK_ONLY = 30
+N_EMPTY = max(1, round(1_500 * SCALE))
+N_UNIQUE_LARGE = max(1, round(300 * SCALE))
+N_SAME_SIZE_SETS = max(1, round(100 * SCALE))
+N_DUP_GROUPS = max(1, round(250 * SCALE))
+N_BIG_DUP_GROUPS = max(1, round(12 * SCALE))
+N_FILE_LINKS = max(1, round(300 * SCALE))
+N_DIR_LINKS = max(1, round(30 * SCALE))
+N_BROKEN_LINKS = max(1, round(20 * SCALE))
+N_HARD_LINKED_COPIES = max(1, round(40 * SCALE))
+N_HARD_LINK_ONLY = max(1, round(30 * SCALE))
 
 DIR_WORDS = ["Документы", "фото 2019", "Projects", "music", "archive", "backup", "Загрузки", "src",
              "data", "old stuff", "work", "2021", "images", "video", "notes", "misc", "release-1.2",

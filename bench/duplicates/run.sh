@@ -9,7 +9,8 @@
 #
 # The corpus (about 108,000 files, 7.4 GB) goes to $TAVIO_BENCH_DIR/corpus (default
 # /tmp/tavio-bench-duplicates/corpus) and is reused by later runs; delete that folder when done.
-# TAVIO_BUILD_DIR names the build (default ./build); TAVIO_BENCH_REPEAT the rounds (default 5).
+# TAVIO_BUILD_DIR names the build (default ./build); TAVIO_BENCH_REPEAT the rounds (default 5);
+# TAVIO_BENCH_SCALE the size of the corpus (default 1, see corpus.py).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -35,8 +36,9 @@ version="$(python3 "$here/corpus.py" version)"
 if [ "$(cat "$work/corpus.version" 2>/dev/null || true)" != "$version" ]; then
   rm -rf "$corpus" "$work/corpus.version"
   free_kb="$(df -Pk "$work" | awk 'NR==2 {print $4}')"
-  if [ "$free_kb" -lt $((9 * 1024 * 1024)) ]; then
-    echo "Not enough space in $work: the corpus needs about 7.5 GB (9 GB free asked)." >&2
+  need_kb="$(python3 -c "print(int(9 * 1024 * 1024 * float('${TAVIO_BENCH_SCALE:-1}')))")"
+  if [ "$free_kb" -lt "$need_kb" ]; then
+    echo "Not enough space in $work: the corpus needs about $((need_kb / 1024 / 1024)) GB free." >&2
     exit 1
   fi
   echo "Generating the corpus in $corpus …"
