@@ -126,7 +126,8 @@ int main(int argc, char **argv)
         qPrintable(QString::number(percentile(frames, 0.5), 'f', 2)),
         qPrintable(QString::number(percentile(frames, 0.95), 'f', 2)),
         qPrintable(QString::number(percentile(frames, 1.0), 'f', 2)));
-    std::printf("  stages (median / p95 ms): scroll and bind %s / %s, layout requests %s / %s, paint %s / %s\n",
+    std::printf(
+        "  stages (median / p95 ms): scroll and bind %s / %s, layout requests %s / %s, paint %s / %s\n",
         qPrintable(QString::number(percentile(binding, 0.5), 'f', 2)),
         qPrintable(QString::number(percentile(binding, 0.95), 'f', 2)),
         qPrintable(QString::number(percentile(layout, 0.5), 'f', 2)),
