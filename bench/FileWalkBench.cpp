@@ -1,6 +1,6 @@
 // Walk speed of the file manager's enumerator against the usual alternatives, on the same tree in one
 // run: fts(FTS_PHYSICAL) and Qt's QDirIterator with an lstat per entry (QFileInfo). Prints entries per
-// second of each and their ratios; the best of several rounds counts, after one warm-up round.
+// second of each and their ratios: medians of interleaved rounds, after one warm-up turn.
 
 #include "BenchSupport.h"
 
@@ -43,11 +43,6 @@ struct Outcome {
     qint64 bytes; // summed so the work cannot be optimised away and all three agree
 };
 
-Outcome best(int rounds, const std::function<Outcome()> &walk)
-{
-    return BenchSupport::bestOf(rounds, walk);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,10 +52,11 @@ int main(int argc, char **argv)
     const QString root = dir.path() + QStringLiteral("/tree");
     const int folders = 400, filesPerFolder = 100;
     buildTree(root, folders, filesPerFolder);
-    const int rounds = 5;
+    const int rounds = 9;
 
     const auto manager = FileManager::defaultManager();
-    const Outcome ours = best(rounds, [&] {
+    Outcome ours {}, fts {}, qt {};
+    const auto walkOurs = [&] {
         QElapsedTimer timer;
         timer.start();
         Outcome o { 0, 0, 0 };
@@ -72,10 +68,10 @@ int main(int argc, char **argv)
         }
         o.seconds = timer.nsecsElapsed() / 1e9;
         return o;
-    });
+    };
 
     const QByteArray rootBytes = QFile::encodeName(root);
-    const Outcome fts = best(rounds, [&] {
+    const auto walkFts = [&] {
         QElapsedTimer timer;
         timer.start();
         Outcome o { 0, 0, 0 };
@@ -94,9 +90,9 @@ int main(int argc, char **argv)
         fts_close(tree);
         o.seconds = timer.nsecsElapsed() / 1e9;
         return o;
-    });
+    };
 
-    const Outcome qt = best(rounds, [&] {
+    const auto walkQt = [&] {
         QElapsedTimer timer;
         timer.start();
         Outcome o { 0, 0, 0 };
@@ -111,10 +107,16 @@ int main(int argc, char **argv)
         }
         o.seconds = timer.nsecsElapsed() / 1e9;
         return o;
-    });
+    };
 
-    std::printf("tree: %d folders x %d files (%lld entries), best of %d rounds\n", folders, filesPerFolder,
-        static_cast<long long>(ours.entries), rounds);
+    const auto seconds = BenchSupport::interleaved(rounds,
+        { [&] { return (ours = walkOurs()).seconds; }, [&] { return (fts = walkFts()).seconds; },
+            [&] { return (qt = walkQt()).seconds; } });
+    ours.seconds = BenchSupport::median(seconds[0]);
+    fts.seconds = BenchSupport::median(seconds[1]);
+    qt.seconds = BenchSupport::median(seconds[2]);
+    std::printf("tree: %d folders x %d files (%lld entries), median of %d interleaved rounds\n", folders,
+        filesPerFolder, static_cast<long long>(ours.entries), rounds);
     const auto line = [&](const char *name, const Outcome &o) {
         std::printf("  %-28s %10.0f entries/s  (%lld entries, %lld bytes)  ours is %.2fx faster\n", name,
             o.entries / o.seconds, static_cast<long long>(o.entries), static_cast<long long>(o.bytes),

@@ -1,5 +1,9 @@
-// Hashing throughput of FileHasher on a cached file against `openssl speed` on the same machine, in one
-// run. The file is TAVIO_BENCH_MB mebibytes (default 2048) in the temporary folder ($TMPDIR).
+// Single-thread hashing throughput of FileHasher on a cached file against `openssl speed -evp sha256`
+// (in memory, 1 MiB blocks) and `sha256sum` of the same file, interleaved in rotating order over
+// TAVIO_BENCH_ROUNDS rounds (default 7); medians and the median of the per-round ratios are printed.
+// The file is TAVIO_BENCH_MB mebibytes (default 1024) in the temporary folder ($TMPDIR).
+#include "BenchSupport.h"
+
 #include "Hashing.h"
 
 #include <QCoreApplication>
@@ -34,7 +38,7 @@ qint64 benchSizeMiB()
 {
     bool ok = false;
     const qint64 value = qEnvironmentVariable("TAVIO_BENCH_MB").toLongLong(&ok);
-    return ok && value > 0 ? value : 2048;
+    return ok && value > 0 ? value : 1024;
 }
 
 std::optional<qint64> availableMemoryBytes()
@@ -93,7 +97,7 @@ std::optional<double> opensslSpeed(QString *output)
     QProcess process;
     process.start(QStringLiteral("openssl"),
         { QStringLiteral("speed"), QStringLiteral("-evp"), QStringLiteral("sha256"), QStringLiteral("-bytes"),
-            QStringLiteral("1048576"), QStringLiteral("-seconds"), QStringLiteral("3") });
+            QStringLiteral("1048576"), QStringLiteral("-seconds"), QStringLiteral("1") });
     if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0)
         return std::nullopt;
@@ -134,32 +138,59 @@ int main(int argc, char **argv)
     }
     readWhole(path);
 
+    const int rounds = qEnvironmentVariableIsSet("TAVIO_BENCH_ROUNDS")
+        ? std::max(1, qEnvironmentVariableIntValue("TAVIO_BENCH_ROUNDS"))
+        : 7;
     CleanCore::FileHasher hasher;
-    double bestSeconds = 0;
     QString digest;
-    for (int run = 0; run < 3; ++run) {
+    QString opensslOutput;
+    bool opensslFailed = false;
+    double opensslBps = 0;
+    // Each contender gives seconds per byte of the file, so that openssl's rate fits the same scheme.
+    const auto ours = [&] {
         const auto start = std::chrono::steady_clock::now();
         digest = hasher.sha256Hex(path);
-        const double seconds
-            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (run == 0 || seconds < bestSeconds)
-            bestSeconds = seconds;
-    }
-    const double ours = static_cast<double>(bytes) / bestSeconds;
-
-    QString opensslOutput;
-    const auto reference = opensslSpeed(&opensslOutput);
-    std::cout << "digest: " << digest.toStdString() << "\n";
-    std::cout << "FileHasher (cached file, 1 MiB reads, best of 3): " << number(ours / 1e6) << " MB/s\n";
-    if (!reference) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+            / double(bytes);
+    };
+    const auto openssl = [&] {
+        const auto speed = opensslSpeed(&opensslOutput);
+        opensslFailed = opensslFailed || !speed;
+        opensslBps = speed.value_or(1);
+        return 1.0 / opensslBps;
+    };
+    QString sumDigest;
+    const auto sha256sum = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        QProcess process;
+        process.start(QStringLiteral("sha256sum"), { path });
+        process.waitForFinished(-1);
+        sumDigest = QString::fromLatin1(process.readAllStandardOutput().left(64));
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+            / double(bytes);
+    };
+    const auto perByte = BenchSupport::interleaved(rounds, { ours, openssl, sha256sum });
+    if (opensslFailed) {
         std::cerr << "could not run or read `openssl speed -evp sha256`:\n"
                   << opensslOutput.toStdString() << "\n";
         return 1;
     }
-    std::cout << "openssl speed -evp sha256 -bytes 1048576 (in memory): " << number(*reference / 1e6)
+    const auto rate = [](const std::vector<double> &secondsPerByte) {
+        return 1.0 / BenchSupport::median(secondsPerByte) / 1e6;
+    };
+    std::cout << "digest: " << digest.toStdString()
+              << (digest == sumDigest ? " (sha256sum agrees)" : " (sha256sum DIFFERS)") << "\n";
+    std::cout << "median of " << rounds << " interleaved rounds\n";
+    std::cout << "  FileHasher (cached file, 1 MiB reads, one thread): " << number(rate(perByte[0]))
               << " MB/s\n";
-    const double ratio = ours / *reference;
-    std::cout << "ratio FileHasher / openssl: " << number(ratio, 3)
-              << (ratio >= 0.85 ? " (ok, >= 0.85)" : " (below 0.85)") << "\n";
-    return 0;
+    std::cout << "  openssl speed -evp sha256 -bytes 1048576 (in memory): " << number(rate(perByte[1]))
+              << " MB/s\n";
+    std::cout << "  sha256sum (same cached file): " << number(rate(perByte[2])) << " MB/s\n";
+    // Rates are inverse times: ours / openssl = openssl's seconds per byte / ours.
+    const double ratio = BenchSupport::medianRatio(perByte[1], perByte[0]);
+    std::cout << "  ratio FileHasher / openssl: " << number(ratio, 3)
+              << (ratio >= 0.93 ? " (ok, >= 0.93)" : " (below 0.93)") << "\n";
+    std::cout << "  ratio FileHasher / sha256sum: "
+              << number(BenchSupport::medianRatio(perByte[2], perByte[0]), 3) << "\n";
+    return digest == sumDigest ? 0 : 1;
 }

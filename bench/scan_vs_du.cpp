@@ -1,7 +1,13 @@
-// The application scan and the leftover scan against `du -s` on the same fake home in one run.
-// The tree holds 200,000 files laid out as application bundles in ~/Applications and as application
-// data in the ~/Library category folders. Both sides run warm (one round first that is not counted),
-// the best of several rounds counts, and the ratio ours / du is printed (aim: at most 1.3).
+// The application scan and the leftover scan against `du -s -B1 Applications Library` on the same fake
+// home in one run.
+//
+//   scan_vs_du [HOME]
+//
+// HOME is a fake home grown by `bench/duplicates/corpus.py home HOME` (bundles laid out as real ones,
+// Library data of installed and removed programs); without it a synthetic home of 200,000 files is built
+// in a temporary folder. Both sides run warm (one turn first that is not counted), interleaved in
+// rotating order; the medians and the median of the per-round ratios ours / du are printed (aim: at
+// most 1.1). TAVIO_BENCH_ROUNDS sets the rounds (default 9).
 
 #include "BenchSupport.h"
 
@@ -29,7 +35,6 @@ constexpr int kApplications = 500;
 constexpr int kFilesPerBundle = 200; // Info.plist and the executable included
 constexpr int kOrphans = 100;
 constexpr int kFilesPerDataFolder = 50;
-constexpr int kRounds = 3;
 
 int g_files = 0;
 
@@ -109,75 +114,89 @@ void buildHome(const QString &home)
 }
 
 struct Outcome {
-    double seconds = 1e9;
     qint64 apps = 0;
     qint64 residues = 0;
     qint64 bytes = 0;
 };
-
-Outcome best(const std::function<Outcome()> &run)
-{
-    return BenchSupport::bestOf(kRounds, run);
-}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // Decimal points in the figures whatever locale Qt took over from the environment.
     std::setlocale(LC_NUMERIC, "C");
     QTemporaryDir dir;
     if (!dir.isValid())
         return 2;
-    const QString home = dir.path() + QStringLiteral("/home");
+    QString home = app.arguments().value(1);
+    if (home.isEmpty()) {
+        home = dir.path() + QStringLiteral("/home");
+        QElapsedTimer building;
+        building.start();
+        buildHome(home);
+        std::printf("synthetic home: %d files (%d bundles), built in %.1f s\n", g_files, kApplications,
+            building.elapsed() / 1000.0);
+    } else {
+        home = QDir(home).absolutePath();
+        std::printf("home: %s\n", qPrintable(home));
+    }
     // The scanners look up ~/Applications, the register and the "~" of warnings through HOME.
     qputenv("HOME", QFile::encodeName(home));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
-
-    QElapsedTimer building;
-    building.start();
-    buildHome(home);
-    std::printf("fake home: %d files (%d bundles), built in %.1f s\n", g_files, kApplications,
-        building.elapsed() / 1000.0);
+    const int rounds = qEnvironmentVariableIsSet("TAVIO_BENCH_ROUNDS")
+        ? std::max(1, qEnvironmentVariableIntValue("TAVIO_BENCH_ROUNDS"))
+        : 9;
 
     const std::shared_ptr<FileManager> files = FileManager::defaultManager();
-    const Outcome ours = best([&] {
+    Outcome ours;
+    qint64 duBytes = 0;
+    const auto runOurs = [&] {
         QElapsedTimer timer;
         timer.start();
         const AppScanner appScanner(files, home);
         const InstalledAppsResult installed = appScanner.scan();
         const ResidueScanner residueScanner(files, home);
         const ResiduesResult residues = residueScanner.scan(installed.apps());
-        Outcome o;
-        o.seconds = timer.nsecsElapsed() / 1e9;
-        o.apps = qint64(installed.apps().size());
-        o.residues = qint64(residues.items().size());
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        ours = Outcome {};
+        ours.apps = qint64(installed.apps().size());
+        ours.residues = qint64(residues.items().size());
         for (const InstalledApp &a : installed.apps())
-            o.bytes += a.sizeBytes();
+            ours.bytes += a.sizeBytes();
         for (const ResidueItem &r : residues.items())
-            o.bytes += r.sizeBytes();
-        return o;
-    });
-
-    const Outcome du = best([&] {
+            ours.bytes += r.sizeBytes();
+        return seconds;
+    };
+    const auto runDu = [&] {
         QElapsedTimer timer;
         timer.start();
         QProcess process;
-        process.start(QStringLiteral("du"), { QStringLiteral("-s"), QStringLiteral("-B1"), home });
+        process.start(QStringLiteral("du"),
+            { QStringLiteral("-s"), QStringLiteral("-B1"), home + QStringLiteral("/Applications"),
+                home + QStringLiteral("/Library") });
         process.waitForFinished(-1);
-        Outcome o;
-        o.seconds = timer.nsecsElapsed() / 1e9;
-        o.bytes = process.readAllStandardOutput().split('\t').value(0).toLongLong();
-        return o;
-    });
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        duBytes = 0;
+        for (const QByteArray &line : process.readAllStandardOutput().split('\n'))
+            duBytes += line.split('\t').value(0).toLongLong();
+        return seconds;
+    };
+    const bool oursOnly = qEnvironmentVariableIsSet("TAVIO_BENCH_OURS_ONLY"); // for profiling
+    std::vector<std::function<double()>> contenders { runOurs };
+    if (!oursOnly)
+        contenders.push_back(runDu);
+    const auto seconds = BenchSupport::interleaved(rounds, contenders);
 
-    std::printf("best of %d warm rounds\n", kRounds);
-    std::printf("  AppScanner + ResidueScanner  %8.3f s  (%lld applications, %lld leftovers, %lld bytes)\n",
-        ours.seconds, static_cast<long long>(ours.apps), static_cast<long long>(ours.residues),
-        static_cast<long long>(ours.bytes));
-    std::printf("  du -s                        %8.3f s  (%lld bytes, folders included)\n", du.seconds,
-        static_cast<long long>(du.bytes));
-    std::printf("  ratio ours / du              %8.2f  (aim: at most 1.30)\n", ours.seconds / du.seconds);
-    return ours.apps == kApplications ? 0 : 1;
+    std::printf("median of %d warm rounds, interleaved\n", rounds);
+    std::printf("  AppScanner + ResidueScanner  %8s s  (%lld applications, %lld leftovers, %lld bytes)\n",
+        BenchSupport::number(BenchSupport::median(seconds[0])).constData(), static_cast<long long>(ours.apps),
+        static_cast<long long>(ours.residues), static_cast<long long>(ours.bytes));
+    if (!oursOnly) {
+        std::printf("  du -s -B1 Applications Library %6s s  (%lld bytes, folders included)\n",
+            BenchSupport::number(BenchSupport::median(seconds[1])).constData(),
+            static_cast<long long>(duBytes));
+        std::printf("  ratio ours / du              %8s  (median of per-round ratios; aim: at most 1.10)\n",
+            BenchSupport::number(BenchSupport::medianRatio(seconds[0], seconds[1]), 2).constData());
+    }
+    return ours.apps > 0 ? 0 : 1;
 }

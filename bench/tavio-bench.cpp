@@ -6,14 +6,16 @@
 // With --groups every group's paths are printed one per line in the scanner's order, each group followed
 // by one empty line. The last line is always
 //   groups=G hashed=H scanned=S bytes=B seconds=T
-// Standard error gets the time of each stage (walk, hashing) measured from the progress reports, and the
-// warnings. TAVIO_BENCH_THREADS sets the number of hashing threads (default: the scanner chooses).
+// Standard error gets the time of each stage (walk, hashing) measured from the progress reports, the peak
+// resident memory at the end of each stage, and the warnings. TAVIO_BENCH_THREADS sets the number of hashing
+// threads (default: the scanner chooses).
 
 #include "DuplicateScanner.h"
 #include "PathSafety.h"
 #include "Platform/FileManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -25,6 +27,19 @@
 using namespace CleanCore;
 
 namespace {
+
+// VmHWM of /proc/self/status in KiB: the peak resident memory so far.
+long peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
 
 int usage()
 {
@@ -73,14 +88,17 @@ int duplicates(const QStringList &arguments)
 
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> walkStarted, hashingStarted, finished;
+    long peakAfterWalk = -1;
     const auto progress = [&](const DuplicateScanProgress &report) {
         switch (report.phase()) {
         case DuplicateScanPhase::enumerating:
             walkStarted = Clock::now();
             break;
         case DuplicateScanPhase::hashing:
-            if (!hashingStarted)
+            if (!hashingStarted) {
                 hashingStarted = Clock::now();
+                peakAfterWalk = peakKiB(); // the candidates are sorted by now
+            }
             break;
         case DuplicateScanPhase::finished:
             finished = Clock::now();
@@ -113,6 +131,8 @@ int duplicates(const QStringList &arguments)
         std::fprintf(stderr, "stages: enumerating=%s hashing=%s\n",
             qPrintable(seconds(*walkStarted, walkEnded)), qPrintable(seconds(walkEnded, *finished)));
     }
+    std::fprintf(stderr, "peak memory: after the walk and the candidate order %ld KiB, at the end %ld KiB\n",
+        peakAfterWalk, peakKiB());
     for (const QString &warning : result.warnings())
         std::fprintf(stderr, "warning: %s\n", warning.toUtf8().constData());
     return 0;

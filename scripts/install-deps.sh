@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the program need, and any packages named
-# as arguments (the benchmarks name their peers).
+# as arguments (the benchmarks name the generic tools they compare with).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git

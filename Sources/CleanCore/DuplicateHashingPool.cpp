@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -83,10 +84,43 @@ std::optional<quint64> mountSourceDevice(unsigned majorNumber, unsigned minorNum
     return std::nullopt;
 }
 
+using Outcome = DuplicateHashingPool::Outcome;
+
+Outcome failure(const std::exception_ptr &error)
+{
+    Outcome outcome;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError &) {
+        outcome.kind = Outcome::Kind::cancelled;
+    } catch (const FileError &fileError) {
+        outcome.kind = Outcome::Kind::unreadable;
+        outcome.errorDescription = fileError.localizedDescription();
+    } catch (const std::exception &) {
+        // Only a failure of the digest itself gets here; report it like a read error.
+        outcome.kind = Outcome::Kind::unreadable;
+        outcome.errorDescription = ErrorText::description(EIO);
+    }
+    return outcome;
+}
+
+Outcome hashed(FileHasher &hasher, HashSource &source, const StopToken &token)
+{
+    try {
+        Outcome outcome;
+        outcome.digest = hasher.sha256Hex(source, token);
+        outcome.kind = Outcome::Kind::hashed;
+        return outcome;
+    } catch (...) {
+        return failure(std::current_exception());
+    }
+}
+
 } // namespace
 
-DuplicateHashingPool::DuplicateHashingPool(int workers, StopToken token)
+DuplicateHashingPool::DuplicateHashingPool(int workers, StopToken token, ReadWaitProbe probe)
     : m_token(std::move(token))
+    , m_probe(std::move(probe))
     , m_capacity(size_t(std::max(workers, 1)) * kQueuedPerWorker)
 {
     m_workers.reserve(size_t(std::max(workers, 1)));
@@ -105,10 +139,17 @@ DuplicateHashingPool::~DuplicateHashingPool()
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
+        for (auto &[device, reader] : m_readers)
+            reader->available.notify_all();
     }
     m_workAvailable.notify_all();
     for (std::thread &worker : m_workers)
         worker.join();
+    // Workers are gone, so no reader is started any more.
+    for (auto &[device, reader] : m_readers) {
+        if (reader->thread.joinable())
+            reader->thread.join();
+    }
 }
 
 void DuplicateHashingPool::submit(QString path)
@@ -139,6 +180,32 @@ DuplicateHashingPool::Outcome DuplicateHashingPool::takeNext()
     return outcome;
 }
 
+void DuplicateHashingPool::finish(Slot &slot, Outcome outcome)
+{
+    std::lock_guard lock(m_mutex);
+    slot.outcome = std::move(outcome);
+    slot.done = true;
+    --m_busy;
+    m_progressMade.notify_all();
+}
+
+DuplicateHashingPool::Reader *DuplicateHashingPool::readerFor(quint64 device)
+{
+    // Called with m_mutex held.
+    std::unique_ptr<Reader> &reader = m_readers[device];
+    if (!reader) {
+        reader = std::make_unique<Reader>();
+        Reader *self = reader.get();
+        try {
+            reader->thread = std::thread([this, self] { read(*self); });
+        } catch (const std::system_error &) {
+            m_readers.erase(device);
+            return nullptr;
+        }
+    }
+    return reader.get();
+}
+
 void DuplicateHashingPool::work()
 {
     FileHasher hasher;
@@ -153,37 +220,77 @@ void DuplicateHashingPool::work()
         const QString path = slot.path;
         lock.unlock();
 
-        Outcome outcome;
+        std::unique_ptr<HashSource> source;
+        std::exception_ptr openError;
         try {
-            outcome.digest = hasher.sha256Hex(path, m_token);
-            outcome.kind = Outcome::Kind::hashed;
-        } catch (const CancellationError &) {
-            outcome.kind = Outcome::Kind::cancelled;
-        } catch (const FileError &error) {
-            outcome.kind = Outcome::Kind::unreadable;
-            outcome.errorDescription = error.localizedDescription();
-        } catch (const std::exception &) {
-            // Only a failure of the digest itself gets here; report it like a read error.
-            outcome.kind = Outcome::Kind::unreadable;
-            outcome.errorDescription = ErrorText::description(EIO);
+            source = std::make_unique<HashSource>(path);
+        } catch (...) {
+            openError = std::current_exception();
         }
-
+        if (openError) {
+            finish(slot, failure(openError));
+        } else if (m_probe && m_probe(*source)) {
+            // The disk would be read: its one reader takes the file, the workers go on with others.
+            source->adviseReadAhead();
+            lock.lock();
+            Reader *reader = readerFor(source->device());
+            if (reader) {
+                reader->files.push_back(Handoff { &slot, std::move(source) });
+                reader->available.notify_one();
+                continue;
+            }
+            lock.unlock();
+            finish(slot, hashed(hasher, *source, m_token));
+        } else {
+            finish(slot, hashed(hasher, *source, m_token));
+        }
         lock.lock();
-        slot.outcome = std::move(outcome);
-        slot.done = true;
-        --m_busy;
-        m_progressMade.notify_all();
     }
 }
 
-int DuplicateHashingPool::automaticWorkerCount(const std::set<quint64> &devices)
+void DuplicateHashingPool::read(Reader &reader)
 {
-    for (const quint64 device : devices) {
-        if (isRotationalDevice(device))
-            return 1;
+    FileHasher hasher;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        reader.available.wait(lock, [&] { return m_closing || !reader.files.empty(); });
+        if (m_closing)
+            return;
+        Handoff handoff = std::move(reader.files.front());
+        reader.files.pop_front();
+        lock.unlock();
+        // Files reach the reader in candidate order, each advised as it was handed over, so the disk
+        // reads ahead into the next one while this one is hashed.
+        Outcome outcome = hashed(hasher, *handoff.source, m_token);
+        handoff.source.reset();
+        finish(*handoff.slot, std::move(outcome));
+        lock.lock();
     }
+}
+
+int DuplicateHashingPool::automaticWorkerCount()
+{
     const int cores = int(std::thread::hardware_concurrency());
     return std::clamp(cores, 1, kMaxWorkers);
+}
+
+ReadWaitProbe DuplicateHashingPool::systemProbe()
+{
+    auto rotational = std::make_shared<std::pair<std::mutex, std::map<quint64, bool>>>();
+    return [rotational](const HashSource &source) {
+        bool onRotationalDisk;
+        {
+            std::lock_guard lock(rotational->first);
+            const auto found = rotational->second.find(source.device());
+            if (found != rotational->second.end()) {
+                onRotationalDisk = found->second;
+            } else {
+                onRotationalDisk = isRotationalDevice(source.device());
+                rotational->second.emplace(source.device(), onRotationalDisk);
+            }
+        }
+        return onRotationalDisk && source.firstReadWouldWait();
+    };
 }
 
 bool DuplicateHashingPool::isRotationalDevice(quint64 device)

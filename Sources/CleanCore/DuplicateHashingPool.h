@@ -6,12 +6,21 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <vector>
 
 namespace CleanCore {
+
+class HashSource;
+
+// Whether reading this open file now would wait for a rotational disk. Such files are read by one
+// reader per device (parallel reads would make the disk seek); every other file (cached, solid-state,
+// network) is hashed by the pool. Called on the pool's threads.
+using ReadWaitProbe = std::function<bool(const HashSource &source)>;
 
 // Hashes files on a few worker threads for the duplicate scanner while the scanner keeps the one-thread
 // order: files are submitted with consecutive indices and their outcomes are taken back in that same
@@ -27,7 +36,8 @@ public:
         QString errorDescription; // unreadable: the Russian text of the error
     };
 
-    DuplicateHashingPool(int workers, StopToken token);
+    // Without a probe every file is hashed by the pool.
+    DuplicateHashingPool(int workers, StopToken token, ReadWaitProbe probe = {});
     ~DuplicateHashingPool();
     DuplicateHashingPool(const DuplicateHashingPool &) = delete;
     DuplicateHashingPool &operator=(const DuplicateHashingPool &) = delete;
@@ -43,9 +53,11 @@ public:
     // The outcome of the oldest file not yet taken; blocks until it is known.
     Outcome takeNext();
 
-    // The number of threads worth using for files on these devices: one when any of them is a disk that
-    // says it rotates (parallel reads would make it seek), otherwise a small pool.
-    static int automaticWorkerCount(const std::set<quint64> &devices);
+    // The number of workers for an automatic search: one per core, at most a handful.
+    static int automaticWorkerCount();
+    // The probe of an automatic search: the file lies on a disk that says it rotates (asked once per
+    // device) and its first page is not in the page cache.
+    static ReadWaitProbe systemProbe();
     // Whether the block device behind a file's st_dev reports itself rotational; false when unknown.
     static bool isRotationalDevice(quint64 device);
 
@@ -55,10 +67,25 @@ private:
         bool done = false;
         Outcome outcome;
     };
+    // A file handed from a worker to the reader of its disk, open and advised.
+    struct Handoff {
+        Slot *slot;
+        std::unique_ptr<HashSource> source;
+    };
+    struct Reader {
+        std::deque<Handoff> files;
+        std::condition_variable available;
+        std::thread thread;
+    };
 
     void work();
+    void read(Reader &reader);
+    void finish(Slot &slot, Outcome outcome);
+    // Starts the reader of a device on first use; false when no thread could be started.
+    Reader *readerFor(quint64 device);
 
     StopToken m_token;
+    ReadWaitProbe m_probe;
     size_t m_capacity;
     std::mutex m_mutex;
     std::condition_variable m_workAvailable;
@@ -67,6 +94,7 @@ private:
     size_t m_nextToStart = 0; // index into m_slots of the first slot no worker has taken
     size_t m_busy = 0; // slots queued or being hashed
     bool m_closing = false;
+    std::map<quint64, std::unique_ptr<Reader>> m_readers; // by device
     std::vector<std::thread> m_workers;
 };
 

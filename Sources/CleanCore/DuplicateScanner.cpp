@@ -7,6 +7,7 @@
 #include "PathNames.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/FileManager.h"
 #include "Platform/PathBytes.h"
 #include "Platform/ResourceValues.h"
@@ -14,14 +15,16 @@
 #include "SizeArithmetic.h"
 #include "TextRules.h"
 
+#include <QCollatorSortKey>
 #include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <set>
+#include <limits>
 #include <sys/stat.h>
+#include <unordered_set>
 
 namespace CleanCore {
 
@@ -29,11 +32,17 @@ namespace {
 
 constexpr qsizetype kMaxUnreadableSamples = 8;
 
-// A file that passed the size and link filters, kept in walk order.
+// A file that passed the size and link filters, kept in walk order. Searches can find hundreds of
+// thousands, so a file keeps no string of its own: its folder is shared and its name lies in one text.
 struct FoundFile {
-    DuplicateFile file;
-    quint64 device;
+    qint64 size;
+    qint64 modifiedMsecs; // kNoDate when the date could not be read
+    qsizetype nameStart; // in Search::m_names
+    quint32 nameLength;
+    quint32 folder; // in Search::m_folders
 };
+
+constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
 
 using Digest = std::array<unsigned char, 32>;
 
@@ -101,12 +110,13 @@ public:
     }
 
     void walk(const QString &root, const QString &home);
-    std::vector<qsizetype> candidates() const;
+    // Ends the walk's bookkeeping: call once, after the last walk.
+    std::vector<qsizetype> candidates();
     std::vector<HashedFile> hashOnThisThread(const std::vector<qsizetype> &candidates);
-    std::vector<HashedFile> hashOnPool(const std::vector<qsizetype> &candidates, int workers);
+    std::vector<HashedFile> hashOnPool(
+        const std::vector<qsizetype> &candidates, int workers, const ReadWaitProbe &probe);
     std::vector<DuplicateGroup> groups(
         const std::vector<qsizetype> &candidates, std::vector<HashedFile> hashed) const;
-    std::set<quint64> devices(const std::vector<qsizetype> &candidates) const;
 
     // Counts an item that could not be read and keeps a sample text while there are fewer than eight.
     void noteUnreadable(const QString &path, const QString &errorDescription);
@@ -117,7 +127,7 @@ public:
         if (m_progress)
             m_progress(DuplicateScanProgress(phase, std::move(title), std::move(detail), fraction));
     }
-    void reportHashing(qsizetype index, qsizetype count, const QString &path) const;
+    void reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const;
 
     QStringList m_warnings;
     qint64 m_scannedFileCount = 0;
@@ -126,6 +136,31 @@ public:
 
 private:
     void consider(const QString &path, const ResourceValues &values);
+    // Whether the file or folder was reached before in this search (a bind mount, a folder chosen
+    // under two names); remembers it otherwise.
+    bool reachedBefore(const ResourceValues &values)
+    {
+        return !m_reached.insert(FileIdentity { values.device, values.inode }).second;
+    }
+    QString pathOf(const FoundFile &file) const
+    {
+        const QString &folder = m_folders[file.folder];
+        QString path;
+        path.reserve(folder.size() + 1 + file.nameLength);
+        path.append(folder).append(QLatin1Char('/')).append(nameOf(file));
+        return path;
+    }
+    QStringView nameOf(const FoundFile &file) const
+    {
+        return QStringView(m_names).mid(file.nameStart, file.nameLength);
+    }
+    DuplicateFile duplicateFile(const FoundFile &file) const
+    {
+        std::optional<QDateTime> modified;
+        if (file.modifiedMsecs != kNoDate)
+            modified = QDateTime::fromMSecsSinceEpoch(file.modifiedMsecs, Qt::UTC);
+        return DuplicateFile(pathOf(file), file.size, std::move(modified));
+    }
     bool isHomeTrash(const ResourceValues &values) const
     {
         return m_homeTrash && m_homeTrash->first == values.device && m_homeTrash->second == values.inode;
@@ -140,7 +175,10 @@ private:
     qint64 m_unreadableCount = 0;
     QStringList m_unreadableSamples;
     std::vector<FoundFile> m_found;
+    QStringList m_folders; // the folders of found files, each path without its trailing "/"
+    QString m_names; // the names of found files, one after the other
     QHash<qint64, qint64> m_sizeCounts; // the size buckets: how many found files have each size
+    std::unordered_set<FileIdentity, FileIdentityHash> m_reached; // folders entered, files counted
     std::optional<std::pair<quint64, quint64>> m_homeTrash; // device and inode
 };
 
@@ -161,10 +199,14 @@ void Search::walk(const QString &root, const QString &home)
         m_warnings << QStringLiteral("Системная папка пропущена: ") + shown;
         return;
     }
-    if (const auto values = m_fileManager.resourceValues(root); values && values->isPackage) {
+    const std::optional<ResourceValues> rootValues = m_fileManager.resourceValues(root);
+    if (rootValues && rootValues->isPackage) {
         m_warnings << QStringLiteral("Пакеты приложений и библиотек не сканируются: ") + shown;
         return;
     }
+    // A folder reached before (through a bind mount, say) has been searched already.
+    if (rootValues && reachedBefore(*rootValues))
+        return;
 
     EnumerationOptions options;
     options.skipsPackageDescendants = true;
@@ -195,7 +237,8 @@ void Search::walk(const QString &root, const QString &home)
         if (values.isDirectory) {
             if (values.isPackage || DuplicateScanner::isSkippedDirectory(entry->path, home)
                 || isHomeTrash(values)
-                || (mayHoldProtected && PathSafety::isProtectedSystemLocation(entry->path)))
+                || (mayHoldProtected && PathSafety::isProtectedSystemLocation(entry->path))
+                || reachedBefore(values))
                 enumerator->skipDescendants();
             continue;
         }
@@ -208,6 +251,10 @@ void Search::consider(const QString &path, const ResourceValues &values)
 {
     if (values.fileSize < 1)
         return; // empty files are never counted
+    // Every name of a hard-linked file counts as the walk meets it; a file with one name met again
+    // was reached a second way and counts nowhere.
+    if (values.linkCount < 2 && reachedBefore(values))
+        return;
     ++m_scannedFileCount;
     m_scannedBytes = SizeArithmetic::add(m_scannedBytes, values.fileSize);
     if (values.fileSize < m_minSizeBytes)
@@ -215,44 +262,55 @@ void Search::consider(const QString &path, const ResourceValues &values)
     // The walk's own lstat gives the link count; a file with a second name is never a candidate.
     if (values.linkCount >= 2)
         return;
-    std::optional<QDateTime> modified;
-    if (values.contentModificationDate.isValid())
-        modified = values.contentModificationDate;
-    m_found.push_back(FoundFile { DuplicateFile(path, values.fileSize, std::move(modified)), values.device });
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QStringView folder = QStringView(path).left(slash);
+    if (m_folders.isEmpty() || m_folders.constLast() != folder)
+        m_folders << folder.toString();
+    const QStringView name = QStringView(path).mid(slash + 1);
+    const qint64 modified = values.contentModificationDate.isValid()
+        ? values.contentModificationDate.toMSecsSinceEpoch()
+        : kNoDate;
+    m_found.push_back(FoundFile {
+        values.fileSize, modified, m_names.size(), quint32(name.size()), quint32(m_folders.size() - 1) });
+    m_names.append(name);
     ++m_sizeCounts[values.fileSize];
 }
 
-std::vector<qsizetype> Search::candidates() const
+std::vector<qsizetype> Search::candidates()
 {
     std::vector<qsizetype> result;
     for (qsizetype i = 0; i < qsizetype(m_found.size()); ++i) {
-        if (m_sizeCounts.value(m_found[size_t(i)].file.sizeBytes()) >= 2)
+        if (m_sizeCounts.value(m_found[size_t(i)].size) >= 2)
             result.push_back(i);
     }
+    // What only the walk needed goes before the collation keys take their room.
+    m_sizeCounts = {};
+    m_reached = {};
+    // One collation key per path, compared as bytes, instead of collating texts inside the sort.
     // Walk order first, so that paths the file-browser order calls equal keep a fixed order.
-    std::stable_sort(result.begin(), result.end(), [this](qsizetype a, qsizetype b) {
-        return TextRules::localizedStandardCompare(
-                   m_found[size_t(a)].file.path(), m_found[size_t(b)].file.path())
-            < 0;
-    });
-    return result;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(result.size());
+    for (const qsizetype index : result)
+        keys.push_back(TextRules::localizedSortKey(pathOf(m_found[size_t(index)])));
+    std::vector<qsizetype> order(result.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(),
+        [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    std::vector<qsizetype> sorted;
+    sorted.reserve(result.size());
+    for (const qsizetype position : order)
+        sorted.push_back(result[size_t(position)]);
+    return sorted;
 }
 
-std::set<quint64> Search::devices(const std::vector<qsizetype> &candidates) const
-{
-    std::set<quint64> result;
-    for (const qsizetype index : candidates)
-        result.insert(m_found[size_t(index)].device);
-    return result;
-}
-
-void Search::reportHashing(qsizetype index, qsizetype count, const QString &path) const
+void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const
 {
     if (!m_progress)
         return;
     report(DuplicateScanPhase::hashing, QStringLiteral("Сравниваю содержимое"),
         QStringLiteral("Файл ") + QString::number(index + 1) + QStringLiteral(" из ") + QString::number(count)
-            + QStringLiteral(": ") + PathNames::lastComponent(path),
+            + QStringLiteral(": ") + nameOf(file).toString(),
         double(index) / double(count));
 }
 
@@ -262,31 +320,30 @@ std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &c
     FileHasher hasher;
     const qsizetype count = qsizetype(candidates.size());
     for (qsizetype i = 0; i < count; ++i) {
-        const DuplicateFile &file = m_found[size_t(candidates[size_t(i)])].file;
+        const FoundFile &file = m_found[size_t(candidates[size_t(i)])];
         m_token.checkCancellation();
-        reportHashing(i, count, file.path());
-        // The kernel fetches the head of the next file while this one is hashed.
-        if (i + 1 < count)
-            FileHasher::startReadAhead(m_found[size_t(candidates[size_t(i + 1)])].file.path());
+        reportHashing(i, count, file);
+        const QString path = pathOf(file);
         try {
-            const Digest digest = digestFromHex(hasher.sha256Hex(file.path(), m_token));
+            const Digest digest = digestFromHex(hasher.sha256Hex(path, m_token));
             ++m_hashedFileCount;
-            hashed.push_back(HashedFile { file.sizeBytes(), digest, i });
+            hashed.push_back(HashedFile { file.size, digest, i });
         } catch (const CancellationError &) {
             throw;
         } catch (const FileError &error) {
-            noteUnreadable(file.path(), error.localizedDescription());
+            noteUnreadable(path, error.localizedDescription());
         } catch (const std::exception &) {
             // Only a failure of the digest itself gets here; report it like a read error.
-            noteUnreadable(file.path(), ErrorText::description(EIO));
+            noteUnreadable(path, ErrorText::description(EIO));
         }
     }
     return hashed;
 }
 
-std::vector<HashedFile> Search::hashOnPool(const std::vector<qsizetype> &candidates, int workers)
+std::vector<HashedFile> Search::hashOnPool(
+    const std::vector<qsizetype> &candidates, int workers, const ReadWaitProbe &probe)
 {
-    DuplicateHashingPool pool(workers, m_token);
+    DuplicateHashingPool pool(workers, m_token, probe);
     if (pool.workerCount() == 0)
         return hashOnThisThread(candidates);
     std::vector<HashedFile> hashed;
@@ -294,25 +351,25 @@ std::vector<HashedFile> Search::hashOnPool(const std::vector<qsizetype> &candida
     qsizetype applied = 0;
     // Outcomes are applied strictly in candidate order, exactly as hashOnThisThread applies them.
     const auto apply = [&](DuplicateHashingPool::Outcome outcome) {
-        const DuplicateFile &file = m_found[size_t(candidates[size_t(applied)])].file;
+        const FoundFile &file = m_found[size_t(candidates[size_t(applied)])];
         switch (outcome.kind) {
         case DuplicateHashingPool::Outcome::Kind::cancelled:
             throw CancellationError();
         case DuplicateHashingPool::Outcome::Kind::unreadable:
-            noteUnreadable(file.path(), outcome.errorDescription);
+            noteUnreadable(pathOf(file), outcome.errorDescription);
             break;
         case DuplicateHashingPool::Outcome::Kind::hashed:
             ++m_hashedFileCount;
-            hashed.push_back(HashedFile { file.sizeBytes(), digestFromHex(outcome.digest), applied });
+            hashed.push_back(HashedFile { file.size, digestFromHex(outcome.digest), applied });
             break;
         }
         ++applied;
     };
     for (qsizetype i = 0; i < count; ++i) {
-        const DuplicateFile &file = m_found[size_t(candidates[size_t(i)])].file;
+        const FoundFile &file = m_found[size_t(candidates[size_t(i)])];
         m_token.checkCancellation();
-        reportHashing(i, count, file.path());
-        pool.submit(file.path());
+        reportHashing(i, count, file);
+        pool.submit(pathOf(file));
         while (pool.hasNextOutcome())
             apply(pool.takeNext());
     }
@@ -342,7 +399,7 @@ std::vector<DuplicateGroup> Search::groups(
             std::vector<DuplicateFile> files;
             files.reserve(end - start);
             for (size_t k = start; k < end; ++k)
-                files.push_back(m_found[size_t(candidates[size_t(hashed[k].candidate)])].file);
+                files.push_back(duplicateFile(m_found[size_t(candidates[size_t(hashed[k].candidate)])]));
             result.emplace_back(hexFromDigest(hashed[start].digest), hashed[start].size, std::move(files));
         }
         start = end;
@@ -434,10 +491,15 @@ DuplicateScanResult DuplicateScanner::scan(const QStringList &roots, qint64 minS
     const std::vector<qsizetype> candidates = search.candidates();
     int threads = m_hashingThreads;
     if (threads == 0)
-        threads = DuplicateHashingPool::automaticWorkerCount(search.devices(candidates));
+        threads = DuplicateHashingPool::automaticWorkerCount();
     threads = int(std::min<qsizetype>(threads, qsizetype(candidates.size())));
-    std::vector<HashedFile> hashed
-        = threads > 1 ? search.hashOnPool(candidates, threads) : search.hashOnThisThread(candidates);
+    std::vector<HashedFile> hashed;
+    if (threads > 1) {
+        const ReadWaitProbe probe = m_readWaitProbe ? m_readWaitProbe : DuplicateHashingPool::systemProbe();
+        hashed = search.hashOnPool(candidates, threads, probe);
+    } else {
+        hashed = search.hashOnThisThread(candidates);
+    }
 
     std::vector<DuplicateGroup> groups = search.groups(candidates, std::move(hashed));
     QStringList warnings = search.takeWarnings();

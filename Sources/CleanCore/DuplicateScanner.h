@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CancellationToken.h"
+#include "DuplicateHashingPool.h"
 #include "DuplicateRecords.h"
 
 #include <QString>
@@ -28,11 +29,15 @@ public:
     const std::shared_ptr<FileManager> &fileManager() const { return m_fileManager; }
     const QString &homeDirectory() const { return m_homeDirectory; }
 
-    // How many threads hash the candidates. 0 (the default) chooses: one when a candidate lies on a disk
-    // that reports itself rotational, else a small pool. 1 hashes on the calling thread. Every setting
-    // gives the same result and the same progress reports in the same order on the calling thread.
+    // How many threads hash the candidates. 0 (the default) chooses a small pool; 1 hashes on the calling
+    // thread. In a pool, files whose reading would wait for a rotational disk go to one reader per disk.
+    // Every setting gives the same result and the same progress reports in the same order on the calling
+    // thread.
     int hashingThreads() const { return m_hashingThreads; }
     void setHashingThreads(int threads) { m_hashingThreads = threads < 0 ? 0 : threads; }
+    // Decides for a pool which files go to their disk's reader; empty (the default) asks the system:
+    // the disk says it rotates and the file's first page is not cached.
+    void setReadWaitProbe(ReadWaitProbe probe) { m_readWaitProbe = std::move(probe); }
 
     // Searches the chosen folders. Folders that cannot be searched and items that cannot be read become
     // warnings; the only error thrown is CancellationError, after which no `finished` report is sent.
@@ -52,6 +57,7 @@ private:
     std::shared_ptr<FileManager> m_fileManager;
     QString m_homeDirectory;
     int m_hashingThreads = 0;
+    ReadWaitProbe m_readWaitProbe;
 };
 
 } // namespace CleanCore

@@ -6,18 +6,23 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 
 namespace CleanCore {
 
 namespace {
 
-// Read-ahead asked for the next file: enough for its first few chunks without flooding the cache.
+// Read-ahead asked for a file that is not cached: enough for its first few chunks without flooding the
+// cache. Below the kernel's own read-ahead window advice changes nothing, so small files are not probed.
 constexpr off_t kReadAheadBytes = 8 * FileHasher::chunkSize;
+constexpr qint64 kAdviceThreshold = 256 * 1024;
 
 // O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
 // regular files. O_NOATIME where allowed: the access time of an application's executable is its
@@ -120,21 +125,17 @@ QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
 
 QString FileHasher::sha256Hex(const QString &path, FileIdentity *identity, const StopToken &token)
 {
-    UniqueFd file(openForReading(PathBytes::encoded(path), identity ? O_NOFOLLOW : 0));
-    if (!file.valid())
-        throw FileError(errno, path);
-
-    struct stat info { };
-    if (::fstat(file.get(), &info) != 0)
-        throw FileError(errno, path);
+    HashSource source(path, identity ? HashSource::Links::refuse : HashSource::Links::follow);
     if (identity)
-        *identity = FileIdentity { quint64(info.st_dev), quint64(info.st_ino) };
-    // A device or pipe has no fixed content to compare. A folder is let through: its read fails
-    // with EISDIR like any unreadable file.
-    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-        throw FileError(EINVAL, path);
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        *identity = source.identity();
+    // Only a file the kernel would have to fetch is advised; on a warm cache advice is a wasted call.
+    if (source.size() > kAdviceThreshold && source.firstReadWouldWait())
+        source.adviseReadAhead();
+    return sha256Hex(source, token);
+}
 
+QString FileHasher::sha256Hex(HashSource &source, const StopToken &token)
+{
     State &state = *m_state;
     if (EVP_DigestInit_ex2(state.context, state.digest, nullptr) != 1)
         throwDigestFailure();
@@ -142,9 +143,12 @@ QString FileHasher::sha256Hex(const QString &path, FileIdentity *identity, const
     token.checkCancellation();
     qint64 hashed = 0;
     for (;;) {
-        const ssize_t n = readChunk(file.get(), state.buffer, chunkSize);
-        if (n < 0)
-            throw FileError(errno, path); // the descriptor closes as the error leaves
+        const ssize_t n = readChunk(source.descriptor(), state.buffer, chunkSize);
+        if (n < 0) {
+            const int code = errno;
+            source.close();
+            throw FileError(code, source.path());
+        }
         if (n == 0)
             break;
         if (EVP_DigestUpdate(state.context, state.buffer, static_cast<size_t>(n)) != 1)
@@ -154,8 +158,7 @@ QString FileHasher::sha256Hex(const QString &path, FileIdentity *identity, const
             m_chunkObserver(hashed);
         token.checkCancellation();
     }
-    // An error of close itself is ignored: the content has been read.
-    file.reset();
+    source.close();
 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -164,16 +167,55 @@ QString FileHasher::sha256Hex(const QString &path, FileIdentity *identity, const
     return hexDigest(digest, length);
 }
 
-void FileHasher::startReadAhead(const QString &path)
+HashSource::HashSource(const QString &path, Links links)
+    : m_fd(openForReading(PathBytes::encoded(path), links == Links::refuse ? O_NOFOLLOW : 0))
+    , m_path(path)
 {
-    UniqueFd file(openForReading(PathBytes::encoded(path)));
-    if (!file.valid())
-        return;
+    if (!m_fd.valid())
+        throw FileError(errno, path);
     struct stat info { };
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(m_fd.get(), &info) != 0) {
+        const int code = errno;
+        close();
+        throw FileError(code, path);
+    }
+    // A device or pipe has no fixed content to compare.
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        close();
+        throw FileError(EINVAL, path);
+    }
+    m_size = info.st_size;
+    m_identity = FileIdentity { quint64(info.st_dev), quint64(info.st_ino) };
+}
+
+void HashSource::close()
+{
+    // An error of close itself is ignored: the content has been read or the read already failed.
+    m_fd.reset();
+}
+
+bool HashSource::firstReadWouldWait() const
+{
+    if (!m_fd.valid() || m_size <= 0)
+        return false;
+    char byte;
+    struct iovec vector {
+        &byte, 1
+    };
+    ssize_t n;
+    do {
+        n = ::preadv2(m_fd.get(), &vector, 1, 0, RWF_NOWAIT);
+    } while (n < 0 && errno == EINTR);
+    return n < 0 && errno == EAGAIN;
+}
+
+void HashSource::adviseReadAhead() const
+{
+    if (!m_fd.valid())
         return;
-    // The kernel reads asynchronously; the pages stay cached after the descriptor is closed.
-    ::posix_fadvise(file.get(), 0, std::min<off_t>(info.st_size, kReadAheadBytes), POSIX_FADV_WILLNEED);
+    // SEQUENTIAL widens the kernel's read-ahead for the rest; WILLNEED starts on the head now.
+    ::posix_fadvise(m_fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(m_fd.get(), 0, std::min<off_t>(m_size, kReadAheadBytes), POSIX_FADV_WILLNEED);
 }
 
 namespace FileHashing {

@@ -2,6 +2,7 @@
 
 #include "CancellationToken.h"
 #include "Platform/FileIdentity.h"
+#include "UniqueFd.h"
 
 #include <QString>
 
@@ -9,6 +10,8 @@
 #include <memory>
 
 namespace CleanCore {
+
+class HashSource;
 
 // SHA-256 of whole files, read sequentially in 1 MiB chunks. One hasher keeps its read buffer and
 // digest context for any number of files, so a scan allocates them once. Not thread-safe: use one
@@ -36,14 +39,44 @@ public:
     // cancellation test. For progress and tests; empty by default.
     void setChunkObserver(std::function<void(qint64 bytesHashed)> observer);
 
-    // Asks the kernel to start reading the head of a file that will be hashed next, so its first
-    // chunks are cached by the time the hasher gets there. Best effort: errors are ignored.
-    static void startReadAhead(const QString &path);
+    // The same for a file opened already; the file is read from where it stands (its start).
+    QString sha256Hex(HashSource &source, const StopToken &token = {});
 
 private:
     struct State;
     std::unique_ptr<State> m_state;
     std::function<void(qint64)> m_chunkObserver;
+};
+
+// A file opened for hashing: O_NONBLOCK (a FIFO put in its place cannot stall the open) and O_NOATIME
+// where allowed, checked with fstat to be a regular file (a folder is let through: its read fails with
+// EISDIR like any unreadable file). Owns its descriptor.
+class HashSource {
+public:
+    // With Links::refuse a symbolic link at the path itself is not followed (the open fails).
+    enum class Links { follow, refuse };
+    // Throws FileError when the file cannot be opened or is neither a regular file nor a folder.
+    explicit HashSource(const QString &path, Links links = Links::follow);
+
+    int descriptor() const { return m_fd.get(); }
+    const QString &path() const { return m_path; }
+    qint64 size() const { return m_size; }
+    quint64 device() const { return m_identity.device; }
+    // The file that was opened: the one a later move must find at the path.
+    FileIdentity identity() const { return m_identity; }
+
+    // Whether reading the start of the file now would wait for the disk (its first page is not in
+    // the page cache); false for an empty file and when the kernel cannot tell (no RWF_NOWAIT).
+    bool firstReadWouldWait() const;
+    // Asks the kernel to read the file ahead (its head at once, the rest as it is read in order).
+    void adviseReadAhead() const;
+    void close();
+
+private:
+    UniqueFd m_fd;
+    QString m_path;
+    qint64 m_size = 0;
+    FileIdentity m_identity;
 };
 
 namespace FileHashing {

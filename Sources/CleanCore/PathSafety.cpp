@@ -1,5 +1,6 @@
 #include "PathSafety.h"
 
+#include "Platform/FileIdentity.h"
 #include "Platform/PathBytes.h"
 #include "TextRules.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unordered_set>
 
 namespace CleanCore::PathSafety {
 
@@ -230,14 +232,22 @@ qint64 allocatedSize(const QString &path, const FileManager &fileManager)
     // The file manager's walk stats each entry relative to its open folder, as du does; a walk by full
     // paths (fts with FTS_NOCHDIR) spends half again as long resolving every path from the root. Links
     // are reported as entries and never entered; unreadable folders are passed over.
-    const std::unique_ptr<DirectoryEnumerator> walk = fileManager.enumerator(path, {}, {});
+    EnumerationOptions options;
+    options.sizesOnly = true;
+    const std::unique_ptr<DirectoryEnumerator> walk = fileManager.enumerator(path, options, {});
     if (!walk)
         return 0;
     qint64 total = 0;
+    // A file with several names inside the tree occupies its blocks once, as du counts it.
+    std::unordered_set<FileIdentity, FileIdentityHash> linked;
     while (const FileEntry *entry = walk->nextEntry()) {
         // Folders, links, special files and entries without values add nothing.
-        if (entry->values && entry->values->isRegularFile)
-            total += entry->values->allocatedSize;
+        if (!entry->values || !entry->values->isRegularFile)
+            continue;
+        const ResourceValues &values = *entry->values;
+        if (values.linkCount >= 2 && !linked.insert(FileIdentity { values.device, values.inode }).second)
+            continue;
+        total += values.allocatedSize;
     }
     return total;
 }

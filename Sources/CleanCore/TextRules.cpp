@@ -73,7 +73,9 @@ QString trimmed(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-int localizedStandardCompare(const QString &a, const QString &b)
+namespace {
+
+QCollator &fileBrowserCollator()
 {
     thread_local QCollator collator = [] {
         QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
@@ -82,8 +84,20 @@ int localizedStandardCompare(const QString &a, const QString &b)
         c.setIgnorePunctuation(false);
         return c;
     }();
-    const int result = collator.compare(a, b);
+    return collator;
+}
+
+} // namespace
+
+int localizedStandardCompare(const QString &a, const QString &b)
+{
+    const int result = fileBrowserCollator().compare(a, b);
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+QCollatorSortKey localizedSortKey(const QString &text)
+{
+    return fileBrowserCollator().sortKey(text);
 }
 
 } // namespace CleanCore::TextRules

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,8 @@ QString trimmed(const QString &text);
 // The file browser's order of names: digits by numeric value, case only as a tie-break,
 // Russian collation whatever the machine's locale. Thread-safe (one collator per thread).
 int localizedStandardCompare(const QString &a, const QString &b);
+// A key whose byte order is localizedStandardCompare's order: for sorting many texts, one key each.
+QCollatorSortKey localizedSortKey(const QString &text);
 inline bool localizedLess(const QString &a, const QString &b)
 {
     return localizedStandardCompare(a, b) < 0;

@@ -2,6 +2,7 @@
 
 #include "DisplayFormat.h"
 #include "FakeFileManager.h"
+#include "Hashing.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/LinuxFileManager.h"
@@ -15,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -111,10 +115,12 @@ struct ScanRun {
 
 ScanRun scan(const std::shared_ptr<FileManager> &manager, const QStringList &roots, qint64 minSize,
     bool hidden, int threads = 1,
-    const std::function<void(const DuplicateScanProgress &, StopSource &)> &onReport = {})
+    const std::function<void(const DuplicateScanProgress &, StopSource &)> &onReport = {},
+    ReadWaitProbe probe = {})
 {
     DuplicateScanner scanner(manager, PathSafety::homeDirectory());
     scanner.setHashingThreads(threads);
+    scanner.setReadWaitProbe(std::move(probe));
     StopSource stop;
     ScanRun run;
     const auto progress = [&](const DuplicateScanProgress &p) {
@@ -600,6 +606,7 @@ struct CancelCase {
     int threads;
     int cancelAtReport; // index of the report during which the search is cancelled
     bool fileVanishes = false; // the file announced by that report is removed too, so it cannot be read
+    bool throughReader = false; // every file waits for "the disk", so its reader hashes it
 };
 
 void PrintTo(const CancelCase &c, std::ostream *out)
@@ -607,7 +614,8 @@ void PrintTo(const CancelCase &c, std::ostream *out)
     CaseFields(out, c.name)
         .field("threads", c.threads)
         .field("cancelAtReport", c.cancelAtReport)
-        .field("fileVanishes", c.fileVanishes);
+        .field("fileVanishes", c.fileVanishes)
+        .field("throughReader", c.throughReader);
 }
 
 class Cancellation : public testing::TestWithParam<CancelCase> { };
@@ -621,13 +629,15 @@ TEST_P(Cancellation, EndsWithTheErrorAndNoFinishedReport)
         tree.file(QString("f%1.bin").arg(i), 3 * MiB + 17, i % 4);
     int index = 0;
     const ScanRun run = scan(
-        fake(), { tree.path() }, 1, false, c.threads, [&](const DuplicateScanProgress &p, StopSource &stop) {
+        fake(), { tree.path() }, 1, false, c.threads,
+        [&](const DuplicateScanProgress &p, StopSource &stop) {
             if (index++ != c.cancelAtReport)
                 return;
             if (c.fileVanishes)
                 QFile::remove(tree.path(p.detail().section(QStringLiteral(": "), 1)));
             stop.requestStop();
-        });
+        },
+        c.throughReader ? ReadWaitProbe([](const HashSource &) { return true; }) : ReadWaitProbe());
     EXPECT_TRUE(run.cancelled);
     EXPECT_FALSE(run.result);
     ASSERT_FALSE(run.reports.empty());
@@ -640,7 +650,9 @@ INSTANTIATE_TEST_SUITE_P(DuplicateScanner, Cancellation,
     testing::Values(CancelCase { "BeforeTheWalk", 1, 0 }, CancelCase { "WhileHashing", 1, 3 },
         CancelCase { "AtTheLastFile", 1, 8 }, CancelCase { "AtAFileThatCannotBeRead", 1, 3, true },
         CancelCase { "PoolBeforeTheWalk", 4, 0 }, CancelCase { "PoolWhileHashing", 4, 3 },
-        CancelCase { "PoolAtTheLastFile", 4, 8 }, CancelCase { "PoolAtAFileThatCannotBeRead", 4, 3, true }),
+        CancelCase { "PoolAtTheLastFile", 4, 8 }, CancelCase { "PoolAtAFileThatCannotBeRead", 4, 3, true },
+        CancelCase { "ReaderWhileHashing", 4, 3, false, true },
+        CancelCase { "ReaderAtTheLastFile", 4, 8, false, true }),
     CaseName());
 
 // Hands the walk out through a hook that sees every entry and the end of each walk, so a test can stop
@@ -806,21 +818,132 @@ TEST(DuplicateScanner, PoolGivesExactlyTheOneThreadResult)
     ASSERT_GT(single.result->groups().size(), 50u);
     ASSERT_GT(single.result->warnings().size(), 5);
 
-    for (const int threads : { 2, 4, 8 }) {
+    // Where the bytes are decides who reads them: none, some or all files "wait for a rotational disk"
+    // and go to its one reader while the workers hash the cached ones.
+    struct Placement {
+        const char *name;
+        std::function<bool(const QString &path)> waits;
+    };
+    const Placement placements[] = {
+        { "all cached", [](const QString &) { return false; } },
+        { "mixed", [](const QString &path) { return qHash(path) % 3 == 0; } },
+        { "none cached", [](const QString &) { return true; } },
+    };
+    for (const int threads : { 2, 4, 8 })
+        for (const Placement &placement : placements) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + placement.name);
+            recreate();
+            std::atomic<int> waited = 0;
+            std::atomic<int> probed = 0;
+            const ReadWaitProbe probe = [&](const HashSource &source) {
+                ++probed;
+                const bool waits = placement.waits(source.path());
+                waited += waits ? 1 : 0;
+                return waits;
+            };
+            const ScanRun pooled = scan(manager, { tree.path() }, 1, false, threads, removeVanishing, probe);
+            ASSERT_TRUE(pooled.result);
+            EXPECT_GT(probed, 0);
+            if (placement.name == std::string("mixed")) {
+                EXPECT_GT(waited, 0);
+                EXPECT_LT(waited, probed);
+            }
+            EXPECT_EQ(pooled.result->roots(), single.result->roots());
+            EXPECT_EQ(pooled.result->groups(), single.result->groups());
+            EXPECT_EQ(pooled.result->scannedFileCount(), single.result->scannedFileCount());
+            EXPECT_EQ(pooled.result->hashedFileCount(), single.result->hashedFileCount());
+            EXPECT_EQ(pooled.result->scannedBytes(), single.result->scannedBytes());
+            EXPECT_EQ(pooled.result->minSizeBytes(), single.result->minSizeBytes());
+            EXPECT_EQ(pooled.result->warnings(), single.result->warnings());
+            EXPECT_EQ(pooled.reports, single.reports);
+        }
+}
+
+// --- one file reached twice -------------------------------------------------------------------------------
+
+// `mount --bind` for one test; skipped where mounting is not allowed. Detached on the way out, so a
+// failed test cannot leave it behind.
+class BindMount {
+public:
+    BindMount(const QString &source, const QString &target)
+        : m_target(QFile::encodeName(target))
+    {
+        m_mounted
+            = ::mount(QFile::encodeName(source).constData(), m_target.constData(), nullptr, MS_BIND, nullptr)
+            == 0;
+    }
+    ~BindMount()
+    {
+        if (m_mounted)
+            ::umount2(m_target.constData(), MNT_DETACH);
+    }
+    BindMount(const BindMount &) = delete;
+    BindMount &operator=(const BindMount &) = delete;
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_target;
+    bool m_mounted = false;
+};
+
+struct ReachedTwiceCase {
+    const char *name;
+    QString bindSource; // relative to the tree ("" is the tree itself)
+    QString bindTarget;
+    QStringList chosen;
+    qint64 scanned; // files counted: each (device, inode) once
+};
+
+class ReachedTwice : public testing::TestWithParam<ReachedTwiceCase> { };
+
+quint64 inodeOf(const QString &path)
+{
+    struct stat status { };
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_ino;
+}
+
+TEST_P(ReachedTwice, IsOneFileCountedOnce)
+{
+    const ReachedTwiceCase &c = GetParam();
+    Tree tree;
+    tree.file("a/one.bin", 5000, 1);
+    tree.file("a/inner/two.bin", 5000, 1);
+    tree.file("plain.bin", 700, 3);
+    if (c.bindTarget.endsWith(".bin"))
+        tree.file(c.bindTarget, 10, 9);
+    else
+        tree.folder(c.bindTarget);
+    const BindMount mount(tree.path(c.bindSource), tree.path(c.bindTarget));
+    if (!mount.isMounted())
+        GTEST_SKIP() << "cannot bind-mount here; run as root where mounting is allowed";
+    QStringList chosen;
+    for (const QString &relative : c.chosen)
+        chosen << tree.path(relative);
+
+    for (const int threads : { 1, 3 }) {
         SCOPED_TRACE(threads);
-        recreate();
-        const ScanRun pooled = scan(manager, { tree.path() }, 1, false, threads, removeVanishing);
-        ASSERT_TRUE(pooled.result);
-        EXPECT_EQ(pooled.result->roots(), single.result->roots());
-        EXPECT_EQ(pooled.result->groups(), single.result->groups());
-        EXPECT_EQ(pooled.result->scannedFileCount(), single.result->scannedFileCount());
-        EXPECT_EQ(pooled.result->hashedFileCount(), single.result->hashedFileCount());
-        EXPECT_EQ(pooled.result->scannedBytes(), single.result->scannedBytes());
-        EXPECT_EQ(pooled.result->minSizeBytes(), single.result->minSizeBytes());
-        EXPECT_EQ(pooled.result->warnings(), single.result->warnings());
-        EXPECT_EQ(pooled.reports, single.reports);
+        const ScanRun run = scan(fake(), chosen, 1, false, threads);
+        ASSERT_TRUE(run.result);
+        // Which name comes first is the walk's business; a file never forms a group with itself.
+        ASSERT_EQ(run.result->groups().size(), 1u);
+        const QStringList group = groupPaths(*run.result)[0];
+        ASSERT_EQ(group.size(), 2);
+        EXPECT_NE(inodeOf(group[0]), inodeOf(group[1])) << group.join(", ").toStdString();
+        EXPECT_EQ(run.result->scannedFileCount(), c.scanned);
+        EXPECT_EQ(run.result->hashedFileCount(), 2);
+        EXPECT_TRUE(run.result->warnings().isEmpty()) << run.result->warnings().join("\n").toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DuplicateScanner, ReachedTwice,
+    testing::Values(ReachedTwiceCase { "FolderMountedInsideTheTree", "a", "z", { "" }, 3 },
+        ReachedTwiceCase { "FolderChosenUnderTwoNames", "a", "z", { "a", "z" }, 2 },
+        ReachedTwiceCase { "MountedNameChosenFirst", "a", "z", { "z", "a" }, 2 },
+        ReachedTwiceCase { "FileMountedOnAnother", "a/one.bin", "z.bin", { "" }, 3 },
+        // The tree inside itself: without the identity test the walk would never end.
+        ReachedTwiceCase { "TreeMountedInsideItself", "", "a/inner/loop", { "" }, 3 }),
+    CaseName());
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace CleanCore;
 
@@ -226,14 +227,25 @@ TEST_F(HashingTest, CancellationBeforeAndBetweenReads)
     EXPECT_EQ(openDescriptorCount(), before);
 }
 
-TEST_F(HashingTest, ReadAheadIsBestEffort)
+TEST_F(HashingTest, ProbeTellsWhetherTheFirstReadWouldWaitForTheDisk)
 {
-    const QString file = write(QStringLiteral("next"), randomBytes(kMiB, 8));
-    FileHasher::startReadAhead(file);
-    FileHasher::startReadAhead(path(QStringLiteral("missing")));
-    FileHasher::startReadAhead(path(QString()));
-    FileHasher hasher;
-    EXPECT_EQ(hasher.sha256Hex(file), FileHashing::sha256Hex(file));
+    const QString file = write(QStringLiteral("probed"), randomBytes(kMiB, 8));
+    const QString empty = write(QStringLiteral("empty"), QByteArray());
+    {
+        HashSource cached(file);
+        ASSERT_EQ(::fdatasync(cached.descriptor()), 0);
+        EXPECT_FALSE(cached.firstReadWouldWait());
+        EXPECT_FALSE(HashSource(empty).firstReadWouldWait());
+        // Clean pages leave the cache on request; a file system that keeps them (tmpfs) cannot say.
+        ::posix_fadvise(cached.descriptor(), 0, 0, POSIX_FADV_DONTNEED);
+        if (!cached.firstReadWouldWait())
+            GTEST_SKIP() << "the page cache of this file system keeps the pages";
+        EXPECT_TRUE(cached.firstReadWouldWait());
+        FileHasher hasher;
+        // Probing reads nothing: the hash still starts at the first byte.
+        EXPECT_EQ(hasher.sha256Hex(cached), FileHashing::sha256Hex(file));
+    }
+    EXPECT_THROW(HashSource(path(QStringLiteral("missing"))), FileError);
 }
 
 TEST(FileHasherAccessTime, HashingLeavesTheAccessTimeAlone)

@@ -382,6 +382,32 @@ TEST_F(PathSafetyFiles, AllocatedSizeOfAFolderCountsOnlyItsRealFiles)
     EXPECT_EQ(PathSafety::allocatedSize(bundle), blocksOf(bundleFiles[0]) + blocksOf(bundleFiles[1]));
 }
 
+TEST_F(PathSafetyFiles, AllocatedSizeCountsAFileWithSeveralNamesOnce)
+{
+    const qint64 fourMiB = 4 * 1024 * 1024;
+    const QString bundle = makeFakeApp(QStringLiteral("Twice.app"), 1000);
+    const QString file = writeFile(QStringLiteral("Twice.app/Contents/Resources/data.bin"), fourMiB);
+    const qint64 once = PathSafety::allocatedSize(bundle);
+    ASSERT_GE(blocksOf(file), fourMiB);
+    const auto link = [&](const QString &relative) {
+        QDir().mkpath(QFileInfo(at(relative)).path());
+        ASSERT_EQ(
+            ::link(QFile::encodeName(file).constData(), QFile::encodeName(at(relative)).constData()), 0);
+    };
+    // A second and a third name inside the bundle add nothing, as du counts them.
+    link(QStringLiteral("Twice.app/Contents/Resources/same data.bin"));
+    EXPECT_EQ(PathSafety::allocatedSize(bundle), once);
+    link(QStringLiteral("Twice.app/Contents/MacOS/again.bin"));
+    EXPECT_EQ(PathSafety::allocatedSize(bundle), once);
+    // A name outside the walked folder does not take the file's blocks away from it.
+    link(QStringLiteral("elsewhere/outside.bin"));
+    EXPECT_EQ(PathSafety::allocatedSize(bundle), once);
+    EXPECT_EQ(PathSafety::allocatedSize(at(QStringLiteral("elsewhere"))), blocksOf(file));
+    // Another file of the same content is another file.
+    writeFile(QStringLiteral("Twice.app/Contents/Resources/copy.bin"), fourMiB);
+    EXPECT_EQ(PathSafety::allocatedSize(bundle), once + blocksOf(file));
+}
+
 TEST_F(PathSafetyFiles, AllocatedSizeOfSingleItems)
 {
     const QString file = writeFile(QStringLiteral("file.bin"), 10000);

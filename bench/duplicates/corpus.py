@@ -3,6 +3,11 @@
 
     corpus.py generate DIR     build the tree under DIR (same seed, same tree, byte for byte)
     corpus.py facts DIR MIN    print the candidate count and bytes under the benchmark's rules, as JSON
+    corpus.py home DIR         grow a fake home around a corpus: DIR/Applications with application
+                               bundles and DIR/Library with their data and leftovers (for scan_vs_du)
+
+TAVIO_BENCH_SCALE (default 1) multiplies every count of the duplicate corpus, so that a smaller machine
+or a quicker run gets the same mix in fewer files (0.5: about 54,000 files, 3.7 GB).
 
 The tree mixes what a real home folder holds: many unique small files, large files of unique size,
 same-size files whose content differs (at the start, in the middle or only in the last bytes), true
@@ -16,24 +21,25 @@ import random
 import sys
 
 SEED = 20240611
-VERSION = "tavio-duplicates-corpus-3"
+SCALE = float(os.environ.get("TAVIO_BENCH_SCALE", "1"))
+VERSION = "tavio-duplicates-corpus-3" + ("" if SCALE == 1 else "-scale-%g" % SCALE)
 MIB = 1024 * 1024
 POOL_BYTES = 64 * MIB
 
-N_DIRS = 2400
-N_SMALL = 104_000
+N_DIRS = max(1, round(2400 * SCALE))
+N_SMALL = max(1, round(104_000 * SCALE))
 SMALL_MAX = 128 * 1024
 SMALL_COPY_SHARE = 0.05
-N_EMPTY = 1_500
-N_UNIQUE_LARGE = 300
-N_SAME_SIZE_SETS = 100
-N_DUP_GROUPS = 250
-N_BIG_DUP_GROUPS = 12
-N_FILE_LINKS = 300
-N_DIR_LINKS = 30
-N_BROKEN_LINKS = 20
-N_HARD_LINKED_COPIES = 40
-N_HARD_LINK_ONLY = 30
+N_EMPTY = max(1, round(1_500 * SCALE))
+N_UNIQUE_LARGE = max(1, round(300 * SCALE))
+N_SAME_SIZE_SETS = max(1, round(100 * SCALE))
+N_DUP_GROUPS = max(1, round(250 * SCALE))
+N_BIG_DUP_GROUPS = max(1, round(12 * SCALE))
+N_FILE_LINKS = max(1, round(300 * SCALE))
+N_DIR_LINKS = max(1, round(30 * SCALE))
+N_BROKEN_LINKS = max(1, round(20 * SCALE))
+N_HARD_LINKED_COPIES = max(1, round(40 * SCALE))
+N_HARD_LINK_ONLY = max(1, round(30 * SCALE))
 
 DIR_WORDS = ["Документы", "фото 2019", "Projects", "music", "archive", "backup", "Загрузки", "src",
              "data", "old stuff", "work", "2021", "images", "video", "notes", "misc", "release-1.2",
@@ -208,6 +214,110 @@ class Corpus:
                        os.path.join(self.root, self.pick_dir(), "broken %d" % i))
 
 
+HOME_VERSION = "tavio-home-1"
+HOME_APPS = 320
+HOME_ORPHANS = 120
+LIBRARY_KINDS = ["Caches", "Application Support", "Containers", "WebKit", "HTTPStorages", "Logs"]
+FILE_KINDS = ["Preferences", "Saved Application State", "Cookies", "LaunchAgents"]
+RESOURCE_EXTS = [".png", ".nib", ".strings", ".car", ".dylib", ".json", ".js", ".qm", ".icns", ".pak"]
+
+
+class Home:
+    """Application bundles laid out as real ones are (frameworks with Versions/Current links, nested
+    helper bundles, localisations, a few large binaries, many small resources), and Library folders with
+    the data of the installed programs and of removed ones. Sizes follow a long tail, as on real disks."""
+
+    def __init__(self, root):
+        self.root = root
+        self.rng = random.Random(SEED + 7)
+        self.pool = random.Random(SEED + 8).randbytes(4 * MIB)
+        self.files = 0
+        self.bytes = 0
+
+    def write(self, path, size):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            while size > 0:
+                take = min(size, len(self.pool))
+                f.write(self.pool[:take])
+                size -= take
+        self.files += 1
+
+    def small(self):
+        return int(2 ** self.rng.uniform(6, 16))
+
+    def info_plist(self, path, identifier, name, executable):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>\n'
+                    "<key>CFBundleIdentifier</key><string>%s</string>\n"
+                    "<key>CFBundleName</key><string>%s</string>\n"
+                    "<key>CFBundleShortVersionString</key><string>%d.%d</string>\n"
+                    "<key>CFBundleExecutable</key><string>%s</string>\n</dict></plist>\n"
+                    % (identifier, name, self.rng.randint(1, 20), self.rng.randint(0, 9), executable))
+        self.files += 1
+
+    def resources(self, folder, count):
+        for i in range(count):
+            sub = folder if i % 40 < 25 else os.path.join(folder, "%s.lproj" % self.rng.choice(["ru", "en", "de", "fr"]))
+            self.write(os.path.join(sub, "res%d%s" % (i, self.rng.choice(RESOURCE_EXTS))), self.small())
+
+    def bundle(self, path, identifier, name, files):
+        contents = os.path.join(path, "Contents")
+        self.info_plist(os.path.join(contents, "Info.plist"), identifier, name, name)
+        self.write(os.path.join(contents, "MacOS", name), int(2 ** self.rng.uniform(17, 24)))
+        self.resources(os.path.join(contents, "Resources"), files * 3 // 5)
+        for k in range(self.rng.randint(0, 3)):
+            framework = os.path.join(contents, "Frameworks", "Part%d.framework" % k)
+            version = os.path.join(framework, "Versions", "A")
+            self.write(os.path.join(version, "Part%d" % k), int(2 ** self.rng.uniform(15, 22)))
+            self.resources(os.path.join(version, "Resources"), files // 10)
+            os.symlink("A", os.path.join(framework, "Versions", "Current"))
+            os.symlink("Versions/Current/Resources", os.path.join(framework, "Resources"))
+        if self.rng.random() < 0.3:
+            helper = os.path.join(contents, "Helpers", "%s Helper.app" % name)
+            self.bundle_light(helper, identifier + ".helper", name + " Helper", files // 8)
+
+    def bundle_light(self, path, identifier, name, files):
+        contents = os.path.join(path, "Contents")
+        self.info_plist(os.path.join(contents, "Info.plist"), identifier, name, name)
+        self.write(os.path.join(contents, "MacOS", name), self.small())
+        self.resources(os.path.join(contents, "Resources"), files)
+
+    def data_tree(self, folder, count):
+        depth_words = ["data", "db", "blobs", "index", "Cache_Data", "sessions", "IndexedDB", "v2"]
+        for i in range(count):
+            parts = [self.rng.choice(depth_words) for _ in range(self.rng.randint(0, 4))]
+            self.write(os.path.join(folder, *parts, "f%05d" % i), self.small())
+
+    def generate(self):
+        rng = self.rng
+        apps = os.path.join(self.root, "Applications")
+        library = os.path.join(self.root, "Library")
+        identifiers = []
+        for a in range(HOME_APPS):
+            name = "%s %d" % (rng.choice(["Editor", "Player", "Studio", "Редактор", "Viewer", "Sync", "Mail"]), a)
+            identifier = "org.home.app%d" % a
+            identifiers.append((identifier, name))
+            folder = apps if a % 6 else os.path.join(apps, "Utilities")
+            files = int(2 ** rng.uniform(3, 10.5))
+            self.bundle(os.path.join(folder, name + ".app"), identifier, name, files)
+        removed = [("net.removed.tool%d" % o, "Tool %d" % o) for o in range(HOME_ORPHANS)]
+        for identifier, name in identifiers + removed:
+            for kind in rng.sample(LIBRARY_KINDS, rng.randint(1, 4)):
+                sub = name if kind in ("Application Support", "Logs") and rng.random() < 0.5 else identifier
+                self.data_tree(os.path.join(library, kind, sub), int(2 ** rng.uniform(0, 9)))
+            for kind in rng.sample(FILE_KINDS, rng.randint(1, 3)):
+                suffix = {"Preferences": ".plist", "Saved Application State": ".savedState",
+                          "Cookies": ".binarycookies", "LaunchAgents": ".plist"}[kind]
+                target = os.path.join(library, kind, identifier + suffix)
+                if suffix == ".savedState":
+                    self.write(os.path.join(target, "windows.plist"), self.small())
+                else:
+                    self.write(target, self.small())
+        return {"version": HOME_VERSION, "files": self.files}
+
+
 def eligible_files(root, min_size):
     """Files every tool is asked to consider: regular, not hidden anywhere below the root, at least
     min_size bytes (and not empty), one link. Yields (path, size)."""
@@ -243,8 +353,12 @@ def main():
         print(json.dumps({"version": VERSION, "files": corpus.files, "bytes": corpus.bytes}))
     elif len(sys.argv) >= 4 and sys.argv[1] == "facts":
         print(json.dumps(facts(sys.argv[2], int(sys.argv[3]))))
+    elif len(sys.argv) >= 3 and sys.argv[1] == "home":
+        print(json.dumps(Home(sys.argv[2]).generate()))
     elif len(sys.argv) >= 2 and sys.argv[1] == "version":
         print(VERSION)
+    elif len(sys.argv) >= 2 and sys.argv[1] == "home-version":
+        print(HOME_VERSION)
     else:
         sys.exit(__doc__)
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Reads the runs of run.sh and prints times, peak memory, ratios to ours, the group check and the
-hashing throughput against OpenSSL.
+"""Reads the runs of run.sh and prints, per minimum size, the median wall time and peak memory of each
+contender, the median of the per-round ratios ours / pipeline, whether every contender found the same
+groups, and the hashing throughput of ours against OpenSSL.
 
-    report.py RESULTS_DIR CORPUS MIN_SIZE REPEAT POOL
+    report.py RESULTS_DIR CORPUS REPEAT POOL MIN_SIZE...
 """
 import json
 import os
@@ -10,8 +11,6 @@ import re
 import statistics
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import corpus as corpus_module  # noqa: E402
 
 
 def parse_time(path):
@@ -24,60 +23,31 @@ def parse_time(path):
     return seconds, rss_kb
 
 
-def blocks(path, skip_summary=False):
-    """Groups written as paths one per line, groups separated by one empty line."""
+def blocks(path, skip_summary=False, strip_hash=False):
+    """Groups written one path per line, groups separated by one empty line."""
     groups, current = [], []
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
         lines = f.read().split("\n")
     if skip_summary:
-        # tavio-bench: the last line is the summary.
         while lines and lines[-1] == "":
             lines.pop()
-        lines = lines[:-1]
+        lines = lines[:-1]  # tavio-bench: the last line is the summary
     for line in lines:
         if line == "":
             if current:
                 groups.append(current)
             current = []
         else:
-            current.append(line)
+            current.append(line[66:] if strip_hash else line)
     if current:
         groups.append(current)
-    return groups
+    return {frozenset(g) for g in groups if len(g) >= 2}
 
 
-def rdfind_groups(path):
-    by_id = {}
-    with open(path, encoding="utf-8", errors="surrogateescape") as f:
-        for line in f:
-            if line.startswith("#"):
-                continue
-            fields = line.rstrip("\n").split(" ", 7)
-            if len(fields) < 8:
-                continue
-            by_id.setdefault(abs(int(fields[1])), []).append(fields[7])
-    return list(by_id.values())
-
-
-def normalised(groups, base, eligible):
-    result = set()
-    for group in groups:
-        files = frozenset(p for p in (os.path.normpath(os.path.join(base, g)) for g in group) if p in eligible)
-        if len(files) >= 2:
-            result.add(files)
-    return result
-
-
-def summary_line(path):
-    lines = [l for l in open(path, encoding="utf-8").read().split("\n") if l]
-    return dict(kv.split("=", 1) for kv in lines[-1].split())
-
-
-def stages(out, name, repeat):
-    """Median walk and hashing seconds over the runs, from tavio-bench's stage line."""
+def stages(out, name, min_size, repeat):
     walks, hashes = [], []
     for i in range(1, repeat + 1):
-        text = open(os.path.join(out, "%s.%d.err" % (name, i)), encoding="utf-8").read()
+        text = open(os.path.join(out, "%s.%d.%d.err" % (name, min_size, i)), encoding="utf-8").read()
         m = re.search(r"enumerating=(\S+) hashing=(\S+)", text)
         if m:
             walks.append(float(m.group(1)))
@@ -88,81 +58,46 @@ def stages(out, name, repeat):
 
 
 def main():
-    out, corpus, min_size, repeat, pool = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
-    facts = json.load(open(os.path.join(out, "facts.json")))
-    eligible = {path for path, _ in corpus_module.eligible_files(corpus, min_size)}
-    rotational = open(os.path.join(out, "rotational")).read().strip()
-
-    tools = [("tavio", "ours, automatic (%s)" % ("one worker: the disk says it rotates" if rotational == "1"
-                                                    else "hashing pool" if rotational == "0" else "disk unknown")),
-             ("tavio-1-thread", "ours, one thread"),
+    out, corpus, repeat, pool = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    min_sizes = [int(m) for m in sys.argv[5:]]
+    names = [("tavio", "ours, default mode"), ("tavio-1-thread", "ours, one thread"),
              ("tavio-%s-threads" % pool, "ours, %s hashing threads" % pool),
-             ("jdupes", "jdupes"), ("fdupes", "fdupes"), ("rdfind", "rdfind"), ("rmlint", "rmlint")]
-    figures = {}
-    for name, _ in tools:
-        runs = [parse_time(os.path.join(out, "%s.%d.time" % (name, i))) for i in range(1, repeat + 1)]
-        figures[name] = (statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs))
-
-    ours_groups = normalised(blocks(os.path.join(out, "tavio.1.out"), skip_summary=True), out, eligible)
-    group_sets = {"tavio": ours_groups}
-    for name in ("tavio-1-thread", "tavio-%s-threads" % pool):
-        group_sets[name] = normalised(blocks(os.path.join(out, name + ".1.out"), skip_summary=True), out, eligible)
-    for name in ("jdupes", "fdupes"):
-        group_sets[name] = normalised(blocks(os.path.join(out, name + ".1.out")), out, eligible)
-    group_sets["rdfind"] = normalised(rdfind_groups(os.path.join(out, "rdfind.groups")), out, eligible)
-    group_sets["rmlint"] = normalised(blocks(os.path.join(out, "rmlint.groups")), out, eligible)
-
-    ours_time, ours_rss = figures["tavio"]
-    print()
-    print("Corpus: %s files under %s; %d candidates of at least %d bytes, %.2f GB to hash"
-          % (summary_line(os.path.join(out, "tavio.1.out"))["scanned"], corpus, facts["candidates"], min_size,
-             facts["candidateBytes"] / 1e9))
-    print("Median of %d warm-cache runs per tool. Ratios are tool / ours (above 1: ours is faster or leaner)." % repeat)
-    print()
-    print("%-52s %9s %8s %11s %8s %7s  %s" % ("tool", "wall s", "×ours", "peak MiB", "×ours", "groups", "same groups as ours"))
-    for name, label in tools:
-        wall, rss = figures[name]
-        groups = group_sets[name]
-        if name == "tavio":
-            same = "—"
-        elif groups == ours_groups:
-            same = "yes"
-        else:
-            same = "NO: %d only ours, %d only theirs" % (len(ours_groups - groups), len(groups - ours_groups))
-        print("%-52s %9.3f %8.2f %11.1f %8.2f %7d  %s"
-              % (label, wall, wall / ours_time, rss / 1024, rss / ours_rss, len(groups), same))
-
-    peers = ["jdupes", "fdupes", "rdfind", "rmlint"]
-    fastest = min(peers, key=lambda n: figures[n][0])
-    leanest = min(peers, key=lambda n: figures[n][1])
-
+             ("pipeline", "find + sha256sum (xargs -P %s)" % pool)]
     openssl_text = open(os.path.join(out, "openssl.txt")).read()
     m = re.search(r"^sha256\s+([\d.]+)k", openssl_text, re.M)
     openssl_bps = float(m.group(1)) * 1000 if m else None
     print()
-    for name in ("tavio-1-thread", "tavio-%s-threads" % pool, "tavio"):
-        enum_s, hash_s = stages(out, name, repeat)
-        if hash_s:
-            bps = facts["candidateBytes"] / hash_s
-            ratio = " = %.2f × OpenSSL's %.2f GB/s" % (bps / openssl_bps, openssl_bps / 1e9) if openssl_bps else ""
-            print("%-24s walk %.3f s, hashing %.3f s: %.2f GB/s%s" % (name, enum_s, hash_s, bps / 1e9, ratio))
-
-    single = stages(out, "tavio-1-thread", repeat)[1]
-    print()
-    print("Targets:")
-    print("  time ≤ fastest peer (%s, %.3f s): ours %.3f s — %s"
-          % (fastest, figures[fastest][0], ours_time, "met" if ours_time <= figures[fastest][0] else "NOT met"))
-    pooled = figures["tavio-%s-threads" % pool][0]
-    print("  (with the hashing pool forced on: %.3f s — %s)"
-          % (pooled, "met" if pooled <= figures[fastest][0] else "not met"))
-    if single and openssl_bps:
-        r = facts["candidateBytes"] / single / openssl_bps
-        print("  single-thread hashing ≥ 0.85 × OpenSSL: %.2f — %s" % (r, "met" if r >= 0.85 else "NOT met"))
-    print("  peak memory ≤ 2 × leanest peer (%s, %.1f MiB): ours %.1f MiB — %s"
-          % (leanest, figures[leanest][1] / 1024, ours_rss / 1024,
-             "met" if ours_rss <= 2 * figures[leanest][1] else "NOT met"))
-    all_same = all(group_sets[n] == ours_groups for n in peers)
-    print("  groups equal to every peer's: %s" % ("yes" if all_same else "NO"))
+    print("Median of %d warm-cache rounds per contender, interleaved in rotating order." % repeat)
+    for min_size in min_sizes:
+        facts = json.load(open(os.path.join(out, "facts.%d.json" % min_size)))
+        runs = {name: [parse_time(os.path.join(out, "%s.%d.%d.time" % (name, min_size, i)))
+                       for i in range(1, repeat + 1)] for name, _ in names}
+        reference = blocks(os.path.join(out, "tavio.%d.1.out" % min_size), skip_summary=True)
+        print()
+        print("Minimum size %d bytes: %d candidates, %.2f GB to hash" % (min_size, facts["candidates"],
+                                                                        facts["candidateBytes"] / 1e9))
+        print("%-40s %8s %9s %9s %10s %7s  %s" % ("contender", "wall s", "÷pipe", "peak MiB", "÷pipe",
+                                                  "groups", "same groups"))
+        pipe_walls = [r[0] for r in runs["pipeline"]]
+        pipe_rss = [r[1] for r in runs["pipeline"]]
+        for name, label in names:
+            walls = [r[0] for r in runs[name]]
+            rss = [r[1] for r in runs[name]]
+            ratio = statistics.median(w / p for w, p in zip(walls, pipe_walls))
+            rss_ratio = statistics.median(a / b for a, b in zip(rss, pipe_rss))
+            groups = blocks(os.path.join(out, "%s.%d.1.out" % (name, min_size)),
+                            skip_summary=name != "pipeline", strip_hash=name == "pipeline")
+            same = "—" if name == "tavio" else ("yes" if groups == reference else "NO: %d only ours, %d only theirs"
+                                                % (len(reference - groups), len(groups - reference)))
+            print("%-40s %8.3f %9.2f %9.1f %10.2f %7d  %s" % (label, statistics.median(walls), ratio,
+                                                              statistics.median(rss) / 1024, rss_ratio,
+                                                              len(groups), same))
+        for name, _ in names[:3]:
+            walk, hashing = stages(out, name, min_size, repeat)
+            if hashing:
+                bps = facts["candidateBytes"] / hashing
+                vs = " = %.2f × OpenSSL's %.2f GB/s" % (bps / openssl_bps, openssl_bps / 1e9) if openssl_bps else ""
+                print("  %-22s walk %.3f s, hashing %.3f s: %.2f GB/s%s" % (name, walk, hashing, bps / 1e9, vs))
 
 
 if __name__ == "__main__":

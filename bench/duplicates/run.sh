@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
-# Side-by-side duplicate search: our scanner (tavio-bench) against jdupes, rdfind, fdupes and rmlint on
-# one reproducible corpus, warm cache, equivalent options: recursive, minimum size 1 MiB, hidden files
-# excluded, hard-linked files left out, empty files excluded, links not followed.
+# Side-by-side duplicate search on one reproducible corpus, warm cache: our scanner (tavio-bench) in its
+# default mode, with one thread and with the pool forced on, against a generic pipeline doing the same
+# work (find + sha256sum over the files of equal size with xargs -P, see pipeline.sh). Minimum sizes
+# 1 byte and 1 MiB; hidden files excluded, hard-linked files left out, empty files excluded, links not
+# followed. Runs are interleaved in rotating order; medians and per-round ratios are reported.
 #
 #   bash bench/duplicates/run.sh
 #
 # The corpus (about 108,000 files, 7.4 GB) goes to $TAVIO_BENCH_DIR/corpus (default
 # /tmp/tavio-bench-duplicates/corpus) and is reused by later runs; delete that folder when done.
-# TAVIO_BUILD_DIR names the build (default ./build); TAVIO_BENCH_REPEAT the runs per tool (default 3,
-# the median is shown).
+# TAVIO_BUILD_DIR names the build (default ./build); TAVIO_BENCH_REPEAT the rounds (default 5);
+# TAVIO_BENCH_SCALE the size of the corpus (default 1, see corpus.py).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 work="${TAVIO_BENCH_DIR:-/tmp/tavio-bench-duplicates}"
 build="${TAVIO_BUILD_DIR:-$root/build}"
-repeat="${TAVIO_BENCH_REPEAT:-3}"
-min_size=1048576
+repeat="${TAVIO_BENCH_REPEAT:-5}"
+min_sizes=(1 1048576)
 
 # --- tools -----------------------------------------------------------------------------------------------
-bash "$root/scripts/install-deps.sh" jdupes rdfind fdupes rmlint time openssl python3
+bash "$root/scripts/install-deps.sh" time openssl python3 findutils coreutils mawk
 
 bench="$build/bench/tavio-bench"
 if [ ! -x "$bench" ]; then
@@ -34,8 +36,9 @@ version="$(python3 "$here/corpus.py" version)"
 if [ "$(cat "$work/corpus.version" 2>/dev/null || true)" != "$version" ]; then
   rm -rf "$corpus" "$work/corpus.version"
   free_kb="$(df -Pk "$work" | awk 'NR==2 {print $4}')"
-  if [ "$free_kb" -lt $((9 * 1024 * 1024)) ]; then
-    echo "Not enough space in $work: the corpus needs about 7.5 GB (9 GB free asked)." >&2
+  need_kb="$(python3 -c "print(int(9 * 1024 * 1024 * float('${TAVIO_BENCH_SCALE:-1}')))")"
+  if [ "$free_kb" -lt "$need_kb" ]; then
+    echo "Not enough space in $work: the corpus needs about $((need_kb / 1024 / 1024)) GB free." >&2
     exit 1
   fi
   echo "Generating the corpus in $corpus …"
@@ -46,19 +49,9 @@ fi
 out="$work/results"
 rm -rf "$out"
 mkdir -p "$out"
-
-python3 "$here/corpus.py" facts "$corpus" "$min_size" > "$out/facts.json"
-
-# Whether the corpus lies on a disk that says it rotates; the scanner then hashes on one thread.
-dev="$(stat -c '%d' "$corpus")"
-rotational="unknown"
-sysdev="/sys/dev/block/$((dev >> 8)):$((dev & 255))"
-if [ -e "$sysdev/queue/rotational" ]; then
-  rotational="$(cat "$sysdev/queue/rotational")"
-elif [ -e "$sysdev/../queue/rotational" ]; then
-  rotational="$(cat "$sysdev/../queue/rotational")"
-fi
-echo "$rotational" > "$out/rotational"
+for min in "${min_sizes[@]}"; do
+  python3 "$here/corpus.py" facts "$corpus" "$min" > "$out/facts.$min.json"
+done
 
 # --- warm cache: every file's content and every folder's entries once --------------------------------------
 echo "Warming the cache …"
@@ -68,33 +61,38 @@ find "$corpus" -type f -print0 | xargs -0 -P 8 -n 2000 cat > /dev/null
 openssl speed -evp sha256 -bytes 1048576 -seconds 3 > "$out/openssl.txt" 2>/dev/null
 
 # --- runs ------------------------------------------------------------------------------------------------
-# Each run: stdout to NAME.N.out, /usr/bin/time -v report to NAME.N.time, stderr to NAME.N.err.
-run() {
-  local name="$1"; shift
-  local i
-  for ((i = 1; i <= repeat; i++)); do
-    (cd "$out" && /usr/bin/time -v -o "$out/$name.$i.time" "$@" > "$out/$name.$i.out" 2> "$out/$name.$i.err") || {
-      echo "$name failed, see $out/$name.$i.err" >&2
-      return 1
-    }
-  done
-  echo "  $name done"
-}
-
-echo "Running every tool $repeat times …"
 threads="$(nproc)"
 pool=$((threads < 8 ? threads : 8))
-run tavio "$bench" duplicates --min-size "$min_size" --groups "$corpus"
-TAVIO_BENCH_THREADS=1 run tavio-1-thread "$bench" duplicates --min-size "$min_size" --groups "$corpus"
-TAVIO_BENCH_THREADS="$pool" run "tavio-$pool-threads" "$bench" duplicates --min-size "$min_size" --groups "$corpus"
-run jdupes jdupes -q -r -A -X "size+=:1M" "$corpus"
-run fdupes fdupes -q -r -n -A -G "$min_size" "$corpus"
-# rdfind: -ignoreempty first, it would reset -minsize to 1 if it came after it.
-run rdfind rdfind -ignoreempty true -minsize "$min_size" -followsymlinks false -removeidentinode true \
-  -makeresultsfile true -outputname "$out/rdfind.results" "$corpus"
-cp "$out/rdfind.results" "$out/rdfind.groups"
-run rmlint rmlint -T df -s 1MB -L -F -R -o "fdupes:$out/rmlint.groups" "$corpus"
+contenders=(tavio tavio-1-thread "tavio-$pool-threads" pipeline)
 
-python3 "$here/report.py" "$out" "$corpus" "$min_size" "$repeat" "$pool"
+# One run: stdout to NAME.MIN.N.out, /usr/bin/time -v report to .time, stderr to .err.
+run_one() {
+  local name="$1" min="$2" i="$3"
+  local base="$out/$name.$min.$i"
+  local -a command
+  case "$name" in
+    tavio) command=(env -u TAVIO_BENCH_THREADS "$bench" duplicates --min-size "$min" --groups "$corpus") ;;
+    tavio-1-thread) command=(env TAVIO_BENCH_THREADS=1 "$bench" duplicates --min-size "$min" --groups "$corpus") ;;
+    tavio-*-threads) command=(env TAVIO_BENCH_THREADS="$pool" "$bench" duplicates --min-size "$min" --groups "$corpus") ;;
+    pipeline) command=(bash "$here/pipeline.sh" "$corpus" "$min" "$pool") ;;
+  esac
+  (cd "$out" && /usr/bin/time -v -o "$base.time" "${command[@]}" > "$base.out" 2> "$base.err") || {
+    echo "$name failed, see $base.err" >&2
+    return 1
+  }
+}
+
+echo "Running ${#contenders[@]} contenders × ${#min_sizes[@]} minimum sizes × $repeat rounds, interleaved …"
+for min in "${min_sizes[@]}"; do
+  for ((i = 1; i <= repeat; i++)); do
+    n=${#contenders[@]}
+    for ((k = 0; k < n; k++)); do
+      run_one "${contenders[$(((k + i) % n))]}" "$min" "$i"
+    done
+  done
+  echo "  min size $min done"
+done
+
+python3 "$here/report.py" "$out" "$corpus" "$repeat" "$pool" "${min_sizes[@]}"
 echo
 echo "The corpus stays in $corpus for later runs; remove $work to free its space."

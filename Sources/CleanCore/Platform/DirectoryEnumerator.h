@@ -10,6 +10,9 @@ namespace CleanCore {
 struct EnumerationOptions {
     bool skipsPackageDescendants = false; // a package is reported, its contents are not
     bool skipsHiddenFiles = false; // hidden entries and everything below them are left out
+    // Entries carry only what a size walk needs (type, sizes, link count, device and inode): no
+    // package test, which costs a lookup of Contents/Info.plist in every folder, and no date.
+    bool sizesOnly = false;
 };
 
 // Called with each entry that cannot be read (a folder that cannot be opened or read); returns whether

@@ -3,12 +3,15 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace CleanCore {
 
-// Which file an item is: (device, inode) of the item itself. A move compares it with the item it
-// checked, so that a file put in its place, or a folder swapped on the way there, is never moved instead.
+// Which file an item is, whatever name or mount reached it: (device, inode) of the item itself. A move
+// compares it with the item it checked, so that a file put in its place, or a folder swapped on the way
+// there, is never moved instead.
 struct FileIdentity {
     quint64 device = 0;
     quint64 inode = 0;
@@ -17,6 +20,14 @@ struct FileIdentity {
     static std::optional<FileIdentity> of(const QString &path);
 
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity &identity) const noexcept
+    {
+        // Inodes are dense within a device; mixing the device in keeps devices apart.
+        return std::hash<quint64>()(identity.inode ^ (identity.device * 0x9e3779b97f4a7c15ull));
+    }
 };
 
 } // namespace CleanCore

@@ -13,6 +13,21 @@ namespace CleanCore {
 
 namespace {
 constexpr size_t kBufferSize = 32 * 1024;
+// Read buffers of finished walks, kept for the next walks on the same thread: a scan measures many
+// bundles and leftovers one after the other, each a walk of its own.
+constexpr size_t kKeptBuffers = 16;
+thread_local std::vector<std::unique_ptr<char[]>> t_spareBuffers;
+
+std::unique_ptr<char[]> takeBuffer()
+{
+    if (!t_spareBuffers.empty()) {
+        std::unique_ptr<char[]> buffer = std::move(t_spareBuffers.back());
+        t_spareBuffers.pop_back();
+        return buffer;
+    }
+    // Not zeroed: getdents64 fills what is read.
+    return std::unique_ptr<char[]>(new char[kBufferSize]);
+}
 
 bool isDotOrDotDot(const char *name)
 {
@@ -31,6 +46,10 @@ LinuxDirectoryEnumerator::LinuxDirectoryEnumerator(
 LinuxDirectoryEnumerator::~LinuxDirectoryEnumerator()
 {
     finish();
+    for (Frame &frame : m_frames) {
+        if (frame.buffer && t_spareBuffers.size() < kKeptBuffers)
+            t_spareBuffers.push_back(std::move(frame.buffer));
+    }
 }
 
 QString LinuxDirectoryEnumerator::childPath(const QString &parent, const char *name, size_t length)
@@ -68,7 +87,7 @@ void LinuxDirectoryEnumerator::pushFrame(int fd, QString path)
         m_frames.emplace_back();
     Frame &frame = m_frames[m_depth++];
     if (!frame.buffer)
-        frame.buffer = std::make_unique<char[]>(kBufferSize);
+        frame.buffer = takeBuffer();
     frame.fd = fd;
     frame.path = std::move(path);
     frame.position = 0;
@@ -148,7 +167,8 @@ const FileEntry *LinuxDirectoryEnumerator::nextEntry()
         m_entry.path = childPath(frame.path, name, std::strlen(name));
         struct stat status;
         if (fstatat(frame.fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            m_entry.values = ResourceValues::fromStat(status, frame.fd, name);
+            m_entry.values = m_options.sizesOnly ? ResourceValues::sizesFromStat(status, name)
+                                                 : ResourceValues::fromStat(status, frame.fd, name);
             m_descendNext = m_entry.values->isDirectory
                 && !(m_options.skipsPackageDescendants && m_entry.values->isPackage);
         } else {

@@ -43,23 +43,28 @@ bool holdsInfoPlist(int dirFd, const char *relative)
     return fstatat(dirFd, path, &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// `name` is the last path component; `dirFd` + `relative` reach the item itself.
-ResourceValues valuesFromStat(const struct stat &status, const char *name, int dirFd, const char *relative)
+void fillSizes(ResourceValues &values, const struct stat &status, const char *name)
 {
-    ResourceValues values;
     values.isRegularFile = S_ISREG(status.st_mode);
     values.isDirectory = S_ISDIR(status.st_mode);
     values.isSymbolicLink = S_ISLNK(status.st_mode);
     values.isHidden = name[0] == '.';
-    values.isPackage = values.isDirectory && name[0] != '\0'
-        && (ResourceValues::hasPackageExtension(name) || holdsInfoPlist(dirFd, relative));
     values.fileSize = status.st_size;
     values.allocatedSize = qint64(status.st_blocks) * 512;
-    values.contentModificationDate = QDateTime::fromMSecsSinceEpoch(
-        qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
     values.linkCount = status.st_nlink;
     values.device = status.st_dev;
     values.inode = status.st_ino;
+}
+
+// `name` is the last path component; `dirFd` + `relative` reach the item itself.
+ResourceValues valuesFromStat(const struct stat &status, const char *name, int dirFd, const char *relative)
+{
+    ResourceValues values;
+    fillSizes(values, status, name);
+    values.isPackage = values.isDirectory && name[0] != '\0'
+        && (ResourceValues::hasPackageExtension(name) || holdsInfoPlist(dirFd, relative));
+    values.contentModificationDate = QDateTime::fromMSecsSinceEpoch(
+        qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
     return values;
 }
 
@@ -80,6 +85,13 @@ bool ResourceValues::hasPackageExtension(const char *name)
 ResourceValues ResourceValues::fromStat(const struct stat &status, int dirFd, const char *name)
 {
     return valuesFromStat(status, name, dirFd, name);
+}
+
+ResourceValues ResourceValues::sizesFromStat(const struct stat &status, const char *name)
+{
+    ResourceValues values;
+    fillSizes(values, status, name);
+    return values;
 }
 
 std::optional<ResourceValues> ResourceValues::read(const QString &path)

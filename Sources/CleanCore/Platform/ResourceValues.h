@@ -30,6 +30,8 @@ struct ResourceValues {
     static std::optional<ResourceValues> read(const QString &path);
     // Values from an lstat already made of the entry `name` inside the open folder `dirFd`.
     static ResourceValues fromStat(const struct stat &status, int dirFd, const char *name);
+    // Only type, sizes, link count, device and inode (isPackage false, no date): for size walks.
+    static ResourceValues sizesFromStat(const struct stat &status, const char *name);
     // Bundle extension test on a file name (UTF-8 bytes), letter case ignored.
     static bool hasPackageExtension(const char *name);
 };

@@ -37,12 +37,14 @@ void ThemedLabel::setColor(const AdaptiveColor &color)
 
 void ThemedLabel::setWrapping(bool wrapping)
 {
+    forgetMeasures();
     setWordWrap(wrapping);
     updateGeometry();
 }
 
 void ThemedLabel::setElideMode(Qt::TextElideMode mode)
 {
+    forgetMeasures();
     m_elideMode = mode;
     if (mode != Qt::ElideNone)
         m_maxLines = 0;
@@ -53,6 +55,7 @@ void ThemedLabel::setElideMode(Qt::TextElideMode mode)
 
 void ThemedLabel::setMaximumLineCount(int lines)
 {
+    forgetMeasures();
     m_maxLines = std::max(0, lines);
     if (m_maxLines > 0)
         m_elideMode = Qt::ElideNone;
@@ -63,6 +66,7 @@ void ThemedLabel::setMaximumLineCount(int lines)
 
 void ThemedLabel::setExtraLineSpacing(qreal points)
 {
+    forgetMeasures();
     m_extraLineSpacing = std::max<qreal>(0, points);
     updateGeometry();
     update();
@@ -89,27 +93,55 @@ void ThemedLabel::changeEvent(QEvent *event)
     QLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         applyColor();
+    if (event->type() == QEvent::FontChange)
+        forgetMeasures();
 }
 
-int ThemedLabel::naturalWidth() const
+void ThemedLabel::forgetMeasures()
 {
+    m_measured = {};
+    m_shown = {};
+    m_shortestWidth = -1;
+}
+
+int ThemedLabel::textWidth() const
+{
+    // Shaping a text is the costly part of laying out and painting a label, and a list that rebinds
+    // its rows asks for the same text's width several times per frame: measured once per text.
+    const QString current = text();
+    if (m_measured.width >= 0 && m_measured.text == current)
+        return m_measured.width;
     // Rounded up: a width rounded to the nearest point can be a fraction too narrow for the text, which
     // then wraps its last word.
     const QFontMetricsF fm(font());
     int width = 0;
-    for (const QString &paragraph : text().split(QLatin1Char('\n')))
+    for (const QString &paragraph : current.split(QLatin1Char('\n')))
         width = std::max(width, int(std::ceil(fm.horizontalAdvance(paragraph))));
+    m_measured = { current, width };
+    return width;
+}
+
+int ThemedLabel::naturalWidth() const
+{
     const QMargins m = contentsMargins();
-    return width + m.left() + m.right() + 2 * margin();
+    return textWidth() + m.left() + m.right() + 2 * margin();
 }
 
 QStringList ThemedLabel::visibleLines(int width) const
 {
+    if (m_shown.width == width && m_shown.text == text())
+        return m_shown.lines;
+    m_shown = { text(), width, computeVisibleLines(width) };
+    return m_shown.lines;
+}
+
+QStringList ThemedLabel::computeVisibleLines(int width) const
+{
     const QFontMetrics fm(font());
     if (m_elideMode != Qt::ElideNone) {
         // elidedText measures more finely than the width the label asks for, and would cut a text
-        // laid out at exactly its own size hint.
-        if (fm.horizontalAdvance(text()) <= width)
+        // laid out at exactly its own size hint (the rounded-up width).
+        if (textWidth() <= width)
             return { text() };
         return { fm.elidedText(text(), m_elideMode, width) };
     }
@@ -179,7 +211,9 @@ QSize ThemedLabel::minimumSizeHint() const
         return QLabel::minimumSizeHint();
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
-    const int width = std::min(naturalWidth(), fm.horizontalAdvance(QStringLiteral("W…W")));
+    if (m_shortestWidth < 0)
+        m_shortestWidth = fm.horizontalAdvance(QStringLiteral("W…W"));
+    const int width = std::min(naturalWidth(), m_shortestWidth);
     // Like QLabel's wrapping text: one line at least; layouts ask heightForWidth for the rest.
     if (m_elideMode != Qt::ElideNone || m_maxLines == 0)
         return QSize(width, fm.height() + m.top() + m.bottom());

@@ -53,9 +53,27 @@ private:
             || (wordWrap() && text().contains(QLatin1Char('/')));
     }
     int linePitch() const;
+    // The lines shown at a width; remembered for the last text and width asked.
     QStringList visibleLines(int width) const;
+    QStringList computeVisibleLines(int width) const;
+    // The widest line of the text, rounded up, without margins; remembered for the last text.
+    int textWidth() const;
     int naturalWidth() const;
+    void forgetMeasures();
     void applyColor();
+
+    struct Measured {
+        QString text;
+        int width = -1;
+    };
+    struct Shown {
+        QString text;
+        int width = -1;
+        QStringList lines;
+    };
+    mutable Measured m_measured;
+    mutable Shown m_shown;
+    mutable int m_shortestWidth = -1; // "W…W" in the label's font
 
     AdaptiveColor m_color;
     Qt::TextElideMode m_elideMode = Qt::ElideNone;

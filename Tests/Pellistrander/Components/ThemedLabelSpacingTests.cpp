@@ -133,3 +133,60 @@ TEST(ThemedLabelWrapping, APathInRunningTextNeverBreaksInside)
                 + QFontMetrics(label.font()).height());
     }
 }
+
+// A list rebinds the same label to text after text; what it remembers of one text must never show for
+// the next. Each step leaves the reused label exactly as a new label with the same settings.
+TEST(ThemedLabelReuse, ARelabelledLabelMeasuresAndPaintsAsANewOne)
+{
+    struct Step {
+        const char *name;
+        QString text;
+        QFont font;
+        Qt::TextElideMode elide;
+        int maxLines;
+    };
+    const QFont small = Typography::font(11);
+    const QFont large = Typography::font(16, QFont::DemiBold);
+    const Step steps[] = {
+        { "short", QStringLiteral("Telegram"), small, Qt::ElideMiddle, 0 },
+        { "longer text", QStringLiteral("Очень длинное имя приложения.app"), small, Qt::ElideMiddle, 0 },
+        { "same text, larger font", QStringLiteral("Очень длинное имя приложения.app"), large,
+            Qt::ElideMiddle, 0 },
+        { "elided at the end", QStringLiteral("Очень длинное имя приложения.app"), large, Qt::ElideRight, 0 },
+        { "two lines at most", kLongText, small, Qt::ElideNone, 2 },
+        { "back to one short line", QStringLiteral("Mail"), small, Qt::ElideRight, 0 },
+    };
+    TestSupport::Canvas reusedCanvas;
+    auto *reused = new ThemedLabel(QString(), small, Theme::label(), &reusedCanvas);
+    const Step *previous = nullptr;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        reused->setFont(step.font);
+        // The mode is set only when it changes, as a row sets it once when it is made.
+        if (!previous || previous->maxLines != step.maxLines || previous->elide != step.elide) {
+            if (step.maxLines > 0)
+                reused->setMaximumLineCount(step.maxLines);
+            else
+                reused->setElideMode(step.elide);
+        }
+        reused->setText(step.text);
+        previous = &step;
+
+        TestSupport::Canvas freshCanvas;
+        auto *fresh = new ThemedLabel(step.text, step.font, Theme::label(), &freshCanvas);
+        if (step.maxLines > 0)
+            fresh->setMaximumLineCount(step.maxLines);
+        else
+            fresh->setElideMode(step.elide);
+
+        EXPECT_EQ(reused->sizeHint(), fresh->sizeHint());
+        EXPECT_EQ(reused->minimumSizeHint(), fresh->minimumSizeHint());
+        EXPECT_EQ(reused->heightForWidth(120), fresh->heightForWidth(120));
+        // Narrower than the text: the cut line is the new text's.
+        for (const int width : { 90, 400 }) {
+            reused->resize(width, fresh->heightForWidth(width) > 0 ? fresh->heightForWidth(width) : 30);
+            fresh->resize(reused->size());
+            EXPECT_EQ(reused->grab().toImage(), fresh->grab().toImage()) << width;
+        }
+    }
+}
