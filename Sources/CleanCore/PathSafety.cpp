@@ -244,10 +244,10 @@ qint64 allocatedSize(const QString &path, const FileManager &fileManager)
         // Folders, links, special files and entries without values add nothing.
         if (!entry->values || !entry->values->isRegularFile)
             continue;
-        const ResourceValues &values = *entry->values;
-        if (values.linkCount >= 2 && !linked.insert(FileIdentity { values.device, values.inode }).second)
+        const ResourceValues &file = *entry->values;
+        if (file.linkCount >= 2 && !linked.insert(FileIdentity { file.device, file.inode }).second)
             continue;
-        total += values.allocatedSize;
+        total += file.allocatedSize;
     }
     return total;
 }

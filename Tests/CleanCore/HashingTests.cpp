@@ -238,9 +238,9 @@ TEST_F(HashingTest, ProbeTellsWhetherTheFirstReadWouldWaitForTheDisk)
         EXPECT_FALSE(HashSource(empty).firstReadWouldWait());
         // Clean pages leave the cache on request; a file system that keeps them (tmpfs) cannot say.
         ::posix_fadvise(cached.descriptor(), 0, 0, POSIX_FADV_DONTNEED);
+        // One probe only: a probe that finds the page missing may start reading it in.
         if (!cached.firstReadWouldWait())
             GTEST_SKIP() << "the page cache of this file system keeps the pages";
-        EXPECT_TRUE(cached.firstReadWouldWait());
         FileHasher hasher;
         // Probing reads nothing: the hash still starts at the first byte.
         EXPECT_EQ(hasher.sha256Hex(cached), FileHashing::sha256Hex(file));
