@@ -62,7 +62,7 @@ void AppScanner::setLastUsedDates(std::shared_ptr<LastUsedDates> lastUsedDates)
     m_lastUsedDates = std::move(lastUsedDates);
 }
 
-InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) const
+InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots, const StopToken &stopToken) const
 {
     const auto started = std::chrono::steady_clock::now();
     const QStringList searched = roots ? *roots : PathSafety::existingApplicationRoots(m_homeDirectory);
@@ -95,6 +95,8 @@ InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) co
     std::vector<InstalledApp> apps;
     QSet<QString> handled;
     for (const FoundBundle &bundle : bundles) {
+        // Each bundle costs a walk of its whole tree: the place to stop.
+        stopToken.checkCancellation();
         const QString standardized = PathSafety::standardized(bundle.path);
         // One canonical path per bundle serves both the repeat test and the running test.
         const QString canonicalKey = TextRules::nfc(PathSafety::canonical(standardized));

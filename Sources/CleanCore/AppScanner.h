@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppRecords.h"
+#include "CancellationToken.h"
 
 #include <QDateTime>
 #include <QString>
@@ -31,8 +32,10 @@ public:
     void setRunningApplications(std::shared_ptr<RunningApplications> runningApplications);
     void setLastUsedDates(std::shared_ptr<LastUsedDates> lastUsedDates);
 
-    // Without roots the existing application folders of the home folder are searched.
-    InstalledAppsResult scan(const std::optional<QStringList> &roots = std::nullopt) const;
+    // Without roots the existing application folders of the home folder are searched. Throws
+    // CancellationError, between bundles, once the stop token is triggered.
+    InstalledAppsResult scan(
+        const std::optional<QStringList> &roots = std::nullopt, const StopToken &stopToken = {}) const;
 
 private:
     struct FoundBundle {

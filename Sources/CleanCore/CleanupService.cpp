@@ -8,6 +8,7 @@
 #include "Platform/PropertyList.h"
 #include "Platform/RunningApplications.h"
 #include "TextRules.h"
+#include "UnexpectedError.h"
 
 #include <QSet>
 
@@ -85,20 +86,26 @@ TrashReport CleanupService::trashBatch(
     // Canonical paths in NFC, so a second spelling of the same item is a repeat too.
     QSet<QString> seen;
     for (const BatchItem &item : items) {
-        const QString path = PathSafety::standardized(item.path);
-        const QString key = TextRules::nfc(PathSafety::canonical(path));
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
+        // A check or move that raises is this item's failure; the batch goes on, and what moved before
+        // stays in the report and the journal.
+        try {
+            const QString path = PathSafety::standardized(item.path);
+            const QString key = TextRules::nfc(PathSafety::canonical(path));
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
 
-        if (const std::optional<QString> refusal = item.validate(path)) {
-            failures.emplace_back(path, *refusal);
-            continue;
+            if (const std::optional<QString> refusal = item.validate(path)) {
+                failures.emplace_back(path, *refusal);
+                continue;
+            }
+            measureAndMove(path, kind, item.displayName, moved, failures);
+        } catch (...) {
+            failures.emplace_back(item.path, describeUnexpectedError(std::current_exception()));
         }
-        measureAndMove(path, kind, item.displayName, moved, failures);
     }
-    record(title, kind, moved);
-    return TrashReport(std::move(moved), std::move(failures));
+    std::optional<QString> journalError = record(title, kind, moved);
+    return TrashReport(std::move(moved), std::move(failures), std::move(journalError));
 }
 
 void CleanupService::measureAndMove(const QString &path, CleanupKind kind, const QString &displayName,
@@ -195,10 +202,11 @@ QString CleanupService::trashErrorMessage(int errorCode)
     return QStringLiteral("Не удалось переместить в Корзину: ") + errorDescription(errorCode);
 }
 
-void CleanupService::record(const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved)
+std::optional<QString> CleanupService::record(
+    const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved)
 {
     if (moved.empty())
-        return;
+        return std::nullopt;
     std::vector<JournalItem> items;
     items.reserve(moved.size());
     for (const MovedItem &item : moved)
@@ -208,9 +216,12 @@ void CleanupService::record(const QString &title, CleanupKind kind, const std::v
     try {
         // Reads first: a journal that cannot be read is left as it is, never replaced by this entry.
         m_journal->append(entry);
-    } catch (const std::exception &) {
-        // The items are in the Trash whatever the journal says; the report stays as it is.
+    } catch (const JournalError &error) {
+        return error.description();
+    } catch (...) {
+        return describeUnexpectedError(std::current_exception());
     }
+    return std::nullopt;
 }
 
 int CleanupService::errorCodeOf(const FileError &error)

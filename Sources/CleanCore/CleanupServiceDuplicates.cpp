@@ -7,6 +7,7 @@
 #include "Platform/FileManager.h"
 #include "Platform/ResourceValues.h"
 #include "TextRules.h"
+#include "UnexpectedError.h"
 
 #include <QSet>
 
@@ -26,8 +27,14 @@ TrashReport CleanupService::trashDuplicates(
     QSet<QString> seen;
     for (const DuplicateCleanupGroup &group : groups) {
         const QString keep = PathSafety::standardized(group.keep());
-        if (const std::optional<QString> refusal
-            = validationErrorForDuplicate(keep, group.expectedHash(), group.expectedSize(), canonicalRoots)) {
+        std::optional<QString> keepRefusal;
+        try {
+            keepRefusal
+                = validationErrorForDuplicate(keep, group.expectedHash(), group.expectedSize(), canonicalRoots);
+        } catch (...) {
+            keepRefusal = describeUnexpectedError(std::current_exception());
+        }
+        if (const std::optional<QString> &refusal = keepRefusal) {
             // Without a verified copy to keep, no copy of the group may go.
             const QString message
                 = QStringLiteral("Группа пропущена: копия для сохранения не прошла проверку — ") + *refusal;
@@ -38,27 +45,32 @@ TrashReport CleanupService::trashDuplicates(
         const QString keepKey = TextRules::nfc(PathSafety::canonical(keep));
 
         for (const QString &given : group.deletePaths()) {
-            const QString path = PathSafety::standardized(given);
-            const QString key = TextRules::nfc(PathSafety::canonical(path));
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-            if (key == keepKey) {
-                failures.emplace_back(
-                    path, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал."));
-                continue;
+            // As in every batch, a copy whose check or move raises is that copy's failure.
+            try {
+                const QString path = PathSafety::standardized(given);
+                const QString key = TextRules::nfc(PathSafety::canonical(path));
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                if (key == keepKey) {
+                    failures.emplace_back(
+                        path, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал."));
+                    continue;
+                }
+                if (const std::optional<QString> refusal = validationErrorForDuplicate(
+                        path, group.expectedHash(), group.expectedSize(), canonicalRoots)) {
+                    failures.emplace_back(path, *refusal);
+                    continue;
+                }
+                measureAndMove(path, CleanupKind::duplicates,
+                    path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), moved, failures);
+            } catch (...) {
+                failures.emplace_back(given, describeUnexpectedError(std::current_exception()));
             }
-            if (const std::optional<QString> refusal = validationErrorForDuplicate(
-                    path, group.expectedHash(), group.expectedSize(), canonicalRoots)) {
-                failures.emplace_back(path, *refusal);
-                continue;
-            }
-            measureAndMove(path, CleanupKind::duplicates, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1),
-                moved, failures);
         }
     }
-    record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);
-    return TrashReport(std::move(moved), std::move(failures));
+    std::optional<QString> journalError = record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);
+    return TrashReport(std::move(moved), std::move(failures), std::move(journalError));
 }
 
 std::optional<QString> CleanupService::validationErrorForDuplicate(const QString &path,

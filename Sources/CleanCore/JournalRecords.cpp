@@ -119,9 +119,11 @@ TrashFailure::TrashFailure(QString path, QString message)
     , m_message(std::move(message))
 { }
 
-TrashReport::TrashReport(std::vector<MovedItem> moved, std::vector<TrashFailure> failures)
+TrashReport::TrashReport(
+    std::vector<MovedItem> moved, std::vector<TrashFailure> failures, std::optional<QString> journalError)
     : m_moved(std::move(moved))
     , m_failures(std::move(failures))
+    , m_journalError(std::move(journalError))
 { }
 
 qint64 TrashReport::movedBytes() const

@@ -115,15 +115,20 @@ private:
 
 class TrashReport {
 public:
-    TrashReport(std::vector<MovedItem> moved, std::vector<TrashFailure> failures);
+    TrashReport(std::vector<MovedItem> moved, std::vector<TrashFailure> failures,
+        std::optional<QString> journalError = std::nullopt);
 
     const std::vector<MovedItem> &moved() const { return m_moved; }
     const std::vector<TrashFailure> &failures() const { return m_failures; }
     qint64 movedBytes() const;
+    // Why the batch's journal entry was not saved (Russian, lower-case start, final period); none when it
+    // was, or when nothing moved. The moved items are in the Trash either way.
+    const std::optional<QString> &journalError() const { return m_journalError; }
 
 private:
     std::vector<MovedItem> m_moved;
     std::vector<TrashFailure> m_failures;
+    std::optional<QString> m_journalError;
 };
 
 class UndoReport {

@@ -249,19 +249,22 @@ protected:
     }
 
     Pellistrander::AppModel &makeModel() { return makeModel(environment()); }
+    // The model, once the journal read of its creation has landed.
     Pellistrander::AppModel &makeModel(Pellistrander::AppModelEnvironment environment)
     {
         m_models.push_back(std::make_unique<Pellistrander::AppModel>(std::move(environment)));
-        return *m_models.back();
+        Pellistrander::AppModel &model = *m_models.back();
+        EXPECT_TRUE(waitFor([&] { return !model.isReadingJournal(); }));
+        return model;
     }
-    // Destroys the model made last (its workers go on).
+    // Destroys the model made last, which stops and waits for its workers.
     void destroyLastModel() { m_models.pop_back(); }
 
     static void waitUntilIdle(Pellistrander::AppModel &model)
     {
         waitFor([&] {
             return !model.isScanningInstalled() && !model.isScanningDuplicates() && !model.isTrashing()
-                && !model.isCheckingAccess();
+                && !model.isCheckingAccess() && !model.isReadingJournal();
         });
     }
 

@@ -3,13 +3,13 @@
 #include "Desktop/SystemSettingsOpener.h"
 
 #include <Platform/FileManager.h>
+#include <UnexpectedError.h>
 
 #include <QFile>
 #include <QHash>
 #include <QUrl>
 
 #include <algorithm>
-#include <thread>
 
 namespace Pellistrander {
 
@@ -47,15 +47,22 @@ void AppModel::startFolderAccessCheck()
     setIsCheckingAccess(true);
 
     std::vector<FolderAccessRow> rows = m_folderAccessRows;
-    std::thread([guard = QPointer<AppModel>(this), rows = std::move(rows), fileManager = m_fileManager] {
+    m_accessWorker.start([this, rows = std::move(rows), fileManager = m_fileManager](const StopToken &stop) {
         QHash<QString, FolderAccessState> outcomes;
+        std::optional<QString> failure;
         for (const FolderAccessRow &row : rows) {
-            // A file manager that throws leaves the row as it was rather than ending the program.
+            if (stop.isCancelled())
+                return;
+            // A file manager that throws ends the check: the rows checked so far keep their outcome.
             try {
                 outcomes.insert(row.id, checkFolder(*fileManager, row.path));
-            } catch (...) { }
+            } catch (...) {
+                failure = QStringLiteral("Не удалось проверить папку «") + row.title + QStringLiteral("»: ")
+                    + describeUnexpectedError(std::current_exception());
+                break;
+            }
         }
-        handBack(guard, [outcomes](AppModel &model) {
+        handBack(this, [outcomes, failure](AppModel &model) {
             std::vector<FolderAccessRow> updated = model.m_folderAccessRows;
             for (FolderAccessRow &row : updated) {
                 const auto outcome = outcomes.constFind(row.id);
@@ -66,8 +73,10 @@ void AppModel::startFolderAccessCheck()
             model.setFolderAccessCheckedAt(model.now());
             model.setIsCheckingAccess(false);
             model.refreshFullDiskAccessStatus();
+            if (failure)
+                model.setAlert(AppAlert::make(QStringLiteral("Проверка доступа прервана"), *failure));
         });
-    }).detach();
+    });
 }
 
 int AppModel::grantedFolderCount() const

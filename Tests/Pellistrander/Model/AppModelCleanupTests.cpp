@@ -195,6 +195,8 @@ TEST_F(AppModelCleanup, UnreadableJournalOnReloadKeepsTheListAndAlerts)
     writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "");
     model.setAlert(std::nullopt);
     model.reloadJournal();
+    EXPECT_TRUE(model.isReadingJournal());
+    ASSERT_TRUE(waitFor([&] { return !model.isReadingJournal(); }));
     EXPECT_EQ(model.journalEntries().size(), 1u);
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, QStringLiteral("Журнал недоступен"));
