@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,13 @@ public:
         const std::lock_guard lock(m_mutex);
         m_enumerationError = message;
     }
+    // Listing this folder or moving this item to the Trash raises what `raise` throws (a fault nobody
+    // planned for, such as an exhausted memory).
+    void throwOn(const QString &path, std::function<void()> raise)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_throwers.insert_or_assign(path, std::move(raise));
+    }
     // Listings, walks and moves to the Trash of paths at or below the prefix wait until release().
     void hold(const QString &prefix)
     {
@@ -93,6 +101,7 @@ public:
         const QString &path, CleanCore::ListingOptions options) const override
     {
         waitIfHeld(path);
+        throwIfAsked(path);
         {
             const std::lock_guard lock(m_mutex);
             if (m_deniedListings.contains(path))
@@ -118,6 +127,7 @@ public:
     CleanCore::FileResult<QString> trashItem(const QString &path) override
     {
         waitIfHeld(path);
+        throwIfAsked(path);
         {
             const std::lock_guard lock(m_mutex);
             if (m_failedTrash.contains(path))
@@ -137,6 +147,18 @@ public:
     }
 
 private:
+    void throwIfAsked(const QString &path) const
+    {
+        std::function<void()> raise;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (const auto found = m_throwers.find(path); found != m_throwers.end())
+                raise = found->second;
+        }
+        if (raise)
+            raise();
+    }
+
     void waitIfHeld(const QString &path) const
     {
         std::unique_lock lock(m_mutex);
@@ -158,6 +180,7 @@ private:
     QStringList m_deniedListings;
     QStringList m_failedTrash;
     std::optional<QString> m_enumerationError;
+    std::map<QString, std::function<void()>> m_throwers;
     std::optional<QString> m_holdPrefix;
 };
 
