@@ -62,7 +62,8 @@ void AppScanner::setLastUsedDates(std::shared_ptr<LastUsedDates> lastUsedDates)
     m_lastUsedDates = std::move(lastUsedDates);
 }
 
-InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots, const StopToken &stopToken) const
+InstalledAppsResult AppScanner::scan(
+    const std::optional<QStringList> &roots, const StopToken &stopToken) const
 {
     const auto started = std::chrono::steady_clock::now();
     const QStringList searched = roots ? *roots : PathSafety::existingApplicationRoots(m_homeDirectory);

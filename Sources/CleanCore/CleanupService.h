@@ -91,7 +91,8 @@ private:
     static QString trashErrorMessage(int errorCode);
     // The journal's error, when the entry could not be saved: the moves have happened and stay in the
     // report either way, and the journal file is left as it was.
-    std::optional<QString> record(const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved);
+    std::optional<QString> record(
+        const QString &title, CleanupKind kind, const std::vector<MovedItem> &moved);
     bool isApplicationRunning(const QString &bundle, const QString &bundleID) const;
 
     // The one place that reads a FileError: its system error code.

@@ -29,8 +29,8 @@ TrashReport CleanupService::trashDuplicates(
         const QString keep = PathSafety::standardized(group.keep());
         std::optional<QString> keepRefusal;
         try {
-            keepRefusal
-                = validationErrorForDuplicate(keep, group.expectedHash(), group.expectedSize(), canonicalRoots);
+            keepRefusal = validationErrorForDuplicate(
+                keep, group.expectedHash(), group.expectedSize(), canonicalRoots);
         } catch (...) {
             keepRefusal = describeUnexpectedError(std::current_exception());
         }
@@ -69,7 +69,8 @@ TrashReport CleanupService::trashDuplicates(
             }
         }
     }
-    std::optional<QString> journalError = record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);
+    std::optional<QString> journalError
+        = record(QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates, moved);
     return TrashReport(std::move(moved), std::move(failures), std::move(journalError));
 }
 

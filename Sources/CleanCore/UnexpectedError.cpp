@@ -25,8 +25,7 @@ QString describeUnexpectedError(const std::exception_ptr &error)
         if (system.code().category() == std::generic_category()
             || system.code().category() == std::system_category())
             return prefix + ErrorText::description(system.code().value());
-    } catch (...) {
-    }
+    } catch (...) { }
     return prefix + QStringLiteral("непредвиденный сбой программы.");
 }
 

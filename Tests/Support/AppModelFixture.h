@@ -184,17 +184,19 @@ private:
     std::optional<QString> m_holdPrefix;
 };
 
-// Answers each open() with the next planned result (false once the plan runs out) and records the URLs.
+// Answers each open() at once with the next planned result (false once the plan runs out) and records
+// the URLs.
 class RecordingOpener : public Pellistrander::SystemSettingsOpener {
 public:
-    bool open(const QUrl &url) override
+    void open(const QUrl &url, std::function<void(bool)> done) override
     {
         opened.append(url.toString());
-        if (results.empty())
-            return false;
-        const bool result = results.front();
-        results.erase(results.begin());
-        return result;
+        bool result = false;
+        if (!results.empty()) {
+            result = results.front();
+            results.erase(results.begin());
+        }
+        done(result);
     }
 
     std::vector<bool> results;

@@ -19,6 +19,10 @@
 #include <cmath>
 #include <exception>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace Pellistrander {
 
 using namespace CleanCore;
@@ -118,6 +122,20 @@ bool isOneOf(qint64 value, std::initializer_list<qint64> allowed)
 {
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
 }
+
+#if defined(__SANITIZE_THREAD__)
+void annotateHappensBefore(void *address)
+{
+    __tsan_release(address);
+}
+void annotateHappensAfter(void *address)
+{
+    __tsan_acquire(address);
+}
+#else
+void annotateHappensBefore(void *) { }
+void annotateHappensAfter(void *) { }
+#endif
 
 } // namespace
 
@@ -254,8 +272,17 @@ QString AppModel::journalFilePath() const
 
 void AppModel::handBack(AppModel *model, std::function<void(AppModel &)> work)
 {
+    // Qt's event queue hands the call over under a lock ThreadSanitizer cannot see (Qt is not built with
+    // it); the two annotations tell it what the queue guarantees.
+    auto task = std::make_shared<std::function<void(AppModel &)>>(std::move(work));
+    annotateHappensBefore(task.get());
     QMetaObject::invokeMethod(
-        model, [model, work = std::move(work)] { work(*model); }, Qt::QueuedConnection);
+        model,
+        [model, task] {
+            annotateHappensAfter(task.get());
+            (*task)(*model);
+        },
+        Qt::QueuedConnection);
 }
 
 AppModel::JournalRead AppModel::readJournal()
@@ -282,7 +309,8 @@ void AppModel::startJournalRead(JournalReadUse use)
     m_isReadingJournal = true;
     m_journalWorker.start([this, use](const StopToken &) {
         JournalRead read = readJournal();
-        handBack(this, [read = std::move(read), use](AppModel &model) { model.finishJournalRead(read, use); });
+        handBack(
+            this, [read = std::move(read), use](AppModel &model) { model.finishJournalRead(read, use); });
     });
 }
 
@@ -314,8 +342,8 @@ void AppModel::applyJournalRead(const JournalRead &read, JournalReadUse use)
         break;
     }
     case JournalReadUse::reload:
-        setAlert(AppAlert::make(
-            QStringLiteral("Журнал недоступен"), QStringLiteral("Не удалось прочитать журнал: ") + read.error));
+        setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"),
+            QStringLiteral("Не удалось прочитать журнал: ") + read.error));
         break;
     case JournalReadUse::afterCleanup:
         // The outcome alert that follows takes the place of the journal alert.

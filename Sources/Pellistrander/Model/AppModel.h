@@ -174,7 +174,8 @@ public:
     void finishOnboarding(bool startScan);
     // Starts the scan of applications and leftovers when none has finished or runs.
     void startInitialScanIfNeeded();
-    // Tries the System Settings addresses for the anchor in order; none opens: the alert with the manual way.
+    // Tries the System Settings addresses for the anchor in order, each once the one before has failed
+    // (the desktop answers later); none opens: the alert with the manual way.
     void openPrivacyPane(const QString &anchor);
 
     // ---- Applications and leftovers ----
@@ -291,6 +292,8 @@ private:
     QStringList restoreDuplicateFolders() const;
     QStringList defaultDuplicateFolders() const;
     std::vector<FolderAccessRow> makeFolderAccessRows() const;
+
+    void openPrivacyPaneCandidate(const QStringList &candidates, qsizetype index);
 
     // A read of the journal: its entries, or the description of why it failed.
     struct JournalRead {

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -118,12 +119,21 @@ void AppModel::openPrivacyPane(const QString &anchor)
             + anchor);
     candidates.append(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?") + anchor);
 
-    for (const QString &candidate : candidates) {
-        const QUrl url(candidate, QUrl::StrictMode);
+    openPrivacyPaneCandidate(candidates, 0);
+}
+
+void AppModel::openPrivacyPaneCandidate(const QStringList &candidates, qsizetype index)
+{
+    for (; index < candidates.size(); ++index) {
+        const QUrl url(candidates[index], QUrl::StrictMode);
         if (!url.isValid())
             continue;
-        if (m_settingsOpener->open(url))
-            return;
+        // The opener answers later; the next address is tried only once this one has failed.
+        m_settingsOpener->open(url, [model = QPointer<AppModel>(this), candidates, index](bool opened) {
+            if (model && !opened)
+                model->openPrivacyPaneCandidate(candidates, index + 1);
+        });
+        return;
     }
     setAlert(AppAlert::make(QStringLiteral("Не удалось открыть настройки"),
         QStringLiteral("Откройте вручную: «Системные настройки» → «Конфиденциальность и "

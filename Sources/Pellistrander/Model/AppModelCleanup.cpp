@@ -44,7 +44,8 @@ void AppModel::startMove(bool batchIsEmpty, const QString &emptyMessage,
         return;
     }
     setIsTrashing(true);
-    m_cleanupWorker.start([this, service = m_cleanupService, move = std::move(move), finish](const StopToken &) {
+    m_cleanupWorker.start([this, service = m_cleanupService, move = std::move(move), finish](
+                              const StopToken &) {
         std::optional<TrashReport> report;
         std::optional<QString> fault;
         try {
@@ -66,7 +67,8 @@ void AppModel::trashSelectedApps()
         return;
     std::vector<InstalledApp> batch = selectedApps();
     const bool empty = batch.empty();
-    startMove(empty, QStringLiteral("Отметьте приложения, которые хотите переместить в Корзину."),
+    startMove(
+        empty, QStringLiteral("Отметьте приложения, которые хотите переместить в Корзину."),
         [batch = std::move(batch)](CleanupService &service) { return service.trashApplications(batch); },
         &AppModel::finishAppCleanup);
 }
@@ -77,7 +79,8 @@ void AppModel::trashSelectedResidues()
         return;
     std::vector<ResidueItem> batch = selectedResidues();
     const bool empty = batch.empty();
-    startMove(empty, QStringLiteral("Отметьте остатки, которые хотите переместить в Корзину."),
+    startMove(
+        empty, QStringLiteral("Отметьте остатки, которые хотите переместить в Корзину."),
         [batch = std::move(batch)](CleanupService &service) { return service.trashResidues(batch); },
         &AppModel::finishResidueCleanup);
 }
@@ -105,7 +108,8 @@ void AppModel::trashSelectedDuplicates()
             batch.emplace_back(keep, copies, group.hash(), group.sizeBytes());
     }
     const bool empty = batch.empty();
-    startMove(empty, QStringLiteral("Отметьте лишние копии, которые хотите переместить в Корзину."),
+    startMove(
+        empty, QStringLiteral("Отметьте лишние копии, которые хотите переместить в Корзину."),
         [batch = std::move(batch), roots = m_lastDuplicateRoots](
             CleanupService &service) { return service.trashDuplicates(batch, roots); },
         &AppModel::finishDuplicateCleanup);

@@ -145,32 +145,32 @@ void AppModel::scanDuplicates()
     setDuplicateProgress(DuplicateScanProgress(DuplicateScanPhase::enumerating,
         QStringLiteral("Готовлю поиск"), QStringLiteral("Просматриваю выбранные папки"), std::nullopt));
 
-    m_duplicateScanTask = m_duplicateWorker.start([this, fileManager = m_fileManager, home = m_home, settings,
-                                                      runID](const StopToken &token) {
-        auto relay = std::make_shared<ProgressRelay>();
-        const auto forward = [this, relay, runID](const DuplicateScanProgress &progress) {
-            if (!relay->offer(progress))
-                return;
-            handBack(this, [relay, runID](AppModel &model) {
-                if (std::optional<DuplicateScanProgress> latest = relay->take())
-                    model.applyDuplicateProgress(*latest, runID);
-            });
-        };
-        try {
-            const DuplicateScanResult result
-                = DuplicateScanner(fileManager, home)
-                      .scan(settings.roots, settings.minSizeBytes, settings.includeHidden, forward, token);
-            handBack(this, [result, settings, runID](AppModel &model) {
-                model.finishDuplicateScan(result, settings, runID);
-            });
-        } catch (const CancellationError &) {
-            handBack(this, [runID](AppModel &model) { model.finishCancelledDuplicateScan(runID); });
-        } catch (...) {
-            const QString description = describeUnexpectedError(std::current_exception());
-            handBack(this,
-                [description, runID](AppModel &model) { model.failDuplicateScan(description, runID); });
-        }
-    });
+    m_duplicateScanTask = m_duplicateWorker.start(
+        [this, fileManager = m_fileManager, home = m_home, settings, runID](const StopToken &token) {
+            auto relay = std::make_shared<ProgressRelay>();
+            const auto forward = [this, relay, runID](const DuplicateScanProgress &progress) {
+                if (!relay->offer(progress))
+                    return;
+                handBack(this, [relay, runID](AppModel &model) {
+                    if (std::optional<DuplicateScanProgress> latest = relay->take())
+                        model.applyDuplicateProgress(*latest, runID);
+                });
+            };
+            try {
+                const DuplicateScanResult result = DuplicateScanner(fileManager, home)
+                                                       .scan(settings.roots, settings.minSizeBytes,
+                                                           settings.includeHidden, forward, token);
+                handBack(this, [result, settings, runID](AppModel &model) {
+                    model.finishDuplicateScan(result, settings, runID);
+                });
+            } catch (const CancellationError &) {
+                handBack(this, [runID](AppModel &model) { model.finishCancelledDuplicateScan(runID); });
+            } catch (...) {
+                const QString description = describeUnexpectedError(std::current_exception());
+                handBack(this,
+                    [description, runID](AppModel &model) { model.failDuplicateScan(description, runID); });
+            }
+        });
 }
 
 void AppModel::cancelDuplicateScan()

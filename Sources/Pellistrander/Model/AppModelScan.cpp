@@ -43,7 +43,8 @@ void AppModel::scanInstalled()
         } catch (const CancellationError &) {
             // Only the model's end stops this scan: nobody is left to tell.
         } catch (...) {
-            // The scanners never throw; should one all the same, the scan ends with what arrived, and says so.
+            // The scanners never throw; should one all the same, the scan ends with what arrived, and says
+            // so.
             const QString description = describeUnexpectedError(std::current_exception());
             handBack(this, [description, appsArrived](AppModel &model) {
                 model.failInstalledScan(description, appsArrived);

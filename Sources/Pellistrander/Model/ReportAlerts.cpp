@@ -78,8 +78,9 @@ AppAlert ReportAlerts::reportAlert(qsizetype movedCount, qint64 movedBytes,
             while (description.endsWith(QLatin1Char('.')))
                 description.chop(1);
             lines.append(QStringLiteral("Запись в журнал не сохранилась: ") + description
-                + QStringLiteral(". Эту операцию нельзя вернуть из журнала; перемещённое лежит в Корзине, его "
-                                 "можно вернуть оттуда."));
+                + QStringLiteral(
+                    ". Эту операцию нельзя вернуть из журнала; перемещённое лежит в Корзине, его "
+                    "можно вернуть оттуда."));
         } else {
             lines.append(QStringLiteral("Вернуть перемещённое можно в разделе «Журнал»."));
         }

@@ -15,8 +15,9 @@ namespace {
 
 const QString kJournalHint = QStringLiteral("Вернуть перемещённое можно в разделе «Журнал».");
 const QString kJournalLost = QStringLiteral("Запись в журнал не сохранилась: ");
-const QString kJournalLostEnd = QStringLiteral(". Эту операцию нельзя вернуть из журнала; перемещённое лежит в "
-                                               "Корзине, его можно вернуть оттуда.");
+const QString kJournalLostEnd
+    = QStringLiteral(". Эту операцию нельзя вернуть из журнала; перемещённое лежит в "
+                     "Корзине, его можно вернуть оттуда.");
 
 class AppModelFailures : public AppModelTest {
 protected:
@@ -87,7 +88,8 @@ TEST_F(AppModelFailures, AJournalOnAFullDiskIsSaidAndTheFormerFileStaysWhole)
 
 TEST_F(AppModelFailures, AnUnreadableJournalThatTheAppendRefusedIsSaid)
 {
-    const QString journal = writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "{ broken");
+    const QString journal
+        = writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "{ broken");
     const QByteArray damaged = readBytes(journal);
     AppModel &model = makeModel();
     trash(model, { cacheResidue(QStringLiteral("com.example.item")) });
@@ -127,8 +129,8 @@ TEST_F(AppModelFailures, AFaultInTheMiddleOfABatchKeepsWhatMovedBeforeIt)
         ASSERT_TRUE(model.alert());
         EXPECT_EQ(model.alert()->title, QStringLiteral("Готово частично"));
         EXPECT_TRUE(model.alert()->message.startsWith(QStringLiteral("В Корзину перемещено: 2 объекта на ")));
-        EXPECT_TRUE(model.alert()->message.contains(QStringLiteral("• ") + faulty.name() + QStringLiteral(": ")
-            + c.description))
+        EXPECT_TRUE(model.alert()->message.contains(
+            QStringLiteral("• ") + faulty.name() + QStringLiteral(": ") + c.description))
             << model.alert()->message.toStdString();
         ASSERT_EQ(model.residues().size(), 1u);
         EXPECT_EQ(model.residues()[0].id(), faulty.id());
@@ -192,5 +194,6 @@ TEST_F(AppModelFailures, AnAccessCheckThatFailsKeepsTheRowsCheckedBeforeAndSaysS
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, QStringLiteral("Проверка доступа прервана"));
     EXPECT_EQ(model.alert()->message,
-        QStringLiteral("Не удалось проверить папку «Документы»: Внутренняя ошибка: непредвиденный сбой программы."));
+        QStringLiteral(
+            "Не удалось проверить папку «Документы»: Внутренняя ошибка: непредвиденный сбой программы."));
 }

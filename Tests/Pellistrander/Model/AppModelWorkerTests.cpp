@@ -50,7 +50,8 @@ TEST_P(DestroyedMidWork, NoWorkerRunsAfterTheModelIsGone)
 INSTANTIATE_TEST_SUITE_P(Workers, DestroyedMidWork,
     ::testing::Values(DestroyCase { "InstalledScan", QStringLiteral("Applications"),
                           [](AppModel &model) { model.scanInstalled(); } },
-        DestroyCase { "DuplicateSearch", QStringLiteral("Dups"), [](AppModel &model) { model.scanDuplicates(); } },
+        DestroyCase {
+            "DuplicateSearch", QStringLiteral("Dups"), [](AppModel &model) { model.scanDuplicates(); } },
         DestroyCase { "AccessCheck", QStringLiteral("Downloads"),
             [](AppModel &model) { model.startFolderAccessCheck(); } }),
     [](const auto &info) { return std::string(info.param.name); });

@@ -515,20 +515,21 @@ TEST_F(ResiduesViewTest, OwnerIconComesFromTheFirstApplicationWithThatIdentifier
     red.fill(Qt::red);
     QDir().mkpath(bundle + "/Contents/Resources");
     ASSERT_TRUE(red.save(bundle + "/Contents/Resources/AppIcon.png"));
-    ApplicationIcons::clearCache();
+    ApplicationIcons::shared().clearCache();
 
     AppModel &model = scannedModel({ strong(library(), "Caches/com.arc", 4096, "com.arc", "Arc") },
         { app(home() + "/Applications/Other.app", "Other", "com.other"), app(bundle, "Arc", "com.arc"),
             app(home() + "/Applications/Second Arc.app", "Second Arc", "com.arc") });
     ResiduesView &view = makeView(model);
-    ASSERT_TRUE(view.icon(QStringLiteral("com.arc")).has_value());
+    // The icon loads off the window thread; the card shows it once it lands.
+    ASSERT_TRUE(waitFor([&] { return view.icon(QStringLiteral("com.arc")).has_value(); }));
     EXPECT_EQ(view.icon(QStringLiteral("com.arc"))->toImage().pixelColor(8, 8), QColor(Qt::red));
     EXPECT_FALSE(view.icon(QStringLiteral("com.gone")).has_value());
     EXPECT_FALSE(view.icon(std::nullopt).has_value());
 
     ResidueGroupCard *arc = card(view, "Arc");
     ASSERT_NE(arc, nullptr);
-    EXPECT_TRUE(arc->iconImage()->isVisibleTo(arc));
+    ASSERT_TRUE(waitFor([&] { return arc->iconImage()->isVisibleTo(arc); }));
     EXPECT_FALSE(arc->iconPlaceholder()->isVisibleTo(arc));
     EXPECT_EQ(arc->iconImage()->size(), QSize(34, 34));
     const QImage shownIcon = arc->iconImage()->pixmap().toImage();
