@@ -85,6 +85,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void rebindActiveRows();
     void invalidateHeights();
     void ensureOffsets() const;
     int totalHeight() const;

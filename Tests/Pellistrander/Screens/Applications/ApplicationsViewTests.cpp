@@ -726,6 +726,9 @@ TEST_F(ApplicationsScreen, KeyboardTicksAndAMoveFromTheSheetLeaveEveryRowUsable)
     ASSERT_TRUE(view->showConfirmation());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->confirmationSheet()));
     QTest::keyClick(view->confirmationSheet(), Qt::Key_Return);
+    // The window manager hands the activation back as the sheet goes, before the screen rebinds its
+    // rows for the move: the focused check box is then the application's focus widget.
+    QApplication::setActiveWindow(view.get());
     settle();
     ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
     settle();
