@@ -51,7 +51,8 @@ AppScanner::AppScanner(std::shared_ptr<FileManager> fileManager, QString homeDir
     , m_lastUsedDates(lastUsedDates ? std::move(lastUsedDates) : std::make_shared<const LinuxLastUsedDates>())
 { }
 
-InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) const
+InstalledAppsResult AppScanner::scan(
+    const std::optional<QStringList> &roots, const StopToken &stopToken) const
 {
     const auto started = std::chrono::steady_clock::now();
     const QStringList searched = roots ? *roots : PathSafety::existingApplicationRoots(m_homeDirectory);
@@ -84,6 +85,8 @@ InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) co
     std::vector<InstalledApp> apps;
     QSet<QString> handled;
     for (const FoundBundle &bundle : bundles) {
+        // Each bundle costs a walk of its whole tree: the place to stop.
+        stopToken.checkCancellation();
         const QString standardized = PathSafety::standardized(bundle.path);
         // One canonical path per bundle serves both the repeat test and the running test; exact, since
         // canonically equivalent names are two bundles on Linux.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppRecords.h"
+#include "CancellationToken.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,8 +31,10 @@ public:
     const std::shared_ptr<FileManager> &fileManager() const { return m_fileManager; }
     const QString &homeDirectory() const { return m_homeDirectory; }
 
-    // Without roots the existing application folders of the home folder are searched.
-    InstalledAppsResult scan(const std::optional<QStringList> &roots = std::nullopt) const;
+    // Without roots the existing application folders of the home folder are searched. Throws
+    // CancellationError, between bundles, once the stop token is triggered.
+    InstalledAppsResult scan(
+        const std::optional<QStringList> &roots = std::nullopt, const StopToken &stopToken = {}) const;
 
 private:
     struct FoundBundle {

@@ -10,6 +10,7 @@
 #include "Platform/PropertyList.h"
 #include "Platform/RunningApplications.h"
 #include "TextRules.h"
+#include "UnexpectedError.h"
 
 #include <QSet>
 
@@ -67,19 +68,25 @@ TrashReport CleanupService::trashBatch(
     // of "café" are two items, while a path through a link is a repeat.
     QSet<QString> seen;
     for (const BatchItem &item : items) {
-        const QString path = PathSafety::standardized(item.path);
-        const QString key = PathSafety::canonical(path);
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
+        // A check or move that raises is this item's failure; the batch goes on, and what moved before
+        // stays in the report and the journal.
+        try {
+            const QString path = PathSafety::standardized(item.path);
+            const QString key = PathSafety::canonical(path);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
 
-        // Taken before the checks: the checks are of this file, and only this file may move.
-        const std::optional<FileIdentity> checked = FileIdentity::of(path);
-        if (const std::optional<QString> refusal = item.validate(path)) {
-            failures.emplace_back(path, *refusal);
-            continue;
+            // Taken before the checks: the checks are of this file, and only this file may move.
+            const std::optional<FileIdentity> checked = FileIdentity::of(path);
+            if (const std::optional<QString> refusal = item.validate(path)) {
+                failures.emplace_back(path, *refusal);
+                continue;
+            }
+            measureAndMove(path, checked, kind, item.displayName, moved, failures);
+        } catch (...) {
+            failures.emplace_back(item.path, describeUnexpectedError(std::current_exception()));
         }
-        measureAndMove(path, checked, kind, item.displayName, moved, failures);
         journal.moved(moved);
     }
     const std::optional<JournalError> journalError = journal.finish();

@@ -8,6 +8,7 @@
 #include "PathSafety.h"
 #include "Platform/FileManager.h"
 #include "Platform/ResourceValues.h"
+#include "UnexpectedError.h"
 
 #include <QSet>
 
@@ -28,8 +29,14 @@ TrashReport CleanupService::trashDuplicates(
     QSet<QString> seen;
     for (const DuplicateCleanupGroup &group : groups) {
         const QString keep = PathSafety::standardized(group.keep());
-        if (const std::optional<QString> refusal
-            = validationErrorForDuplicate(keep, group.expectedHash(), group.expectedSize(), canonicalRoots)) {
+        std::optional<QString> keepRefusal;
+        try {
+            keepRefusal = validationErrorForDuplicate(
+                keep, group.expectedHash(), group.expectedSize(), canonicalRoots);
+        } catch (...) {
+            keepRefusal = describeUnexpectedError(std::current_exception());
+        }
+        if (const std::optional<QString> &refusal = keepRefusal) {
             // Without a verified copy to keep, no copy of the group may go.
             const QString message
                 = QStringLiteral("Группа пропущена: копия для сохранения не прошла проверку — ") + *refusal;
@@ -40,25 +47,31 @@ TrashReport CleanupService::trashDuplicates(
         const QString keepKey = PathSafety::canonical(keep);
 
         for (const QString &given : group.deletePaths()) {
-            const QString path = PathSafety::standardized(given);
-            const QString key = PathSafety::canonical(path);
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-            if (key == keepKey) {
-                failures.emplace_back(
-                    path, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал."));
-                continue;
+            // As in every batch, a copy whose check or move raises is that copy's failure.
+            try {
+                const QString path = PathSafety::standardized(given);
+                const QString key = PathSafety::canonical(path);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                if (key == keepKey) {
+                    failures.emplace_back(
+                        path, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал."));
+                    continue;
+                }
+                // The copy that moves is the file whose content was just hashed, not what its path leads
+                // to by the time of the move.
+                FileIdentity hashed;
+                if (const std::optional<QString> refusal = validationErrorForDuplicate(
+                        path, group.expectedHash(), group.expectedSize(), canonicalRoots, &hashed)) {
+                    failures.emplace_back(path, *refusal);
+                    continue;
+                }
+                measureAndMove(
+                    path, hashed, CleanupKind::duplicates, PathNames::lastComponent(path), moved, failures);
+            } catch (...) {
+                failures.emplace_back(given, describeUnexpectedError(std::current_exception()));
             }
-            // The copy that moves is the file whose content was just hashed, not what its path leads
-            // to by the time of the move.
-            FileIdentity hashed;
-            if (const std::optional<QString> refusal = validationErrorForDuplicate(
-                    path, group.expectedHash(), group.expectedSize(), canonicalRoots, &hashed)) {
-                failures.emplace_back(path, *refusal);
-                continue;
-            }
-            measureAndMove(path, hashed, CleanupKind::duplicates, PathNames::lastComponent(path), moved, failures);
             journal.moved(moved);
         }
     }

@@ -1,6 +1,7 @@
 #include "CleanupServiceJournal.h"
 
 #include "Platform/ErrorText.h"
+#include "UnexpectedError.h"
 
 #include <cerrno>
 #include <new>
@@ -84,6 +85,8 @@ std::optional<JournalError> CleanupService::JournalProgress::write()
     } catch (const std::bad_alloc &) {
         // A journal too large for memory: the moves stand, and the report says why it is unrecorded.
         failure = JournalError(ErrorText::description(ENOMEM), ENOMEM);
+    } catch (...) {
+        failure = JournalError(describeUnexpectedError(std::current_exception()), 0);
     }
     // Counted from the write's end: with a large journal the moves still get most of the time.
     m_lastWrite = std::chrono::steady_clock::now();

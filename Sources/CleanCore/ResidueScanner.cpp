@@ -115,7 +115,7 @@ QString ResidueScanner::nameKey(const QString &text)
     return TextRules::nfc(key);
 }
 
-ResiduesResult ResidueScanner::scan(const std::vector<InstalledApp> &apps) const
+ResiduesResult ResidueScanner::scan(const std::vector<InstalledApp> &apps, const StopToken &stopToken) const
 {
     const auto started = std::chrono::steady_clock::now();
     const ApplicationLookup lookup(apps);
@@ -150,6 +150,8 @@ ResiduesResult ResidueScanner::scan(const std::vector<InstalledApp> &apps) const
             continue;
         }
         for (const FileEntry &child : listing.value()) {
+            // Each item is measured with a walk of its tree: the place to stop.
+            stopToken.checkCancellation();
             if (std::optional<ResidueItem> item
                 = classify(child, kind, lookup, knownIdentifiers, *applicationRegister))
                 items.push_back(std::move(*item));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppRecords.h"
+#include "CancellationToken.h"
 
 #include <QHash>
 #include <QSet>
@@ -57,7 +58,8 @@ public:
     // "/System/Library/LaunchDaemons", in this order.
     static const QStringList &systemLaunchdFolders();
 
-    ResiduesResult scan(const std::vector<InstalledApp> &apps) const;
+    // Throws CancellationError, between items, once the stop token is triggered.
+    ResiduesResult scan(const std::vector<InstalledApp> &apps, const StopToken &stopToken = {}) const;
 
     // Trimmed, lower-cased, every ".app" removed, NFC; empty keys are never indexed.
     static QString nameKey(const QString &text);

@@ -387,3 +387,13 @@ TEST_F(AppScannerTest, SeesARealProcessRunningFromABundle)
 }
 
 } // namespace
+
+TEST_F(AppScannerTest, AStoppedScanEndsBeforeTheNextBundle)
+{
+    bundle("Zeta.app", info("org.example.zeta", "Zeta"));
+    StopSource stop;
+    stop.requestStop();
+    EXPECT_THROW(makeScanner().scan(QStringList { applications }, stop.token()), CancellationError);
+    EXPECT_EQ(namesOf(makeScanner().scan(QStringList { applications }, StopSource().token())),
+        QStringList { "Zeta" });
+}

@@ -436,3 +436,13 @@ TEST_F(ResidueScannerTest, OrdersByConfidenceOwnerKindAndName)
 }
 
 } // namespace
+
+TEST_F(ResidueScannerTest, AStoppedScanEndsBeforeTheNextItem)
+{
+    addApp("Editor", "org.acme.Editor");
+    folder("Caches/org.acme.editor");
+    StopSource stop;
+    stop.requestStop();
+    EXPECT_THROW(makeScanner().scan(apps, stop.token()), CancellationError);
+    EXPECT_EQ(makeScanner().scan(apps, StopSource().token()).items().size(), 1u);
+}

@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,6 +63,13 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_enumerationError = message;
+    }
+    // Listing this folder or moving this item to the Trash raises what `raise` throws (a fault nobody
+    // planned for, such as an exhausted memory).
+    void throwOn(const QString &path, std::function<void()> raise)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_throwers.insert_or_assign(path, std::move(raise));
     }
     // Listings, walks and moves to the Trash of paths at or below the prefix wait until release().
     void hold(const QString &prefix)
@@ -97,6 +105,7 @@ public:
         const QString &path, CleanCore::ListingOptions options) const override
     {
         waitIfHeld(path);
+        throwIfAsked(path);
         {
             const std::lock_guard lock(m_mutex);
             if (m_deniedListings.contains(path))
@@ -123,6 +132,7 @@ public:
         const QString &path, const std::optional<CleanCore::FileIdentity> &expected) override
     {
         waitIfHeld(path);
+        throwIfAsked(path);
         {
             const std::lock_guard lock(m_mutex);
             if (m_failedTrash.contains(path))
@@ -142,6 +152,18 @@ public:
     }
 
 private:
+    void throwIfAsked(const QString &path) const
+    {
+        std::function<void()> raise;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (const auto found = m_throwers.find(path); found != m_throwers.end())
+                raise = found->second;
+        }
+        if (raise)
+            raise();
+    }
+
     void waitIfHeld(const QString &path) const
     {
         std::unique_lock lock(m_mutex);
@@ -163,20 +185,23 @@ private:
     QStringList m_deniedListings;
     QStringList m_failedTrash;
     std::optional<QString> m_enumerationError;
+    std::map<QString, std::function<void()>> m_throwers;
     std::optional<QString> m_holdPrefix;
 };
 
-// Answers each open() with the next planned result (false once the plan runs out) and records the URLs.
+// Answers each open() at once with the next planned result (false once the plan runs out) and records
+// the URLs.
 class RecordingOpener : public Pellistrander::SystemSettingsOpener {
 public:
-    bool open(const QUrl &url) override
+    void open(const QUrl &url, std::function<void(bool)> done) override
     {
         opened.append(url.toString());
-        if (results.empty())
-            return false;
-        const bool result = results.front();
-        results.erase(results.begin());
-        return result;
+        bool result = false;
+        if (!results.empty()) {
+            result = results.front();
+            results.erase(results.begin());
+        }
+        done(result);
     }
 
     std::vector<bool> results;
@@ -254,19 +279,22 @@ protected:
     }
 
     Pellistrander::AppModel &makeModel() { return makeModel(environment()); }
+    // The model, once the journal read of its creation has landed.
     Pellistrander::AppModel &makeModel(Pellistrander::AppModelEnvironment environment)
     {
         m_models.push_back(std::make_unique<Pellistrander::AppModel>(std::move(environment)));
-        return *m_models.back();
+        Pellistrander::AppModel &model = *m_models.back();
+        EXPECT_TRUE(waitFor([&] { return !model.isReadingJournal(); }));
+        return model;
     }
-    // Destroys the model made last (its workers go on).
+    // Destroys the model made last, which stops and waits for its workers.
     void destroyLastModel() { m_models.pop_back(); }
 
     static void waitUntilIdle(Pellistrander::AppModel &model)
     {
         waitFor([&] {
             return !model.isScanningInstalled() && !model.isScanningDuplicates() && !model.isTrashing()
-                && !model.isCheckingAccess();
+                && !model.isCheckingAccess() && !model.isReadingJournal();
         });
     }
 

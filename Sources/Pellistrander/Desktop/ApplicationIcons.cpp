@@ -10,6 +10,8 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <memory>
+
 namespace Pellistrander {
 
 using CleanCore::PropertyList;
@@ -20,16 +22,6 @@ namespace {
 constexpr qint64 kMaxIconFileBytes = 32 * 1024 * 1024;
 // About 300 icons of 76 × 76 device pixels.
 constexpr int kCacheBytes = 8 * 1024 * 1024;
-
-struct CachedIcon {
-    std::optional<QImage> image;
-};
-
-QCache<QString, CachedIcon> &cache()
-{
-    static QCache<QString, CachedIcon> icons(kCacheBytes);
-    return icons;
-}
 
 std::optional<QString> iconFilePath(const QString &bundlePath)
 {
@@ -63,7 +55,9 @@ std::optional<QImage> scaled(QImage image, int pixelSize)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-std::optional<QImage> loadIcon(const QString &bundlePath, int pixelSize)
+} // namespace
+
+std::optional<QImage> ApplicationIcons::load(const QString &bundlePath, int pixelSize)
 {
     const auto path = iconFilePath(bundlePath);
     if (!path)
@@ -75,8 +69,6 @@ std::optional<QImage> loadIcon(const QString &bundlePath, int pixelSize)
         return ApplicationIcons::imageFromIcns(*data, pixelSize);
     return scaled(QImage::fromData(*data), pixelSize);
 }
-
-} // namespace
 
 std::optional<QImage> ApplicationIcons::imageFromIcns(const QByteArray &data, int pixelSize)
 {
@@ -113,21 +105,66 @@ std::optional<QImage> ApplicationIcons::imageFromIcns(const QByteArray &data, in
     return scaled(QImage::fromData(best, "png"), pixelSize);
 }
 
-std::optional<QImage> ApplicationIcons::icon(const QString &bundlePath, int pixelSize)
+ApplicationIcons &ApplicationIcons::shared()
 {
-    const QString key = bundlePath + QLatin1Char('\n') + QString::number(pixelSize);
-    if (const CachedIcon *hit = cache().object(key))
+    static ApplicationIcons icons;
+    return icons;
+}
+
+ApplicationIcons::ApplicationIcons()
+    : m_cache(kCacheBytes)
+{
+    // Icons are a nicety: two readers are enough, and the scans keep the rest of the machine.
+    m_pool.setMaxThreadCount(2);
+}
+
+ApplicationIcons::~ApplicationIcons()
+{
+    m_pool.waitForDone();
+}
+
+QString ApplicationIcons::keyOf(
+    const QString &bundlePath, const std::optional<QDateTime> &modified, int pixelSize)
+{
+    return bundlePath + QLatin1Char('\n')
+        + (modified ? QString::number(modified->toMSecsSinceEpoch()) : QString()) + QLatin1Char('\n')
+        + QString::number(pixelSize);
+}
+
+std::optional<QImage> ApplicationIcons::icon(
+    const QString &bundlePath, const std::optional<QDateTime> &modified, int pixelSize)
+{
+    const QString key = keyOf(bundlePath, modified, pixelSize);
+    if (const CachedIcon *hit = m_cache.object(key))
         return hit->image;
-    auto *entry = new CachedIcon { loadIcon(bundlePath, pixelSize) };
-    const auto image = entry->image;
-    const qsizetype cost = image ? std::max<qsizetype>(1, image->sizeInBytes()) : 1;
-    cache().insert(key, entry, int(std::min<qsizetype>(cost, kCacheBytes)));
-    return image;
+    if (m_loading.contains(key))
+        return std::nullopt;
+    m_loading.insert(key);
+    m_pool.start([this, key, bundlePath, pixelSize] {
+        std::optional<QImage> image = load(bundlePath, pixelSize);
+        QMetaObject::invokeMethod(
+            this,
+            [this, key, bundlePath, image = std::move(image)] {
+                m_loading.remove(key);
+                const qsizetype cost = image ? std::max<qsizetype>(1, image->sizeInBytes()) : 1;
+                m_cache.insert(key, std::make_unique<CachedIcon>(CachedIcon { image }).release(),
+                    int(std::min<qsizetype>(cost, kCacheBytes)));
+                emit loaded(bundlePath);
+            },
+            Qt::QueuedConnection);
+    });
+    return std::nullopt;
+}
+
+bool ApplicationIcons::isLoading(
+    const QString &bundlePath, const std::optional<QDateTime> &modified, int pixelSize) const
+{
+    return m_loading.contains(keyOf(bundlePath, modified, pixelSize));
 }
 
 void ApplicationIcons::clearCache()
 {
-    cache().clear();
+    m_cache.clear();
 }
 
 } // namespace Pellistrander

@@ -2,13 +2,17 @@
 
 #include <QUrl>
 
+#include <functional>
+
 namespace Pellistrander {
 
-// Opens a System Settings address. open() is true only when a handler for the address took it.
+// Opens a System Settings address. `done` gets true only when a handler for the address took it; it is
+// called on the main thread, at once or later (the desktop is asked without waiting for it), and never
+// once the opener is gone.
 class SystemSettingsOpener {
 public:
     virtual ~SystemSettingsOpener() = default;
-    virtual bool open(const QUrl &url) = 0;
+    virtual void open(const QUrl &url, std::function<void(bool opened)> done) = 0;
 };
 
 } // namespace Pellistrander

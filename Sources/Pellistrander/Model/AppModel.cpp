@@ -8,8 +8,8 @@
 #include <PathSafety.h>
 #include <Platform/FileManager.h>
 #include <Platform/UserDirectories.h>
+#include <UnexpectedError.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
 #include <QMetaType>
@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace Pellistrander {
 
@@ -102,6 +106,20 @@ std::optional<QStringList> storedTextList(const QVariant &value)
     return texts;
 }
 
+#if defined(__SANITIZE_THREAD__)
+void annotateHappensBefore(void *address)
+{
+    __tsan_release(address);
+}
+void annotateHappensAfter(void *address)
+{
+    __tsan_acquire(address);
+}
+#else
+void annotateHappensBefore(void *) { }
+void annotateHappensAfter(void *) { }
+#endif
+
 } // namespace
 
 AppModel::AppModel(QObject *parent)
@@ -141,16 +159,9 @@ AppModel::AppModel(AppModelEnvironment environment, QObject *parent)
     // 5. The duplicate-search folders.
     m_duplicateFolders = restoreDuplicateFolders();
 
-    // 6. The journal; a damaged one is remembered and shown after the first scan, never raised.
-    try {
-        m_journalEntries = m_journalStore->load();
-    } catch (const JournalError &error) {
-        m_didLoadJournalError
-            = QStringLiteral("Не удалось прочитать журнал операций: ") + error.description();
-    } catch (const std::exception &error) {
-        m_didLoadJournalError
-            = QStringLiteral("Не удалось прочитать журнал операций: ") + QString::fromUtf8(error.what());
-    }
+    // 6. The journal, read in the background (a large one takes seconds); a damaged one is remembered
+    // and shown after the first scan, never raised.
+    startJournalRead(JournalReadUse::creation);
 
     // 7. The folder-access rows.
     m_folderAccessRows = makeFolderAccessRows();
@@ -162,8 +173,16 @@ AppModel::AppModel(AppModelEnvironment environment, QObject *parent)
 
 AppModel::~AppModel()
 {
-    if (m_cleanupThread.joinable())
-        m_cleanupThread.join();
+    // All asked at once, so that they stop side by side; then each is waited for. Moves and undo take no
+    // stop request: they run to their end and write their journal entry.
+    m_installedScanWorker.requestStop();
+    m_accessWorker.requestStop();
+    m_duplicateWorker.requestStop();
+    m_installedScanWorker.join();
+    m_accessWorker.join();
+    m_duplicateWorker.join();
+    m_journalWorker.join();
+    m_cleanupWorker.join();
 }
 
 void AppModel::readSettings()
@@ -245,28 +264,85 @@ QString AppModel::journalFilePath() const
     return m_journalStore->fileURL();
 }
 
-void AppModel::handBack(const QPointer<AppModel> &guard, std::function<void(AppModel &)> work)
+void AppModel::handBack(AppModel *model, std::function<void(AppModel &)> work)
 {
-    // Posted to the application object, which outlives every model: the guard is read on the main thread,
-    // where models are destroyed, so a model that is gone is never touched.
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application)
-        return;
+    // Qt's event queue hands the call over under a lock ThreadSanitizer cannot see (Qt is not built with
+    // it); the two annotations tell it what the queue guarantees.
+    auto task = std::make_shared<std::function<void(AppModel &)>>(std::move(work));
+    annotateHappensBefore(task.get());
     QMetaObject::invokeMethod(
-        application,
-        [guard, work = std::move(work)] {
-            if (guard)
-                work(*guard);
+        model,
+        [model, task] {
+            annotateHappensAfter(task.get());
+            (*task)(*model);
         },
         Qt::QueuedConnection);
 }
 
-void AppModel::runCleanup(std::function<void()> work)
+AppModel::JournalRead AppModel::readJournal()
 {
-    // The previous batch has handed back already (isTrashing was clear), so this join is at most brief.
-    if (m_cleanupThread.joinable())
-        m_cleanupThread.join();
-    m_cleanupThread = std::thread(std::move(work));
+    JournalRead read;
+    read.sequence = ++m_journalReadCount;
+    try {
+        read.entries = m_journalStore->load();
+    } catch (const JournalError &error) {
+        read.error = error.description();
+    } catch (...) {
+        read.error = describeUnexpectedError(std::current_exception());
+    }
+    return read;
+}
+
+void AppModel::startJournalRead(JournalReadUse use)
+{
+    // One read at a time: a reload asked for meanwhile follows the running one.
+    if (m_isReadingJournal) {
+        m_journalReadAgain = true;
+        return;
+    }
+    m_isReadingJournal = true;
+    m_journalWorker.start([this, use](const StopToken &) {
+        JournalRead read = readJournal();
+        handBack(
+            this, [read = std::move(read), use](AppModel &model) { model.finishJournalRead(read, use); });
+    });
+}
+
+void AppModel::finishJournalRead(const JournalRead &read, JournalReadUse use)
+{
+    m_isReadingJournal = false;
+    applyJournalRead(read, use);
+    if (std::exchange(m_journalReadAgain, false))
+        startJournalRead(JournalReadUse::reload);
+}
+
+void AppModel::applyJournalRead(const JournalRead &read, JournalReadUse use)
+{
+    if (read.sequence < m_appliedJournalRead)
+        return;
+    m_appliedJournalRead = read.sequence;
+    if (read.entries) {
+        setJournalEntries(*read.entries);
+        return;
+    }
+    switch (use) {
+    case JournalReadUse::creation: {
+        const QString message = QStringLiteral("Не удалось прочитать журнал операций: ") + read.error;
+        // Shown once, when the first scan of applications and leftovers ends; at once if it has.
+        if (m_installedScanHasEnded)
+            setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"), message));
+        else
+            m_didLoadJournalError = message;
+        break;
+    }
+    case JournalReadUse::reload:
+        setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"),
+            QStringLiteral("Не удалось прочитать журнал: ") + read.error));
+        break;
+    case JournalReadUse::afterCleanup:
+        // The outcome alert that follows takes the place of the journal alert.
+        break;
+    }
 }
 
 // ---- Published values ----

@@ -8,6 +8,7 @@
 #include "Model/DuplicateRunSummary.h"
 #include "Model/DuplicateScanSettings.h"
 #include "Model/FolderAccessRow.h"
+#include "Model/ModelWorker.h"
 #include "Model/PathSet.h"
 
 #include <AppRecords.h>
@@ -18,16 +19,15 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace CleanCore {
@@ -41,8 +41,9 @@ namespace Pellistrander {
 class SystemSettingsOpener;
 
 // The one model of the application: every list, result, selection, busy flag, setting and alert the screens
-// show, and every user action. Lives on the main thread and is used only there; long work runs on worker
-// threads and comes back through queued calls that do nothing once the model is gone.
+// show, and every user action. Lives on the main thread and is used only there; long work (scans, the
+// duplicate search, the access check, moves, undo and every read of the journal) runs on worker threads
+// that the model owns, and comes back through calls queued to the model itself.
 //
 // Every assignment of a published value emits its own signal and changed(), also when the value is equal.
 // Actions never throw: refusals and outcomes reach the user through alert().
@@ -52,7 +53,8 @@ class AppModel : public QObject {
 public:
     explicit AppModel(QObject *parent = nullptr);
     explicit AppModel(AppModelEnvironment environment, QObject *parent = nullptr);
-    // Waits for a running move to the Trash or undo, so that no batch is cut off; scans are left to finish.
+    // Asks the scans, the duplicate search and the access check to stop and waits for every worker; a
+    // running move to the Trash or undo is waited for to its end, so that no batch is cut off.
     ~AppModel() override;
 
     // ---- Published values (read and assign) ----
@@ -109,6 +111,14 @@ public:
     bool isTrashing() const { return m_isTrashing; }
     void setIsTrashing(bool value);
 
+    // A move or undo, a scan of applications and leftovers or a duplicate search runs: what the moves,
+    // undo, both scans, the folder operations and the leftover tick wait for.
+    bool isBusy() const { return m_isTrashing || m_isScanningInstalled || m_isScanningDuplicates; }
+    // A move or undo, or a duplicate search, runs: what the duplicate ticks and keep choices wait for.
+    bool isBusyWithDuplicates() const { return m_isTrashing || m_isScanningDuplicates; }
+    // A move or undo, or a scan of applications, runs: what the application tick waits for.
+    bool isBusyWithApplications() const { return m_isTrashing || m_isScanningInstalled; }
+
     const QStringList &duplicateFolders() const { return m_duplicateFolders; }
     void setDuplicateFolders(QStringList folders);
     // Setting: a different value is stored.
@@ -147,9 +157,11 @@ public:
     const std::optional<DuplicateRunSummary> &duplicateRunSummary() const { return m_duplicateRunSummary; }
     void setDuplicateRunSummary(std::optional<DuplicateRunSummary> summary);
 
-    // Newest first.
+    // Newest first. Read in the background: at creation the list stays empty until the first read lands.
     const std::vector<CleanCore::JournalEntry> &journalEntries() const { return m_journalEntries; }
     void setJournalEntries(std::vector<CleanCore::JournalEntry> entries);
+    // A read of the journal that was asked for (at creation or by reloadJournal()) has not landed yet.
+    bool isReadingJournal() const { return m_isReadingJournal; }
 
     // ---- Setup assistant and access checks ----
 
@@ -162,7 +174,8 @@ public:
     void finishOnboarding(bool startScan);
     // Starts the scan of applications and leftovers when none has finished or runs.
     void startInitialScanIfNeeded();
-    // Tries the System Settings addresses for the anchor in order; none opens: the alert with the manual way.
+    // Tries the System Settings addresses for the anchor in order, each once the one before has failed
+    // (the desktop answers later); none opens: the alert with the manual way.
     void openPrivacyPane(const QString &anchor);
 
     // ---- Applications and leftovers ----
@@ -215,6 +228,7 @@ public:
     void trashSelectedResidues();
     void trashSelectedDuplicates();
     void undoEntry(const CleanCore::JournalEntry &entry);
+    // Reads the journal in the background; the entries (or the alert of a failure) arrive later.
     void reloadJournal();
     void showWarnings(const QStringList &warnings, const QString &title);
 
@@ -279,14 +293,47 @@ private:
     QStringList defaultDuplicateFolders() const;
     std::vector<FolderAccessRow> makeFolderAccessRows() const;
 
-    // Queues work for the main thread; it runs only while the guarded model still exists. The guard is
-    // made on the main thread before the work starts, so a worker never touches a model that may be gone.
-    static void handBack(const QPointer<AppModel> &guard, std::function<void(AppModel &)> work);
-    // Runs a move or an undo on the cleanup thread, one at a time.
-    void runCleanup(std::function<void()> work);
+    void openPrivacyPaneCandidate(const QStringList &candidates, qsizetype index);
+
+    // A read of the journal: its entries, or the description of why it failed.
+    struct JournalRead {
+        std::optional<std::vector<CleanCore::JournalEntry>> entries;
+        QString error;
+        // The order of the reads, so that an older read never replaces the result of a newer one.
+        quint64 sequence = 0;
+    };
+    // What a move or undo hands back: its report and the journal as read right after it.
+    template <typename Report> struct CleanupOutcome {
+        Report report;
+        JournalRead journal;
+        // A failure that escaped the service, so that what moved is not known.
+        std::optional<QString> fault;
+    };
+    enum class JournalReadUse { creation, reload, afterCleanup };
+
+    // Queues work for the main thread from a worker. The model stops and joins its workers before it
+    // goes, and calls queued to it die with it, so the work only ever meets a live model.
+    static void handBack(AppModel *model, std::function<void(AppModel &)> work);
+
+    // Journal reads (any thread; they touch no model state but the read counter).
+    JournalRead readJournal();
+    void startJournalRead(JournalReadUse use);
+    void finishJournalRead(const JournalRead &read, JournalReadUse use);
+    void applyJournalRead(const JournalRead &read, JournalReadUse use);
+
+    // The shared steps of the three moves: the busy test, the empty-batch alert, the busy flag, and the
+    // move on the cleanup thread, whose outcome comes back to `finish`.
+    void startMove(bool batchIsEmpty, const QString &emptyMessage,
+        std::function<CleanCore::TrashReport(CleanCore::CleanupService &)> move,
+        void (AppModel::*finish)(const CleanupOutcome<CleanCore::TrashReport> &));
+    // The shared steps of the three finishers around `prune`, which removes the moved paths from the
+    // kind's lists and selection.
+    void finishCleanup(const CleanupOutcome<CleanCore::TrashReport> &outcome, const QString &successTitle,
+        const std::function<void(const PathSet &moved)> &prune);
 
     // The end of the scan of applications and leftovers: flags cleared, the start-up journal error shown.
     void endInstalledScan();
+    void failInstalledScan(const QString &description, bool appsArrived);
     void persistDuplicateFolders();
     void finishDuplicateScan(const CleanCore::DuplicateScanResult &result,
         const DuplicateScanSettings &settings, const QUuid &runID);
@@ -294,10 +341,10 @@ private:
     void failDuplicateScan(const QString &errorDescription, const QUuid &runID);
     void applyDuplicateProgress(const CleanCore::DuplicateScanProgress &progress, const QUuid &runID);
 
-    void finishAppCleanup(const CleanCore::TrashReport &report);
-    void finishResidueCleanup(const CleanCore::TrashReport &report);
-    void finishDuplicateCleanup(const CleanCore::TrashReport &report);
-    void finishUndo(const CleanCore::UndoReport &report);
+    void finishAppCleanup(const CleanupOutcome<CleanCore::TrashReport> &outcome);
+    void finishResidueCleanup(const CleanupOutcome<CleanCore::TrashReport> &outcome);
+    void finishDuplicateCleanup(const CleanupOutcome<CleanCore::TrashReport> &outcome);
+    void finishUndo(const CleanupOutcome<CleanCore::UndoReport> &outcome);
 
     // Collaborators.
     QString m_home;
@@ -356,7 +403,20 @@ private:
     std::optional<CleanCore::StopSource> m_duplicateScanTask;
     // A journal error of start-up, shown once when the first scan of applications and leftovers ends.
     std::optional<QString> m_didLoadJournalError;
-    std::thread m_cleanupThread;
+    // A scan of applications and leftovers has ended: a start-up journal error landing later is shown then.
+    bool m_installedScanHasEnded = false;
+    bool m_isReadingJournal = false;
+    // A reload was asked for while a read ran; it starts when that read lands.
+    bool m_journalReadAgain = false;
+    quint64 m_appliedJournalRead = 0;
+    std::atomic<quint64> m_journalReadCount { 0 };
+
+    // The workers, last: they go first, before anything they might still read.
+    ModelWorker m_installedScanWorker;
+    ModelWorker m_accessWorker;
+    ModelWorker m_duplicateWorker;
+    ModelWorker m_journalWorker;
+    ModelWorker m_cleanupWorker;
 };
 
 } // namespace Pellistrander

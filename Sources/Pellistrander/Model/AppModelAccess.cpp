@@ -4,13 +4,14 @@
 #include "Model/SettingsFile.h"
 
 #include <Platform/FileManager.h>
+#include <UnexpectedError.h>
 
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
-#include <thread>
 
 namespace Pellistrander {
 
@@ -48,15 +49,22 @@ void AppModel::startFolderAccessCheck()
     setIsCheckingAccess(true);
 
     std::vector<FolderAccessRow> rows = m_folderAccessRows;
-    std::thread([guard = QPointer<AppModel>(this), rows = std::move(rows), fileManager = m_fileManager] {
+    m_accessWorker.start([this, rows = std::move(rows), fileManager = m_fileManager](const StopToken &stop) {
         QHash<QString, FolderAccessState> outcomes;
+        std::optional<QString> failure;
         for (const FolderAccessRow &row : rows) {
-            // A file manager that throws leaves the row as it was rather than ending the program.
+            if (stop.isCancelled())
+                return;
+            // A file manager that throws ends the check: the rows checked so far keep their outcome.
             try {
                 outcomes.insert(row.id, checkFolder(*fileManager, row.path));
-            } catch (...) { }
+            } catch (...) {
+                failure = QStringLiteral("Не удалось проверить папку «") + row.title + QStringLiteral("»: ")
+                    + describeUnexpectedError(std::current_exception());
+                break;
+            }
         }
-        handBack(guard, [outcomes](AppModel &model) {
+        handBack(this, [outcomes, failure](AppModel &model) {
             std::vector<FolderAccessRow> updated = model.m_folderAccessRows;
             for (FolderAccessRow &row : updated) {
                 const auto outcome = outcomes.constFind(row.id);
@@ -67,8 +75,10 @@ void AppModel::startFolderAccessCheck()
             model.setFolderAccessCheckedAt(model.now());
             model.setIsCheckingAccess(false);
             model.refreshFullDiskAccessStatus();
+            if (failure)
+                model.setAlert(AppAlert::make(QStringLiteral("Проверка доступа прервана"), *failure));
         });
-    }).detach();
+    });
 }
 
 int AppModel::grantedFolderCount() const
@@ -110,12 +120,21 @@ void AppModel::openPrivacyPane(const QString &anchor)
             + anchor);
     candidates.append(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?") + anchor);
 
-    for (const QString &candidate : candidates) {
-        const QUrl url(candidate, QUrl::StrictMode);
+    openPrivacyPaneCandidate(candidates, 0);
+}
+
+void AppModel::openPrivacyPaneCandidate(const QStringList &candidates, qsizetype index)
+{
+    for (; index < candidates.size(); ++index) {
+        const QUrl url(candidates[index], QUrl::StrictMode);
         if (!url.isValid())
             continue;
-        if (m_settingsOpener->open(url))
-            return;
+        // The opener answers later; the next address is tried only once this one has failed.
+        m_settingsOpener->open(url, [model = QPointer<AppModel>(this), candidates, index](bool opened) {
+            if (model && !opened)
+                model->openPrivacyPaneCandidate(candidates, index + 1);
+        });
+        return;
     }
     setAlert(AppAlert::make(QStringLiteral("Не удалось открыть настройки"),
         QStringLiteral("Откройте вручную: «Системные настройки» → «Конфиденциальность и "

@@ -4,6 +4,7 @@
 
 #include <CleanupService.h>
 #include <JournalStore.h>
+#include <UnexpectedError.h>
 
 #include <exception>
 
@@ -12,17 +13,6 @@ namespace Pellistrander {
 using namespace CleanCore;
 
 namespace {
-
-// The service never throws; should it all the same, the batch ends as one that moved nothing, so the busy
-// flag is cleared and the user is told, instead of the program ending on a worker thread.
-template <typename Work> TrashReport guardedTrash(Work work)
-{
-    try {
-        return work();
-    } catch (...) {
-        return TrashReport({}, {});
-    }
-}
 
 PathSet movedPaths(const TrashReport &report)
 {
@@ -44,43 +34,59 @@ template <typename T> std::vector<T> withoutMoved(const std::vector<T> &items, c
 
 } // namespace
 
-void AppModel::trashSelectedApps()
+void AppModel::startMove(bool batchIsEmpty, const QString &emptyMessage,
+    std::function<TrashReport(CleanupService &)> move,
+    void (AppModel::*finish)(const CleanupOutcome<TrashReport> &))
 {
-    if (m_isTrashing || m_isScanningInstalled || m_isScanningDuplicates)
-        return;
-    std::vector<InstalledApp> batch = selectedApps();
-    if (batch.empty()) {
-        setAlert(AppAlert::make(QStringLiteral("Ничего не выбрано"),
-            QStringLiteral("Отметьте приложения, которые хотите переместить в Корзину.")));
+    if (batchIsEmpty) {
+        setAlert(AppAlert::make(QStringLiteral("Ничего не выбрано"), emptyMessage));
         return;
     }
     setIsTrashing(true);
-    runCleanup([guard = QPointer<AppModel>(this), service = m_cleanupService, batch = std::move(batch)] {
-        const TrashReport report = guardedTrash([&] { return service->trashApplications(batch); });
-        handBack(guard, [report](AppModel &model) { model.finishAppCleanup(report); });
+    m_cleanupWorker.start([this, service = m_cleanupService, move = std::move(move), finish](
+                              const StopToken &) {
+        std::optional<TrashReport> report;
+        std::optional<QString> fault;
+        try {
+            report = move(*service);
+        } catch (...) {
+            // The service turns a fault of one item into that item's failure, so what escapes it leaves
+            // the batch's extent unknown: it is said as such, never as "nothing moved".
+            report = TrashReport({}, {});
+            fault = describeUnexpectedError(std::current_exception());
+        }
+        CleanupOutcome<TrashReport> outcome { std::move(*report), readJournal(), fault };
+        handBack(this, [outcome = std::move(outcome), finish](AppModel &model) { (model.*finish)(outcome); });
     });
+}
+
+void AppModel::trashSelectedApps()
+{
+    if (isBusy())
+        return;
+    std::vector<InstalledApp> batch = selectedApps();
+    const bool empty = batch.empty();
+    startMove(
+        empty, QStringLiteral("Отметьте приложения, которые хотите переместить в Корзину."),
+        [batch = std::move(batch)](CleanupService &service) { return service.trashApplications(batch); },
+        &AppModel::finishAppCleanup);
 }
 
 void AppModel::trashSelectedResidues()
 {
-    if (m_isTrashing || m_isScanningInstalled || m_isScanningDuplicates)
+    if (isBusy())
         return;
     std::vector<ResidueItem> batch = selectedResidues();
-    if (batch.empty()) {
-        setAlert(AppAlert::make(QStringLiteral("Ничего не выбрано"),
-            QStringLiteral("Отметьте остатки, которые хотите переместить в Корзину.")));
-        return;
-    }
-    setIsTrashing(true);
-    runCleanup([guard = QPointer<AppModel>(this), service = m_cleanupService, batch = std::move(batch)] {
-        const TrashReport report = guardedTrash([&] { return service->trashResidues(batch); });
-        handBack(guard, [report](AppModel &model) { model.finishResidueCleanup(report); });
-    });
+    const bool empty = batch.empty();
+    startMove(
+        empty, QStringLiteral("Отметьте остатки, которые хотите переместить в Корзину."),
+        [batch = std::move(batch)](CleanupService &service) { return service.trashResidues(batch); },
+        &AppModel::finishResidueCleanup);
 }
 
 void AppModel::trashSelectedDuplicates()
 {
-    if (m_isTrashing || m_isScanningInstalled || m_isScanningDuplicates)
+    if (isBusy())
         return;
     if (!m_lastDuplicateSettings || m_lastDuplicateRoots.isEmpty()) {
         setAlert(AppAlert::make(QStringLiteral("Сначала выполните поиск"),
@@ -100,110 +106,100 @@ void AppModel::trashSelectedDuplicates()
         if (!copies.isEmpty())
             batch.emplace_back(keep, copies, group.hash(), group.sizeBytes());
     }
-    if (batch.empty()) {
-        setAlert(AppAlert::make(QStringLiteral("Ничего не выбрано"),
-            QStringLiteral("Отметьте лишние копии, которые хотите переместить в Корзину.")));
-        return;
-    }
-    setIsTrashing(true);
-    runCleanup([guard = QPointer<AppModel>(this), service = m_cleanupService, batch = std::move(batch),
-                   roots = m_lastDuplicateRoots] {
-        const TrashReport report = guardedTrash([&] { return service->trashDuplicates(batch, roots); });
-        handBack(guard, [report](AppModel &model) { model.finishDuplicateCleanup(report); });
-    });
+    const bool empty = batch.empty();
+    startMove(
+        empty, QStringLiteral("Отметьте лишние копии, которые хотите переместить в Корзину."),
+        [batch = std::move(batch), roots = m_lastDuplicateRoots](
+            CleanupService &service) { return service.trashDuplicates(batch, roots); },
+        &AppModel::finishDuplicateCleanup);
 }
 
 void AppModel::undoEntry(const JournalEntry &entry)
 {
-    if (m_isTrashing || m_isScanningDuplicates || m_isScanningInstalled)
+    if (isBusy())
         return;
     setIsTrashing(true);
-    runCleanup([guard = QPointer<AppModel>(this), service = m_cleanupService, entryID = entry.id()] {
+    m_cleanupWorker.start([this, service = m_cleanupService, entryID = entry.id()](const StopToken &) {
         UndoReport report({}, {});
         try {
             report = service->undo(entryID);
-        } catch (const std::exception &error) {
-            report = UndoReport({}, { TrashFailure(QStringLiteral("/"), QString::fromUtf8(error.what())) });
+        } catch (...) {
+            report = UndoReport(
+                {}, { TrashFailure(QStringLiteral("/"), describeUnexpectedError(std::current_exception())) });
         }
-        handBack(guard, [report](AppModel &model) { model.finishUndo(report); });
+        CleanupOutcome<UndoReport> outcome { std::move(report), readJournal(), std::nullopt };
+        handBack(this, [outcome = std::move(outcome)](AppModel &model) { model.finishUndo(outcome); });
     });
 }
 
-void AppModel::finishAppCleanup(const TrashReport &report)
+void AppModel::finishCleanup(const CleanupOutcome<TrashReport> &outcome, const QString &successTitle,
+    const std::function<void(const PathSet &moved)> &prune)
 {
     setIsTrashing(false);
-    const PathSet moved = movedPaths(report);
-    setApps(withoutMoved(m_apps, moved));
-    PathSet selection = m_selectedAppPaths;
-    selection.subtract(moved);
-    setSelectedAppPaths(std::move(selection));
-    reloadJournal();
-    setAlert(ReportAlerts::reportAlert(qsizetype(report.moved().size()), report.movedBytes(),
-        report.failures(), QStringLiteral("Приложения перемещены в Корзину")));
+    prune(movedPaths(outcome.report));
+    applyJournalRead(outcome.journal, JournalReadUse::afterCleanup);
+    if (outcome.fault)
+        setAlert(ReportAlerts::interruptedAlert(*outcome.fault));
+    else
+        setAlert(ReportAlerts::reportAlert(outcome.report, successTitle));
 }
 
-void AppModel::finishResidueCleanup(const TrashReport &report)
+void AppModel::finishAppCleanup(const CleanupOutcome<TrashReport> &outcome)
 {
-    setIsTrashing(false);
-    const PathSet moved = movedPaths(report);
-    setResidues(withoutMoved(m_residues, moved));
-    PathSet selection = m_selectedResiduePaths;
-    selection.subtract(moved);
-    setSelectedResiduePaths(std::move(selection));
-    reloadJournal();
-    setAlert(ReportAlerts::reportAlert(qsizetype(report.moved().size()), report.movedBytes(),
-        report.failures(), QStringLiteral("Остатки перемещены в Корзину")));
+    finishCleanup(outcome, QStringLiteral("Приложения перемещены в Корзину"), [this](const PathSet &moved) {
+        setApps(withoutMoved(m_apps, moved));
+        PathSet selection = m_selectedAppPaths;
+        selection.subtract(moved);
+        setSelectedAppPaths(std::move(selection));
+    });
 }
 
-void AppModel::finishDuplicateCleanup(const TrashReport &report)
+void AppModel::finishResidueCleanup(const CleanupOutcome<TrashReport> &outcome)
 {
-    setIsTrashing(false);
-    const PathSet moved = movedPaths(report);
-
-    // A group keeps its unmoved files and disappears when fewer than two remain.
-    std::vector<DuplicateGroup> remaining;
-    for (const DuplicateGroup &group : m_duplicateGroups) {
-        std::vector<DuplicateFile> files = withoutMoved(group.files(), moved);
-        if (files.size() >= 2)
-            remaining.emplace_back(group.hash(), group.sizeBytes(), std::move(files));
-    }
-    setDuplicateGroups(std::move(remaining));
-
-    PathSet selection = m_selectedDuplicatePaths;
-    selection.subtract(moved);
-    setSelectedDuplicatePaths(std::move(selection));
-
-    QHash<QString, QString> keepPaths;
-    for (const DuplicateGroup &group : m_duplicateGroups) {
-        const auto stored = m_duplicateKeepPaths.constFind(group.hash());
-        if (stored != m_duplicateKeepPaths.constEnd())
-            keepPaths.insert(group.hash(), *stored);
-    }
-    setDuplicateKeepPaths(std::move(keepPaths));
-
-    reloadJournal();
-    setAlert(ReportAlerts::reportAlert(qsizetype(report.moved().size()), report.movedBytes(),
-        report.failures(), QStringLiteral("Лишние копии перемещены в Корзину")));
+    finishCleanup(outcome, QStringLiteral("Остатки перемещены в Корзину"), [this](const PathSet &moved) {
+        setResidues(withoutMoved(m_residues, moved));
+        PathSet selection = m_selectedResiduePaths;
+        selection.subtract(moved);
+        setSelectedResiduePaths(std::move(selection));
+    });
 }
 
-void AppModel::finishUndo(const UndoReport &report)
+void AppModel::finishDuplicateCleanup(const CleanupOutcome<TrashReport> &outcome)
+{
+    finishCleanup(outcome, QStringLiteral("Лишние копии перемещены в Корзину"), [this](const PathSet &moved) {
+        // A group keeps its unmoved files and disappears when fewer than two remain.
+        std::vector<DuplicateGroup> remaining;
+        for (const DuplicateGroup &group : m_duplicateGroups) {
+            std::vector<DuplicateFile> files = withoutMoved(group.files(), moved);
+            if (files.size() >= 2)
+                remaining.emplace_back(group.hash(), group.sizeBytes(), std::move(files));
+        }
+        setDuplicateGroups(std::move(remaining));
+
+        PathSet selection = m_selectedDuplicatePaths;
+        selection.subtract(moved);
+        setSelectedDuplicatePaths(std::move(selection));
+
+        QHash<QString, QString> keepPaths;
+        for (const DuplicateGroup &group : m_duplicateGroups) {
+            const auto stored = m_duplicateKeepPaths.constFind(group.hash());
+            if (stored != m_duplicateKeepPaths.constEnd())
+                keepPaths.insert(group.hash(), *stored);
+        }
+        setDuplicateKeepPaths(std::move(keepPaths));
+    });
+}
+
+void AppModel::finishUndo(const CleanupOutcome<UndoReport> &outcome)
 {
     setIsTrashing(false);
-    reloadJournal();
-    setAlert(ReportAlerts::undoAlert(report));
+    applyJournalRead(outcome.journal, JournalReadUse::afterCleanup);
+    setAlert(ReportAlerts::undoAlert(outcome.report));
 }
 
 void AppModel::reloadJournal()
 {
-    try {
-        setJournalEntries(m_journalStore->load());
-    } catch (const JournalError &error) {
-        setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"),
-            QStringLiteral("Не удалось прочитать журнал: ") + error.description()));
-    } catch (const std::exception &error) {
-        setAlert(AppAlert::make(QStringLiteral("Журнал недоступен"),
-            QStringLiteral("Не удалось прочитать журнал: ") + QString::fromUtf8(error.what())));
-    }
+    startJournalRead(JournalReadUse::reload);
 }
 
 void AppModel::showWarnings(const QStringList &warnings, const QString &title)

@@ -4,10 +4,10 @@
 #include <DisplayFormat.h>
 #include <DuplicateScanner.h>
 #include <PathSafety.h>
+#include <UnexpectedError.h>
 
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace Pellistrander {
 
@@ -63,7 +63,7 @@ bool AppModel::duplicateResultsAreStale() const
 
 void AppModel::addDuplicateFolder(const QString &folder)
 {
-    if (m_isScanningDuplicates || m_isTrashing || m_isScanningInstalled)
+    if (isBusy())
         return;
 
     const QString added = PathSafety::canonical(folder);
@@ -104,7 +104,7 @@ void AppModel::addDuplicateFolder(const QString &folder)
 
 void AppModel::removeDuplicateFolder(const QString &folder)
 {
-    if (m_isScanningDuplicates || m_isTrashing || m_isScanningInstalled)
+    if (isBusy())
         return;
 
     const QString removed = PathSafety::canonical(folder);
@@ -125,7 +125,7 @@ void AppModel::persistDuplicateFolders()
 
 void AppModel::scanDuplicates()
 {
-    if (m_isScanningDuplicates || m_isTrashing || m_isScanningInstalled)
+    if (isBusy())
         return;
 
     const DuplicateScanSettings settings = currentDuplicateSettings();
@@ -141,34 +141,32 @@ void AppModel::scanDuplicates()
     setDuplicateProgress(DuplicateScanProgress(DuplicateScanPhase::enumerating,
         QStringLiteral("Готовлю поиск"), QStringLiteral("Просматриваю выбранные папки"), std::nullopt));
 
-    StopSource stop;
-    m_duplicateScanTask = stop;
-    std::thread([guard = QPointer<AppModel>(this), fileManager = m_fileManager, home = m_home, settings,
-                    runID, token = stop.token()] {
-        auto relay = std::make_shared<ProgressRelay>();
-        const auto forward = [guard, relay, runID](const DuplicateScanProgress &progress) {
-            if (!relay->offer(progress))
-                return;
-            handBack(guard, [relay, runID](AppModel &model) {
-                if (std::optional<DuplicateScanProgress> latest = relay->take())
-                    model.applyDuplicateProgress(*latest, runID);
-            });
-        };
-        try {
-            const DuplicateScanResult result
-                = DuplicateScanner(fileManager, home)
-                      .scan(settings.roots, settings.minSizeBytes, settings.includeHidden, forward, token);
-            handBack(guard, [result, settings, runID](AppModel &model) {
-                model.finishDuplicateScan(result, settings, runID);
-            });
-        } catch (const CancellationError &) {
-            handBack(guard, [runID](AppModel &model) { model.finishCancelledDuplicateScan(runID); });
-        } catch (const std::exception &error) {
-            const QString description = QString::fromUtf8(error.what());
-            handBack(guard,
-                [description, runID](AppModel &model) { model.failDuplicateScan(description, runID); });
-        }
-    }).detach();
+    m_duplicateScanTask = m_duplicateWorker.start(
+        [this, fileManager = m_fileManager, home = m_home, settings, runID](const StopToken &token) {
+            auto relay = std::make_shared<ProgressRelay>();
+            const auto forward = [this, relay, runID](const DuplicateScanProgress &progress) {
+                if (!relay->offer(progress))
+                    return;
+                handBack(this, [relay, runID](AppModel &model) {
+                    if (std::optional<DuplicateScanProgress> latest = relay->take())
+                        model.applyDuplicateProgress(*latest, runID);
+                });
+            };
+            try {
+                const DuplicateScanResult result = DuplicateScanner(fileManager, home)
+                                                       .scan(settings.roots, settings.minSizeBytes,
+                                                           settings.includeHidden, forward, token);
+                handBack(this, [result, settings, runID](AppModel &model) {
+                    model.finishDuplicateScan(result, settings, runID);
+                });
+            } catch (const CancellationError &) {
+                handBack(this, [runID](AppModel &model) { model.finishCancelledDuplicateScan(runID); });
+            } catch (...) {
+                const QString description = describeUnexpectedError(std::current_exception());
+                handBack(this,
+                    [description, runID](AppModel &model) { model.failDuplicateScan(description, runID); });
+            }
+        });
 }
 
 void AppModel::cancelDuplicateScan()

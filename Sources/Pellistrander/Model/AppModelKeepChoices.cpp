@@ -27,7 +27,7 @@ QString AppModel::keepPath(const DuplicateGroup &group) const
 
 void AppModel::toggleDuplicateFile(const DuplicateFile &file, const DuplicateGroup &group)
 {
-    if (m_isTrashing || m_isScanningDuplicates)
+    if (isBusyWithDuplicates())
         return;
     if (file.id() == keepPath(group))
         return;
@@ -41,7 +41,7 @@ void AppModel::toggleDuplicateFile(const DuplicateFile &file, const DuplicateGro
 
 void AppModel::setDuplicateKeep(const DuplicateFile &file, const DuplicateGroup &group)
 {
-    if (m_isTrashing || m_isScanningDuplicates)
+    if (isBusyWithDuplicates())
         return;
     const QString previous = keepPath(group);
     if (previous == file.id())
@@ -78,7 +78,7 @@ SelectionState AppModel::duplicateSelectionState(const DuplicateGroup &group) co
 
 void AppModel::toggleDuplicateGroup(const DuplicateGroup &group)
 {
-    if (m_isTrashing || m_isScanningDuplicates)
+    if (isBusyWithDuplicates())
         return;
     const bool untick = duplicateSelectionState(group) == SelectionState::on;
     const QString keep = keepPath(group);
@@ -96,7 +96,7 @@ void AppModel::toggleDuplicateGroup(const DuplicateGroup &group)
 
 void AppModel::selectAllDuplicateExtras()
 {
-    if (m_isTrashing || m_isScanningDuplicates)
+    if (isBusyWithDuplicates())
         return;
     QHash<QString, QString> keepPaths = m_duplicateKeepPaths;
     for (const DuplicateGroup &group : m_duplicateGroups) {

@@ -77,7 +77,7 @@ qint64 AppModel::orphanResiduesSize() const
 
 void AppModel::toggleApp(const InstalledApp &app)
 {
-    if (app.isRunning() || m_isTrashing || m_isScanningInstalled)
+    if (app.isRunning() || isBusyWithApplications())
         return;
     PathSet paths = m_selectedAppPaths;
     if (paths.contains(app.id()))
@@ -113,7 +113,7 @@ void AppModel::setAppSelection(const std::vector<InstalledApp> &apps, bool selec
 
 void AppModel::toggleResidue(const ResidueItem &item)
 {
-    if (m_isTrashing || m_isScanningInstalled || m_isScanningDuplicates)
+    if (isBusy())
         return;
     PathSet paths = m_selectedResiduePaths;
     if (paths.contains(item.id()))

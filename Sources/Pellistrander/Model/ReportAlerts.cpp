@@ -32,8 +32,23 @@ QString ReportAlerts::failureLines(const std::vector<TrashFailure> &failures)
     return text;
 }
 
+AppAlert ReportAlerts::reportAlert(const TrashReport &report, const QString &successTitle)
+{
+    return reportAlert(qsizetype(report.moved().size()), report.movedBytes(), report.failures(), successTitle,
+        report.journalError());
+}
+
+AppAlert ReportAlerts::interruptedAlert(const QString &description)
+{
+    return AppAlert::make(QStringLiteral("Перемещение прервано"),
+        description
+            + QStringLiteral("\n\nСколько объектов успело переместиться, неизвестно: всё перемещённое лежит "
+                             "в Корзине, его можно вернуть оттуда."));
+}
+
 AppAlert ReportAlerts::reportAlert(qsizetype movedCount, qint64 movedBytes,
-    const std::vector<TrashFailure> &failures, const QString &successTitle)
+    const std::vector<TrashFailure> &failures, const QString &successTitle,
+    const std::optional<QString> &journalError)
 {
     if (movedCount > 0) {
         QStringList lines;
@@ -47,7 +62,17 @@ AppAlert ReportAlerts::reportAlert(qsizetype movedCount, qint64 movedBytes,
             lines.append(failureLines(failures));
         }
         lines.append(QString());
-        lines.append(QStringLiteral("Вернуть перемещённое можно в разделе «Журнал»."));
+        if (journalError) {
+            QString description = *journalError;
+            while (description.endsWith(QLatin1Char('.')))
+                description.chop(1);
+            lines.append(QStringLiteral("Запись в журнал не сохранилась: ") + description
+                + QStringLiteral(
+                    ". Эту операцию нельзя вернуть из журнала; перемещённое лежит в Корзине, его "
+                    "можно вернуть оттуда."));
+        } else {
+            lines.append(QStringLiteral("Вернуть перемещённое можно в разделе «Журнал»."));
+        }
         return AppAlert::make(failures.empty() ? successTitle : QStringLiteral("Готово частично"),
             lines.join(QLatin1Char('\n')));
     }

@@ -229,11 +229,47 @@ TEST_F(AppModelAccess, EachFailedOpeningGivesANewAlert)
     EXPECT_TRUE(m_opener->opened.first().endsWith(QStringLiteral("?Privacy_FilesAndFolders")));
 }
 
-TEST(DesktopSettingsOpenerTest, NoHandlerForTheSystemSettingsSchemeMeansNoSuccess)
+TEST_F(AppModelAccess, TheDesktopIsAskedWithoutWaitingAndNoHandlerGivesTheManualWay)
 {
-    // Nothing on this desktop handles the scheme; a launcher starting must not count as opening.
-    EXPECT_FALSE(DesktopSettingsOpener::hasHandler(QStringLiteral("x-apple.systempreferences")));
+    // An xdg-mime that names no handler, as on this desktop: a launcher starting must not count as opening.
+    const QString bin = makeFolder(QStringLiteral("bin"));
+    const QString script = writeFile(QStringLiteral("bin/xdg-mime"), "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedEnv path("PATH", bin + QStringLiteral(":") + qEnvironmentVariable("PATH"));
+
     DesktopSettingsOpener opener;
-    EXPECT_FALSE(opener.open(QUrl(kOldAddress)));
-    EXPECT_FALSE(DesktopSettingsOpener::hasHandler(QString()));
+    std::optional<bool> answer;
+    opener.open(QUrl(kOldAddress), [&](bool opened) { answer = opened; });
+    // Asked, not waited for: the window thread goes on before the desktop answers.
+    EXPECT_FALSE(answer);
+    ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer);
+
+    std::optional<bool> empty;
+    opener.queryHandler(QString(), [&](bool found) { empty = found; });
+    EXPECT_EQ(empty, std::optional<bool>(false));
+
+    AppModelEnvironment env = environment();
+    env.settingsOpener = std::make_shared<DesktopSettingsOpener>();
+    AppModel &model = makeModel(std::move(env));
+    model.openPrivacyPane(QStringLiteral("Privacy_AllFiles"));
+    EXPECT_FALSE(model.alert());
+    ASSERT_TRUE(waitFor([&] { return model.alert().has_value(); }));
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Не удалось открыть настройки"));
+    EXPECT_EQ(model.alert()->message, kManualWay);
+}
+
+TEST_F(AppModelAccess, AnOpenerGoneBeforeTheDesktopAnswersAnswersNobody)
+{
+    const QString bin = makeFolder(QStringLiteral("bin"));
+    const QString script = writeFile(QStringLiteral("bin/xdg-mime"), "#!/bin/sh\nsleep 5\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ScopedEnv path("PATH", bin + QStringLiteral(":") + qEnvironmentVariable("PATH"));
+    bool answered = false;
+    {
+        DesktopSettingsOpener opener;
+        opener.open(QUrl(kOldAddress), [&](bool) { answered = true; });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
 }

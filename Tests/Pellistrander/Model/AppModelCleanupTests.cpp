@@ -195,6 +195,8 @@ TEST_F(AppModelCleanup, UnreadableJournalOnReloadKeepsTheListAndAlerts)
     writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), "");
     model.setAlert(std::nullopt);
     model.reloadJournal();
+    EXPECT_TRUE(model.isReadingJournal());
+    ASSERT_TRUE(waitFor([&] { return !model.isReadingJournal(); }));
     EXPECT_EQ(model.journalEntries().size(), 1u);
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, QStringLiteral("Журнал недоступен"));
@@ -282,4 +284,37 @@ TEST_F(AppModelCleanup, ACanonicalTwinOfTheKeptCopyIsAnExtraCopy)
     ASSERT_TRUE(model.alert());
     EXPECT_TRUE(model.alert()->message.startsWith(QStringLiteral("В Корзину перемещено: 1 объект")))
         << model.alert()->message.toStdString();
+}
+
+// A large journal takes seconds to read: at start-up and on a reload the window thread only asks, and
+// the entries land with a later turn of its event loop.
+TEST_F(AppModelCleanup, JournalReadsLandLaterAndTheWindowThreadOnlyAsks)
+{
+    AppModel &first = makeModel();
+    QByteArray one;
+    for (const char *name : { "com.example.one", "com.example.two" }) {
+        const ResidueItem item = cacheResidue(QString::fromLatin1(name));
+        first.setResidues({ item });
+        first.setSelectedResiduePaths(PathSet { item.id() });
+        first.trashSelectedResidues();
+        ASSERT_TRUE(waitFor([&] { return !first.isTrashing(); }));
+        if (one.isEmpty())
+            one = readBytes(first.journalFilePath());
+    }
+    ASSERT_EQ(first.journalEntries().size(), 2u);
+
+    // Start-up: the model exists before its journal is read.
+    auto model = std::make_unique<AppModel>(environment());
+    EXPECT_TRUE(model->isReadingJournal());
+    EXPECT_TRUE(model->journalEntries().empty());
+    ASSERT_TRUE(waitFor([&] { return !model->isReadingJournal(); }));
+    EXPECT_EQ(model->journalEntries().size(), 2u);
+
+    // Reload: the former entries stay until the new read lands.
+    writeFile(QStringLiteral("Library/Application Support/Tavio/journal.json"), one);
+    model->reloadJournal();
+    EXPECT_TRUE(model->isReadingJournal());
+    EXPECT_EQ(model->journalEntries().size(), 2u);
+    ASSERT_TRUE(waitFor([&] { return !model->isReadingJournal(); }));
+    EXPECT_EQ(model->journalEntries().size(), 1u);
 }

@@ -239,13 +239,13 @@ TEST_F(AppModelDuplicateSearch, StoppedAndFailedSearchesKeepThePreviousResults)
     EXPECT_EQ(model.selectedDuplicatePaths(), ticks);
     EXPECT_EQ(model.duplicateRunSummary(), summary);
 
-    // Failed: the error's description in the alert, the results as they were.
-    m_fileManager->throwOnEnumeration(QStringLiteral("Диск отключён"));
+    // Failed: a Russian description in the alert, never the exception's own text; the results as they were.
+    m_fileManager->throwOnEnumeration(QStringLiteral("disk unplugged"));
     model.scanDuplicates();
     ASSERT_TRUE(waitFor([&] { return !model.isScanningDuplicates(); }));
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, QStringLiteral("Поиск не удался"));
-    EXPECT_EQ(model.alert()->message, QStringLiteral("Диск отключён"));
+    EXPECT_EQ(model.alert()->message, QStringLiteral("Внутренняя ошибка: непредвиденный сбой программы."));
     EXPECT_FALSE(model.duplicateProgress());
     EXPECT_EQ(model.duplicateGroups(), groups);
     EXPECT_EQ(model.selectedDuplicatePaths(), ticks);

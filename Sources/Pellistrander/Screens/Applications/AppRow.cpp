@@ -52,6 +52,11 @@ AppRow::AppRow(std::shared_ptr<FileViewer> fileViewer, std::function<QDateTime()
     m_iconSlot = new QWidget;
     m_iconSlot->setFixedSize(kIconSide, kIconSide);
     m_iconSlot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Icons load off the window thread; the row shows the generic icon until its own lands.
+    connect(&ApplicationIcons::shared(), &ApplicationIcons::loaded, this, [this](const QString &bundlePath) {
+        if (m_app && m_app->path() == bundlePath)
+            update(m_iconSlot->geometry());
+    });
 
     m_name = new ThemedLabel(QString(), Typography::font(13, QFont::DemiBold), Theme::label());
     m_name->setObjectName(QStringLiteral("appName"));
@@ -231,12 +236,14 @@ void AppRow::paintIcon(QPainter &painter)
     const QRectF target = iconRect();
     const qreal ratio = devicePixelRatioF();
     const int pixels = int(std::ceil(kIconSide * ratio));
-    if (const auto image = ApplicationIcons::icon(m_app->path(), pixels)) {
+    if (const auto image
+        = ApplicationIcons::shared().icon(m_app->path(), m_app->modificationDate(), pixels)) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, *image);
         return;
     }
-    // The generic application icon, for bundles that name no readable icon of their own.
+    // The generic application icon, for bundles that name no readable icon of their own and while the
+    // bundle's own icon loads.
     SymbolTile::paint(&painter, target.adjusted(2, 2, -2, -2), 8, Theme::surfaceMuted().resolved(this),
         QStringLiteral("square.grid.2x2"), 17, Theme::secondaryLabel().resolved(this), QFont::Medium);
 }

@@ -69,17 +69,28 @@ void VirtualList::setCount(int count)
         setFocus(Qt::OtherFocusReason);
     m_count = count;
     invalidateHeights();
-    for (auto &[index, row] : m_active)
-        if (index < m_count)
-            m_binder(row, index);
+    rebindActiveRows();
     layoutRows();
     update();
 }
 
 void VirtualList::refresh()
 {
-    for (auto &[index, row] : m_active)
-        m_binder(row, index);
+    rebindActiveRows();
+    if (m_layoutAgain && !m_inLayout)
+        layoutRows();
+}
+
+void VirtualList::rebindActiveRows()
+{
+    // A binder that disables the focused check box makes Qt ask the list for the next stop, and
+    // walking there would scroll and recycle the rows being bound. Marked as a layout, the list
+    // keeps that focus itself and defers any layout asked for meanwhile.
+    QScopedValueRollback guard(m_inLayout, true);
+    const std::vector<std::pair<int, QWidget *>> rows(m_active.begin(), m_active.end());
+    for (const auto &[index, row] : rows)
+        if (index < m_count)
+            m_binder(row, index);
 }
 
 void VirtualList::setDividers(bool shown, int leadingInset)
@@ -544,8 +555,14 @@ bool VirtualList::focusOutside(bool next)
 
 bool VirtualList::focusNextPrevChild(bool next)
 {
-    if (m_inLayout)
+    // A row's widget lost the focus while rows are being bound or placed (disabled or hidden):
+    // the list holds it, so the row widgets are not scrolled and recycled under the binding.
+    if (m_inLayout) {
+        // The window's own focus: the list's window may be behind a sheet.
+        if (QWidget *current = window()->focusWidget(); current && isAncestorOf(current))
+            setFocus(Qt::OtherFocusReason);
         return true;
+    }
     QWidget *current = QApplication::focusWidget();
     const int index = indexOfRowContaining(current);
     if (index < 0) {

@@ -87,6 +87,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    void rebindActiveRows();
     void invalidateHeights();
     void ensureOffsets() const;
     int totalHeight() const;

@@ -216,6 +216,8 @@ ResiduesView::ResiduesView(AppModel &model, QWidget *parent)
         m_icons.clear();
     });
     connect(&m_model, &AppModel::changed, this, &ResiduesView::scheduleRefresh);
+    // An owner icon that was still loading is asked for again; the cards rebind with it.
+    connect(&ApplicationIcons::shared(), &ApplicationIcons::loaded, this, &ResiduesView::scheduleRefresh);
 
     refresh();
 }
@@ -258,8 +260,11 @@ std::optional<QPixmap> ResiduesView::icon(const std::optional<QString> &bundleID
     std::optional<QPixmap> image;
     if (const InstalledApp *app = ResidueFilterRules::iconOwner(bundleID, m_model.apps())) {
         const int pixels = qRound(kOwnerIconSide * devicePixelRatioF());
-        if (const auto found = ApplicationIcons::icon(app->path(), pixels))
+        ApplicationIcons &icons = ApplicationIcons::shared();
+        if (const auto found = icons.icon(app->path(), app->modificationDate(), pixels))
             image = QPixmap::fromImage(*found);
+        else if (icons.isLoading(app->path(), app->modificationDate(), pixels))
+            return std::nullopt; // not remembered: asked again when the load lands
     }
     m_icons.insert(*bundleID, image);
     return image;

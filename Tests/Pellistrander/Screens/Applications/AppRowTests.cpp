@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -279,27 +280,36 @@ TEST(AppRow, IconComesFromTheBundlesIcnsFile)
         icns.write(QByteArray("icns") + QByteArray(total, 4) + body);
     }
 
-    ApplicationIcons::clearCache();
-    const auto large = ApplicationIcons::icon(bundle, 76);
+    ApplicationIcons::shared().clearCache();
+    const auto large = ApplicationIcons::load(bundle, 76);
     ASSERT_TRUE(large.has_value());
     EXPECT_EQ(large->size(), QSize(76, 76));
     EXPECT_EQ(QColor(large->pixel(38, 38)), QColor(Qt::blue));
-    const auto small = ApplicationIcons::icon(bundle, 16);
+    const auto small = ApplicationIcons::load(bundle, 16);
     ASSERT_TRUE(small.has_value());
     EXPECT_EQ(QColor(small->pixel(8, 8)), QColor(Qt::red));
 
     // Without a readable icon the row draws the generic one.
-    EXPECT_FALSE(ApplicationIcons::icon(dir.path() + QStringLiteral("/Missing.app"), 76).has_value());
+    EXPECT_FALSE(ApplicationIcons::load(dir.path() + QStringLiteral("/Missing.app"), 76).has_value());
     EXPECT_FALSE(ApplicationIcons::imageFromIcns(QByteArray("icns\0\0\0\x10junkjunk", 16), 76).has_value());
     // A length that runs past the end is not followed.
     EXPECT_FALSE(ApplicationIcons::imageFromIcns(QByteArray("icns\0\0\0\x10ic07\xff\xff\xff\xff", 16), 76)
                      .has_value());
 
+    // The row paints the generic icon while its own loads off the window thread, then repaints once.
     RowHarness h;
+    QSignalSpy loaded(&ApplicationIcons::shared(), &ApplicationIcons::loaded);
     h.bind(makeApp(AppSpec("Painter").at(bundle)), false, false, false);
     ASSERT_TRUE(TestSupport::showAndWait(&h.canvas));
-    const QImage shot = TestSupport::render(h.row);
     const QPoint centre = h.row->iconRect().center();
+    if (loaded.isEmpty()) {
+        EXPECT_FALSE(
+            TestSupport::near(TestSupport::pixel(TestSupport::render(h.row), centre), QColor(Qt::blue)));
+        ASSERT_TRUE(loaded.wait(5000));
+    }
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(loaded.first().first().toString(), bundle);
+    const QImage shot = TestSupport::render(h.row);
     EXPECT_TRUE(TestSupport::near(TestSupport::pixel(shot, centre), QColor(Qt::blue)))
         << TestSupport::describe(TestSupport::pixel(shot, centre)).toStdString();
 }

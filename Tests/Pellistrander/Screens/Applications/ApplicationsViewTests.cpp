@@ -690,3 +690,86 @@ TEST_F(ApplicationsScreen, DarkAppearance)
     EXPECT_EQ(summary->text(), QStringLiteral("Выбрано: 1 приложение · 700 МБ"));
     EXPECT_LE(summary->height(), QFontMetrics(summary->font()).height() + 2);
 }
+
+// Tried as a new user would: old ones only, keyboard ticks in the rows, "Выбрать старые", the sheet
+// cancelled with Escape, opened again and confirmed with Return. Run under AddressSanitizer, a row
+// widget or check box used after it has gone shows there.
+TEST_F(ApplicationsScreen, KeyboardTicksAndAMoveFromTheSheetLeaveEveryRowUsable)
+{
+    std::vector<AppSpec> specs;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("App %1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString identifier = QStringLiteral("com.example.app%1").arg(i);
+        const QString path = makeApp(name, identifier);
+        specs.push_back(AppSpec(name).at(path).bundle(identifier).used(i % 3 == 0 ? 10 : 800));
+    }
+    scanned(specs);
+    open(QSize(1100, 720));
+
+    child<QCheckBox>("oldOnlyToggle")->click();
+    settle();
+    ASSERT_GT(view->list()->count(), 20);
+
+    // Tab into the rows' check boxes.
+    child<SearchField>("searchField")->lineEdit()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12 && QApplication::focusWidget()->objectName() != QLatin1String("appCheck"); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("appCheck"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    // Further down, so that rows are recycled while one keeps the focus.
+    for (int i = 0; i < 15; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+    }
+
+    QTest::mouseClick(button("selectOldButton"), Qt::LeftButton);
+    settle();
+    const qsizetype ticked = model.selectedAppPaths().size();
+    ASSERT_GT(ticked, 20);
+
+    auto *bar = child<SelectionBar>("selectionBar");
+    QTest::mouseClick(bar->button(), Qt::LeftButton);
+    ASSERT_TRUE(view->showConfirmation());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->confirmationSheet()));
+    QTest::keyClick(view->confirmationSheet(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(view->showConfirmation());
+
+    QTest::mouseClick(bar->button(), Qt::LeftButton);
+    ASSERT_TRUE(view->showConfirmation());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->confirmationSheet()));
+    QTest::keyClick(view->confirmationSheet(), Qt::Key_Return);
+    // The window manager hands the activation back as the sheet goes, before the screen rebinds its
+    // rows for the move: the focused check box is then the application's focus widget.
+    QApplication::setActiveWindow(view.get());
+    settle();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    settle();
+    EXPECT_EQ(model.apps().size(), specs.size() - std::size_t(ticked));
+
+    // Every row left still ticks and unticks through the keyboard.
+    child<QCheckBox>("oldOnlyToggle")->click();
+    settle();
+    ASSERT_GT(view->list()->count(), 0);
+    QApplication::setActiveWindow(view.get());
+    view->list()->setFocus(Qt::TabFocusReason);
+    settle();
+    for (int i = 0; i < 10; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(focused->objectName(), QStringLiteral("appCheck"));
+        const PathSet before = model.selectedAppPaths();
+        QTest::keyClick(focused, Qt::Key_Space);
+        settle();
+        EXPECT_NE(model.selectedAppPaths(), before);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+}

@@ -1410,3 +1410,84 @@ TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndToolti
     }
     save(QStringLiteral("duplicates-hostile-names.png"));
 }
+
+// The sequence that once crashed the applications list, on the duplicates: keyboard ticks far down the
+// list, the global check box, the sheet cancelled with Escape, opened again and confirmed with Return.
+// The move disables the focused check box while the list rebinds; under AddressSanitizer a card or
+// list entry used after it was recycled shows there.
+TEST_F(DuplicatesViewTest, KeyboardTicksAndAMoveFromTheSheetLeaveEveryRowUsable)
+{
+    constexpr int kGroups = 30;
+    for (int group = 0; group < kGroups; ++group) {
+        const QByteArray content(1'050'000 + group, char('a' + group % 26));
+        for (int copy = 0; copy < 3; ++copy)
+            writeFile(
+                QStringLiteral("Media/%1/file%2.bin").arg(copy).arg(group, 2, 10, QLatin1Char('0')), content);
+    }
+    model().addDuplicateFolder(homePath(QStringLiteral("Media")));
+    view(QSize(1100, 720));
+    QTest::mouseClick(find<StyledButton>("duplicatesScan"), Qt::LeftButton);
+    ASSERT_TRUE(ModelTesting::waitFor([&] { return model().duplicatesScannedAt().has_value(); }));
+    settle();
+    ASSERT_EQ(model().duplicateGroups().size(), std::size_t(kGroups));
+
+    const auto isFileCheck = [](const QWidget *widget) {
+        return widget && widget->objectName() == QLatin1String("duplicateFileCheck");
+    };
+    list()->setFocus(Qt::TabFocusReason);
+    settle();
+    for (int i = 0; i < 6 && !isFileCheck(QApplication::focusWidget()); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+    ASSERT_TRUE(isFileCheck(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    // Further down, so that cards are recycled while one keeps the focus.
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        if (isFileCheck(QApplication::focusWidget())) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            settle();
+        }
+    }
+    ASSERT_TRUE(isFileCheck(QApplication::focusWidget()));
+
+    auto *global = find<CheckButton>("duplicatesGlobalCheck");
+    if (global->state() == SelectionState::on)
+        QTest::mouseClick(global, Qt::LeftButton);
+    QTest::mouseClick(global, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(model().selectedDuplicatePaths().size(), 2 * kGroups);
+
+    auto *bar = find<SelectionBar>("duplicatesSelectionBar");
+    QTest::mouseClick(bar->button(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(view().isConfirmationShown());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view().confirmationSheet()));
+    QTest::keyClick(view().confirmationSheet(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(view().isConfirmationShown());
+
+    QTest::mouseClick(bar->button(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(view().isConfirmationShown());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view().confirmationSheet()));
+    QTest::keyClick(view().confirmationSheet(), Qt::Key_Return);
+    // The window manager hands the activation back as the sheet goes, before the screen rebinds its
+    // rows for the move: the focused check box is then the application's focus widget.
+    QApplication::setActiveWindow(&view());
+    settle();
+    ASSERT_TRUE(ModelTesting::waitFor([&] { return !model().isTrashing(); }));
+    settle();
+    EXPECT_TRUE(model().duplicateGroups().empty());
+    EXPECT_EQ(model().journalEntries().size(), 1u);
+    // One copy of each group is left.
+    qsizetype left = 0;
+    for (int copy = 0; copy < 3; ++copy)
+        left += QDir(homePath(QStringLiteral("Media/%1").arg(copy))).entryList(QDir::Files).size();
+    EXPECT_EQ(left, kGroups);
+}

@@ -811,3 +811,74 @@ TEST(VirtualList, AssistiveToolsReadTheRowsInTheOrderOnScreen)
         EXPECT_EQ(std::adjacent_find(indexes.begin(), indexes.end()), indexes.end());
     }
 }
+
+TEST(VirtualList, ABindingThatMovesTheFocusNeverMeetsARecycledRow)
+{
+    // Rows whose one button is disabled while `busy`, as the lists' check boxes are during a move: a
+    // focused button that a binding disables passes the focus on, and the list scrolls after it.
+    bool busy = false;
+    int stale = 0;
+    SectionPage page;
+    VirtualList *list = nullptr;
+    list = new VirtualList(
+        [](QWidget *parent) {
+            auto *row = new QWidget(parent);
+            auto *layout = new QHBoxLayout(row);
+            auto *tick = new QPushButton(QStringLiteral("✓"), row);
+            tick->setObjectName(QStringLiteral("tick"));
+            tick->setFocusPolicy(Qt::StrongFocus);
+            layout->addWidget(tick);
+            return row;
+        },
+        [&](QWidget *row, int index) {
+            // A row bound to one index while the list holds it for another is a recycled one.
+            if (QWidget *current = list->rowWidget(index); current && current != row)
+                ++stale;
+            row->setProperty("index", index);
+            row->findChild<QPushButton *>(QStringLiteral("tick"))->setEnabled(!busy);
+        },
+        [](int, int) { return 50; });
+    auto *footer = new QPushButton(QStringLiteral("Далее"));
+    footer->setFocusPolicy(Qt::StrongFocus);
+    page.addItem(new ListCard(list));
+    page.addItem(footer);
+    list->setCount(200);
+    page.resize(700, 500);
+    ASSERT_TRUE(TestSupport::showAndWait(&page));
+    page.activateWindow();
+    settle();
+
+    // The focus on the last row that is bound, so every row after it is bound afresh, disabled.
+    int last = 0;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->rowWidget(i))
+            last = i;
+    QWidget *focused = list->rowWidget(last)->findChild<QPushButton *>(QStringLiteral("tick"));
+    focused->setFocus(Qt::TabFocusReason);
+    settle();
+
+    for (const bool setCount : { false, true }) {
+        busy = true;
+        if (setCount)
+            list->setCount(list->count());
+        else
+            list->refresh();
+        settle();
+        EXPECT_EQ(stale, 0);
+        // The keyboard stays in the list, on the list itself.
+        EXPECT_EQ(page.focusWidget(), list);
+        // Every row in view is bound to its own index.
+        for (int i = 0; i < list->count(); ++i) {
+            if (QWidget *row = list->rowWidget(i)) {
+                EXPECT_EQ(row->property("index").toInt(), i);
+            }
+        }
+        busy = false;
+        list->refresh();
+        settle();
+        list->ensureIndexVisible(last);
+        settle();
+        list->rowWidget(last)->findChild<QPushButton *>(QStringLiteral("tick"))->setFocus(Qt::TabFocusReason);
+        settle();
+    }
+}

@@ -515,20 +515,21 @@ TEST_F(ResiduesViewTest, OwnerIconComesFromTheFirstApplicationWithThatIdentifier
     red.fill(Qt::red);
     QDir().mkpath(bundle + "/Contents/Resources");
     ASSERT_TRUE(red.save(bundle + "/Contents/Resources/AppIcon.png"));
-    ApplicationIcons::clearCache();
+    ApplicationIcons::shared().clearCache();
 
     AppModel &model = scannedModel({ strong(library(), "Caches/com.arc", 4096, "com.arc", "Arc") },
         { app(home() + "/Applications/Other.app", "Other", "com.other"), app(bundle, "Arc", "com.arc"),
             app(home() + "/Applications/Second Arc.app", "Second Arc", "com.arc") });
     ResiduesView &view = makeView(model);
-    ASSERT_TRUE(view.icon(QStringLiteral("com.arc")).has_value());
+    // The icon loads off the window thread; the card shows it once it lands.
+    ASSERT_TRUE(waitFor([&] { return view.icon(QStringLiteral("com.arc")).has_value(); }));
     EXPECT_EQ(view.icon(QStringLiteral("com.arc"))->toImage().pixelColor(8, 8), QColor(Qt::red));
     EXPECT_FALSE(view.icon(QStringLiteral("com.gone")).has_value());
     EXPECT_FALSE(view.icon(std::nullopt).has_value());
 
     ResidueGroupCard *arc = card(view, "Arc");
     ASSERT_NE(arc, nullptr);
-    EXPECT_TRUE(arc->iconImage()->isVisibleTo(arc));
+    ASSERT_TRUE(waitFor([&] { return arc->iconImage()->isVisibleTo(arc); }));
     EXPECT_FALSE(arc->iconPlaceholder()->isVisibleTo(arc));
     EXPECT_EQ(arc->iconImage()->size(), QSize(34, 34));
     const QImage shownIcon = arc->iconImage()->pixmap().toImage();
@@ -893,4 +894,101 @@ TEST_F(ResiduesViewTest, AnOpenSheetFollowsTheSelectionItLists)
     EXPECT_EQ(view.findChildren<CleanupConfirmSheet *>().size(), 1);
     click(view.confirmationSheet()->cancelButton());
     EXPECT_EQ(view.confirmationSheet(), nullptr);
+}
+
+// The sequence that once crashed the applications list, on the leftovers: keyboard ticks far down the
+// list, "Выбрать по Bundle ID", the sheet cancelled with Escape, opened again and confirmed with Return.
+// The move disables the focused check box while the lists rebind; under AddressSanitizer a row widget
+// or list entry used after it was recycled shows there.
+TEST_F(ResiduesViewTest, KeyboardTicksAndAMoveFromTheSheetLeaveEveryRowUsable)
+{
+    std::vector<ResidueItem> residues;
+    for (int owner = 0; owner < 30; ++owner) {
+        const QString id = QStringLiteral("com.vendor.app%1").arg(owner, 2, 10, QLatin1Char('0'));
+        for (int i = 0; i < 3; ++i) {
+            const QString relative = QStringLiteral("Caches/%1.%2").arg(id).arg(i);
+            writeFile(
+                QStringLiteral("Library/") + relative + QStringLiteral("/data.bin"), QByteArray(4096, 'r'));
+            residues.push_back(i == 2
+                    ? byName(library(), relative, 4096, id, QStringLiteral("App %1").arg(owner))
+                    : strong(library(), relative, 4096, id, QStringLiteral("App %1").arg(owner)));
+        }
+    }
+    AppModel &model = scannedModel(residues);
+    ResiduesView &view = makeView(model);
+    view.resize(968, 720);
+    settle();
+
+    const auto isRowCheck = [](const QWidget *widget) {
+        return widget && widget->objectName() == QLatin1String("residueRowCheck");
+    };
+    child<VirtualList>(view, "residuesGroupList")->setFocus(Qt::TabFocusReason);
+    settle();
+    for (int i = 0; i < 6 && !isRowCheck(QApplication::focusWidget()); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+    ASSERT_TRUE(isRowCheck(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    // Further down, so that rows and cards are recycled while one keeps the focus.
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        if (isRowCheck(QApplication::focusWidget())) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            settle();
+        }
+    }
+    // On a row's check box when the move starts (not a group's).
+    for (int i = 0; i < 6 && !isRowCheck(QApplication::focusWidget()); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+    ASSERT_TRUE(isRowCheck(QApplication::focusWidget()));
+
+    click(child<StyledButton>(view, "residuesSelectStrong"));
+    const qsizetype ticked = model.selectedResiduePaths().size();
+    ASSERT_EQ(ticked, 60);
+
+    auto *bar = child<SelectionBar>(view, "residuesSelectionBar");
+    click(bar->button());
+    ASSERT_TRUE(view.showConfirmation());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.confirmationSheet()));
+    QTest::keyClick(view.confirmationSheet(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(view.showConfirmation());
+
+    click(bar->button());
+    ASSERT_TRUE(view.showConfirmation());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.confirmationSheet()));
+    QTest::keyClick(view.confirmationSheet(), Qt::Key_Return);
+    // The window manager hands the activation back as the sheet goes, before the screen rebinds its
+    // rows for the move: the focused check box is then the application's focus widget.
+    QApplication::setActiveWindow(&view);
+    settle();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    settle();
+    EXPECT_EQ(model.residues().size(), residues.size() - std::size_t(ticked));
+
+    // Every row left still ticks and unticks through the keyboard.
+    QApplication::setActiveWindow(&view);
+    child<VirtualList>(view, "residuesGroupList")->setFocus(Qt::TabFocusReason);
+    settle();
+    for (int i = 0; i < 10; ++i) {
+        if (!isRowCheck(QApplication::focusWidget())) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            settle();
+            continue;
+        }
+        const PathSet before = model.selectedResiduePaths();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        settle();
+        EXPECT_NE(model.selectedResiduePaths(), before);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    }
+    EXPECT_FALSE(model.selectedResiduePaths().isEmpty());
 }
