@@ -1,4 +1,5 @@
 #include <AppModelFixture.h>
+#include <TableCases.h>
 
 #include <thread>
 
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Workers, DestroyedMidWork,
             "DuplicateSearch", QStringLiteral("Dups"), [](AppModel &model) { model.scanDuplicates(); } },
         DestroyCase { "AccessCheck", QStringLiteral("Downloads"),
             [](AppModel &model) { model.startFolderAccessCheck(); } }),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 using AppModelWorkers = AppModelTest;
 
