@@ -54,7 +54,8 @@ AppScanner::AppScanner(std::shared_ptr<FileManager> fileManager, QString homeDir
 InstalledAppsResult AppScanner::scan(const std::optional<QStringList> &roots) const
 {
     const auto started = std::chrono::steady_clock::now();
-    const QStringList searched = roots ? *roots : PathSafety::existingApplicationRoots(m_homeDirectory);
+    const QStringList searched
+        = roots ? *roots : PathSafety::existingApplicationRoots(m_homeDirectory, *m_fileManager);
 
     QStringList warnings;
     std::vector<FoundBundle> bundles;

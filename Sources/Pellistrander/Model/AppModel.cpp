@@ -203,7 +203,7 @@ QStringList AppModel::restoreDuplicateFolders() const
     QStringList seenCanonical;
     for (const QString &text : *stored) {
         const QString path = QDir::cleanPath(text);
-        if (path.isEmpty() || !QDir::isAbsolutePath(path) || !PathSafety::isDirectory(path))
+        if (path.isEmpty() || !QDir::isAbsolutePath(path) || !PathSafety::isDirectory(path, *m_fileManager))
             continue;
         const QString canonical = PathSafety::canonical(path);
         if (containsText(seenCanonical, canonical))
@@ -219,7 +219,8 @@ QStringList AppModel::defaultDuplicateFolders() const
     QStringList folders;
     for (const char *name : { "Downloads", "Desktop", "Documents", "Pictures", "Movies", "Music" }) {
         const QString canonical = PathSafety::canonical(m_home + QLatin1Char('/') + QLatin1String(name));
-        if (!PathSafety::isDirectory(canonical) || PathSafety::isProtectedSystemLocation(canonical))
+        if (!PathSafety::isDirectory(canonical, *m_fileManager)
+            || PathSafety::isProtectedSystemLocation(canonical))
             continue;
         if (containsText(folders, canonical))
             continue;
