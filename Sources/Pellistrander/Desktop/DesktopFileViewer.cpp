@@ -1,11 +1,12 @@
 #include "Desktop/DesktopFileViewer.h"
 
+#include <PathNames.h>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace Pellistrander {
@@ -16,7 +17,7 @@ const QString kService = QStringLiteral("org.freedesktop.FileManager1");
 
 void openContainingFolder(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(CleanCore::PathNames::parentPath(path)));
 }
 
 } // namespace
