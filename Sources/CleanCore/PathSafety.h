@@ -44,7 +44,8 @@ QStringList acceptedApplicationRoots(
 QStringList existingApplicationRoots(
     const QString &home, const FileManager &fileManager = *FileManager::defaultManager());
 
-// Disk space of one regular file (the item itself, links not followed); 0 for anything else.
+// Disk space of one regular file (the item itself, links not followed): the blocks it holds, so a sparse
+// file counts less than its length; 0 for anything else.
 qint64 allocatedBytesOfFile(
     const QString &path, const FileManager &fileManager = *FileManager::defaultManager());
 // Disk space of a regular file, or of every regular file below a folder (hidden entries and package
