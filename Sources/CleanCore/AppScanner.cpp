@@ -55,7 +55,8 @@ InstalledAppsResult AppScanner::scan(
     const std::optional<QStringList> &roots, const StopToken &stopToken) const
 {
     const auto started = std::chrono::steady_clock::now();
-    const QStringList searched = roots ? *roots : PathSafety::existingApplicationRoots(m_homeDirectory);
+    const QStringList searched
+        = roots ? *roots : PathSafety::existingApplicationRoots(m_homeDirectory, *m_fileManager);
 
     QStringList warnings;
     std::vector<FoundBundle> bundles;

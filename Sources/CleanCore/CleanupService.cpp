@@ -24,8 +24,9 @@ CleanupService::CleanupService(std::shared_ptr<FileManager> fileManager, QString
     : m_fileManager(std::move(fileManager))
     , m_homeDirectory(std::move(homeDirectory))
     , m_journal(journal ? std::move(journal) : JournalStore::defaultStore(m_homeDirectory))
-    , m_applicationRoots(applicationRoots ? std::move(*applicationRoots)
-                                          : PathSafety::existingApplicationRoots(m_homeDirectory))
+    , m_applicationRoots(applicationRoots
+              ? std::move(*applicationRoots)
+              : PathSafety::existingApplicationRoots(m_homeDirectory, *m_fileManager))
     , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
     , m_runningApplications(runningApplications ? std::move(runningApplications)
                                                 : std::make_shared<const LinuxRunningApplications>())

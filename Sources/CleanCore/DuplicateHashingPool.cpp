@@ -3,6 +3,7 @@
 #include "FileError.h"
 #include "Hashing.h"
 #include "Platform/ErrorText.h"
+#include "UniqueFd.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -29,20 +30,19 @@ constexpr size_t kQueuedPerWorker = 2;
 
 std::optional<QByteArray> readSmallFile(const char *path)
 {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
         return std::nullopt;
     char buffer[4096];
     QByteArray content;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         content.append(buffer, n);
     }
-    ::close(fd);
     return content;
 }
 

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 #include <unordered_set>
 
 namespace CleanCore::PathSafety {
@@ -25,21 +24,11 @@ QString withoutTrailingSlash(QString path)
     return path;
 }
 
-std::optional<struct stat> lstatOf(const QString &path)
+// The item itself, never a link's target; none for an empty path.
+std::optional<ResourceValues> valuesOf(const QString &path, const FileManager &fileManager)
 {
     const QString item = withoutTrailingSlash(path);
-    struct stat info { };
-    if (item.isEmpty() || ::lstat(PathBytes::encoded(item).constData(), &info) != 0)
-        return std::nullopt;
-    return info;
-}
-
-// One lstat gives st_blocks for every file, so the total allocated size is always present and the
-// fallbacks (data allocation, then logical length) are never needed. A sparse file counts only the blocks
-// it really holds, never its logical length.
-qint64 allocatedBytesOf(const struct stat &info)
-{
-    return static_cast<qint64>(info.st_blocks) * 512;
+    return item.isEmpty() ? std::nullopt : fileManager.resourceValues(item);
 }
 
 QString joined(const QStringList &components, qsizetype count)
@@ -189,14 +178,14 @@ QStringList applicationRootCandidates(const QString &home)
     };
 }
 
-QStringList acceptedApplicationRoots(const QStringList &candidates)
+QStringList acceptedApplicationRoots(const QStringList &candidates, const FileManager &fileManager)
 {
     QStringList accepted;
     for (const QString &candidate : candidates) {
         const QString c = canonical(candidate);
         const bool seen = std::any_of(accepted.cbegin(), accepted.cend(),
             [&](const QString &path) { return TextRules::equals(path, c); });
-        if (seen || !isDirectory(c) || isSymbolicLink(candidate)
+        if (seen || !isDirectory(c, fileManager) || isSymbolicLink(candidate, fileManager)
             || isSameOrInside(c, QStringLiteral("/System")))
             continue;
         accepted.append(c);
@@ -204,24 +193,20 @@ QStringList acceptedApplicationRoots(const QStringList &candidates)
     return accepted;
 }
 
-QStringList existingApplicationRoots(const QString &home)
+QStringList existingApplicationRoots(const QString &home, const FileManager &fileManager)
 {
-    return acceptedApplicationRoots(applicationRootCandidates(home));
+    return acceptedApplicationRoots(applicationRootCandidates(home), fileManager);
 }
 
-qint64 allocatedBytesOfFile(const QString &path)
+qint64 allocatedBytesOfFile(const QString &path, const FileManager &fileManager)
 {
-    const std::optional<struct stat> info = lstatOf(path);
-    if (!info || !S_ISREG(info->st_mode))
-        return 0;
-    return allocatedBytesOf(*info);
+    const std::optional<ResourceValues> values = valuesOf(path, fileManager);
+    return values && values->isRegularFile ? values->allocatedSize : 0;
 }
 
 qint64 allocatedSize(const QString &path, const FileManager &fileManager)
 {
-    const QString item = withoutTrailingSlash(path);
-    const std::optional<ResourceValues> values
-        = item.isEmpty() ? std::nullopt : fileManager.resourceValues(item);
+    const std::optional<ResourceValues> values = valuesOf(path, fileManager);
     if (!values || values->isSymbolicLink)
         return 0;
     if (values->isRegularFile)
@@ -254,10 +239,7 @@ qint64 allocatedSize(const QString &path, const FileManager &fileManager)
 
 bool isSymbolicLink(const QString &path, const FileManager &fileManager)
 {
-    const QString item = withoutTrailingSlash(path);
-    if (item.isEmpty())
-        return false;
-    const std::optional<ResourceValues> values = fileManager.resourceValues(item);
+    const std::optional<ResourceValues> values = valuesOf(path, fileManager);
     return values && values->isSymbolicLink;
 }
 

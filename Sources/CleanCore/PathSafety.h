@@ -37,14 +37,18 @@ bool isProtectedSystemLocation(const QString &path);
 // in this order (the last two are normally the same folder).
 QStringList applicationRootCandidates(const QString &home);
 // The candidates that exist as folders, are not links themselves and are not in "/System", each once by
-// canonical path, as canonical paths in candidate order. Separate from the lookup so tests can stand in
-// for the machine's folder.
-QStringList acceptedApplicationRoots(const QStringList &candidates);
+// canonical path, as canonical paths in candidate order; the folder and link tests go through the file
+// manager given. Separate from the lookup so tests can stand in for the machine's folder.
+QStringList acceptedApplicationRoots(
+    const QStringList &candidates, const FileManager &fileManager = *FileManager::defaultManager());
 // acceptedApplicationRoots(applicationRootCandidates(home)): looked up afresh on every call.
-QStringList existingApplicationRoots(const QString &home);
+QStringList existingApplicationRoots(
+    const QString &home, const FileManager &fileManager = *FileManager::defaultManager());
 
-// Disk space of one regular file (the item itself, links not followed); 0 for anything else.
-qint64 allocatedBytesOfFile(const QString &path);
+// Disk space of one regular file (the item itself, links not followed): the blocks it holds, so a sparse
+// file counts less than its length; 0 for anything else.
+qint64 allocatedBytesOfFile(
+    const QString &path, const FileManager &fileManager = *FileManager::defaultManager());
 // Disk space of a regular file, or of every regular file below a folder (hidden entries and package
 // contents included, links never followed, unreadable entries passed over); 0 for a link, a missing path
 // or anything else. The item and the walk are read through the file manager given.

@@ -179,10 +179,9 @@ ResiduesResult ResidueScanner::scan(const std::vector<InstalledApp> &apps, const
 QSet<QString> ResidueScanner::registeredAgentLabels() const
 {
     QSet<QString> labels;
-    const std::shared_ptr<FileManager> files = FileManager::defaultManager();
     for (const QString &folder : m_launchdFolders) {
         const FileResult<std::vector<FileEntry>> listing
-            = files->contentsOfDirectory(folder, ListingOptions {});
+            = m_fileManager->contentsOfDirectory(folder, ListingOptions {});
         if (!listing)
             continue;
         for (const FileEntry &entry : listing.value()) {

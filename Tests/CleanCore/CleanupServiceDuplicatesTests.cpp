@@ -296,3 +296,18 @@ TEST_F(CleanupDuplicatesTest, AFailedMoveOfACopyIsReported)
     EXPECT_TRUE(existsNoFollow(locked));
     EXPECT_FALSE(QFileInfo::exists(fixture.journalFile()));
 }
+
+TEST_F(CleanupDuplicatesTest, ACopyWhoseValuesTheFileManagerCannotReadIsRefused)
+{
+    const QString keep = copy(QStringLiteral("keep.bin"));
+    const QString unreadable = copy(QStringLiteral("unreadable.bin"));
+    const QString fine = copy(QStringLiteral("fine.bin"));
+    fixture.files->hideValues(unreadable);
+
+    const TrashReport report = service->trashDuplicates({ group(keep, { unreadable, fine }) }, { root });
+    EXPECT_EQ(
+        failuresOf(report), (Failures { { unreadable, QStringLiteral("Пропущено: это не обычный файл.") } }));
+    EXPECT_EQ(movedOf(report), QStringList { fine });
+    EXPECT_TRUE(existsNoFollow(unreadable));
+    EXPECT_EQ(fixture.files->trashRequests(), QStringList { fine });
+}

@@ -526,6 +526,27 @@ INSTANTIATE_TEST_SUITE_P(DuplicateScanner, UnreadableItems,
             + std::to_string(test.param.readErrors);
     });
 
+TEST(DuplicateScanner, ChosenFoldersAreJudgedByTheFileManager)
+{
+    Tree tree;
+    const QString gone = tree.folder("gone");
+    tree.file("gone/a.bin", 3000, 5);
+    tree.file("gone/b.bin", 3000, 5);
+    const QString kept = tree.folder("kept");
+    tree.file("kept/c.bin", 3000, 5);
+    tree.file("kept/d.bin", 3000, 5);
+    auto manager = fake();
+    // A chosen folder that the file manager finds to be a file by now.
+    manager->setExists(gone, true, false);
+
+    const ScanRun run = scan(manager, { gone, kept }, 1, false);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.result->warnings(),
+        QStringList { "Это не папка и она пропущена: " + DisplayFormat::abbreviatedPath(gone) });
+    EXPECT_EQ(groupPaths(*run.result),
+        (std::vector<QStringList> { { tree.path("kept/c.bin"), tree.path("kept/d.bin") } }));
+}
+
 TEST(DuplicateScanner, UnreadableFolderLosesOnlyItsContents)
 {
     Tree tree;

@@ -1,3 +1,4 @@
+#include "FakeFileManager.h"
 #include "PathSafety.h"
 
 #include "QtPrinters.h"
@@ -349,6 +350,21 @@ TEST_F(PathSafetyFiles, ExistingApplicationRootsLooksUnderHome)
     EXPECT_EQ(PathSafety::existingApplicationRoots(home), machineRoots);
 }
 
+TEST_F(PathSafetyFiles, ApplicationRootsAreJudgedByTheFileManagerGiven)
+{
+    const QString home = makeDir(QStringLiteral("home"));
+    const QString user = makeDir(QStringLiteral("home/Applications"));
+    const QString file = writeFile(QStringLiteral("file.bin"), 10);
+    ScopedEnvironmentVariable homeVariable("HOME", QFile::encodeName(home));
+
+    Testing::FakeFileManager files;
+    files.setExists(user, false);
+    files.setExists(QStringLiteral("/Applications"), false);
+    EXPECT_EQ(PathSafety::existingApplicationRoots(home, files), QStringList());
+    files.setExists(file, true, true);
+    EXPECT_EQ(PathSafety::acceptedApplicationRoots({ user, file }, files), QStringList { file });
+}
+
 TEST_F(PathSafetyFiles, AllocatedSizeOfAFolderCountsOnlyItsRealFiles)
 {
     const QString tree = makeDir(QStringLiteral("tree"));
@@ -406,6 +422,28 @@ TEST_F(PathSafetyFiles, AllocatedSizeCountsAFileWithSeveralNamesOnce)
     // Another file of the same content is another file.
     writeFile(QStringLiteral("Twice.app/Contents/Resources/copy.bin"), fourMiB);
     EXPECT_EQ(PathSafety::allocatedSize(bundle), once + blocksOf(file));
+}
+
+TEST_F(PathSafetyFiles, AllocatedSizeReadsThroughTheFileManagerItIsGiven)
+{
+    const QString tree = makeDir(QStringLiteral("tree"));
+    const QString kept = writeFile(QStringLiteral("tree/kept.bin"), 10000);
+    const QString locked = makeDir(QStringLiteral("tree/locked"));
+    writeFile(QStringLiteral("tree/locked/inside.bin"), 30000);
+    const QString blank = writeFile(QStringLiteral("tree/blank.bin"), 50000);
+
+    Testing::FakeFileManager files;
+    files.makeUnreadable(locked);
+    files.hideValues(blank);
+    // The unreadable folder and the file without values add nothing; the real disk would count both.
+    EXPECT_EQ(PathSafety::allocatedSize(tree, files), blocksOf(kept));
+    EXPECT_GT(PathSafety::allocatedSize(tree), blocksOf(kept));
+    // An item whose own values cannot be read has no size, and a walk that cannot start gives none.
+    EXPECT_EQ(PathSafety::allocatedSize(blank, files), 0);
+    EXPECT_EQ(PathSafety::allocatedBytesOfFile(blank, files), 0);
+    EXPECT_EQ(PathSafety::allocatedBytesOfFile(kept, files), blocksOf(kept));
+    files.makeUnreadable(tree);
+    EXPECT_EQ(PathSafety::allocatedSize(tree, files), 0);
 }
 
 TEST_F(PathSafetyFiles, AllocatedSizeOfSingleItems)

@@ -285,6 +285,24 @@ TEST_F(ResidueScannerTest, NeverOffersIdentifiersThatTheSystemKnows)
     EXPECT_TRUE(result.warnings().isEmpty());
 }
 
+TEST_F(ResidueScannerTest, ALaunchdFolderItsFileManagerCannotListIsPassedOver)
+{
+    home.writePlist("System/LaunchAgents/org.hidden.agent.plist", { { "Label", "org.hidden.label" } });
+    home.writePlist("System/LaunchDaemons/org.seen.daemon.plist", { { "Label", "org.seen.label" } });
+    folder("Application Support/org.hidden.agent");
+    files->makeUnreadable(home.path("System/LaunchAgents"));
+
+    const ResidueScanner scanner = makeScanner();
+    EXPECT_EQ(scanner.registeredAgentLabels(), (QSet<QString> { "org.seen.daemon", "org.seen.label" }));
+    // Its agents are no longer known, so their data is offered, and no warning names the folder.
+    const ResiduesResult result = scanner.scan(apps);
+    const std::vector<Found> expected {
+        { ResidueKind::applicationSupport, "org.hidden.agent", orphan, "org.hidden.agent", std::nullopt },
+    };
+    EXPECT_EQ(summary(result), expected);
+    EXPECT_TRUE(result.warnings().isEmpty());
+}
+
 TEST_F(ResidueScannerTest, DefaultRegisterKnowsDesktopEntriesAndInstalledBundles)
 {
     home.writeFile(".local/share/applications/org.desktop.tool.desktop", desktopEntry("Tool"));

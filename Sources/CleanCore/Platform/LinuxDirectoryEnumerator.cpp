@@ -36,11 +36,11 @@ bool isDotOrDotDot(const char *name)
 } // namespace
 
 LinuxDirectoryEnumerator::LinuxDirectoryEnumerator(
-    int rootFd, QString rootPath, EnumerationOptions options, EnumerationErrorHandler errorHandler)
+    UniqueFd rootFd, QString rootPath, EnumerationOptions options, EnumerationErrorHandler errorHandler)
     : m_options(options)
     , m_errorHandler(std::move(errorHandler))
 {
-    pushFrame(rootFd, std::move(rootPath));
+    pushFrame(std::move(rootFd), std::move(rootPath));
 }
 
 LinuxDirectoryEnumerator::~LinuxDirectoryEnumerator()
@@ -81,14 +81,14 @@ QString LinuxDirectoryEnumerator::childPath(const QString &parent, const char *n
     return path;
 }
 
-void LinuxDirectoryEnumerator::pushFrame(int fd, QString path)
+void LinuxDirectoryEnumerator::pushFrame(UniqueFd fd, QString path)
 {
     if (m_depth == m_frames.size())
         m_frames.emplace_back();
     Frame &frame = m_frames[m_depth++];
     if (!frame.buffer)
         frame.buffer = takeBuffer();
-    frame.fd = fd;
+    frame.fd = std::move(fd);
     frame.path = std::move(path);
     frame.position = 0;
     frame.end = 0;
@@ -97,8 +97,7 @@ void LinuxDirectoryEnumerator::pushFrame(int fd, QString path)
 void LinuxDirectoryEnumerator::popFrame()
 {
     Frame &frame = m_frames[--m_depth];
-    close(frame.fd);
-    frame.fd = -1;
+    frame.fd.reset();
     frame.path.clear();
 }
 
@@ -110,11 +109,11 @@ bool LinuxDirectoryEnumerator::shouldGoOn(int code, const QString &path) const
 bool LinuxDirectoryEnumerator::descendIntoLastEntry()
 {
     // O_NOFOLLOW: if the folder was swapped for a link since it was reported, it is not entered.
-    const int fd
-        = openat(m_frames[m_depth - 1].fd, m_lastName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(
+        openat(m_frames[m_depth - 1].fd.get(), m_lastName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
         return shouldGoOn(errno, m_entry.path);
-    pushFrame(fd, m_entry.path);
+    pushFrame(std::move(fd), m_entry.path);
     return true;
 }
 
@@ -144,7 +143,7 @@ const FileEntry *LinuxDirectoryEnumerator::nextEntry()
     while (m_depth > 0) {
         Frame &frame = m_frames[m_depth - 1];
         if (frame.position >= frame.end) {
-            const long count = getdents64(frame.fd, frame.buffer.get(), kBufferSize);
+            const long count = getdents64(frame.fd.get(), frame.buffer.get(), kBufferSize);
             if (count <= 0) {
                 const int code = errno;
                 const QString path = frame.path;
@@ -166,9 +165,9 @@ const FileEntry *LinuxDirectoryEnumerator::nextEntry()
 
         m_entry.path = childPath(frame.path, name, std::strlen(name));
         struct stat status;
-        if (fstatat(frame.fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (fstatat(frame.fd.get(), name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
             m_entry.values = m_options.sizesOnly ? ResourceValues::sizesFromStat(status, name)
-                                                 : ResourceValues::fromStat(status, frame.fd, name);
+                                                 : ResourceValues::fromStat(status, frame.fd.get(), name);
             m_descendNext = m_entry.values->isDirectory
                 && !(m_options.skipsPackageDescendants && m_entry.values->isPackage);
         } else {

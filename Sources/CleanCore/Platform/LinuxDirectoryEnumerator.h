@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/DirectoryEnumerator.h"
+#include "UniqueFd.h"
 
 #include <QString>
 
@@ -15,9 +16,9 @@ namespace CleanCore {
 // deep trees included) goes to the error handler and its contents are left out.
 class LinuxDirectoryEnumerator final : public DirectoryEnumerator {
 public:
-    // Takes ownership of rootFd, an open folder at rootPath.
+    // rootFd is an open folder at rootPath.
     LinuxDirectoryEnumerator(
-        int rootFd, QString rootPath, EnumerationOptions options, EnumerationErrorHandler errorHandler);
+        UniqueFd rootFd, QString rootPath, EnumerationOptions options, EnumerationErrorHandler errorHandler);
     ~LinuxDirectoryEnumerator() override;
     LinuxDirectoryEnumerator(const LinuxDirectoryEnumerator &) = delete;
     LinuxDirectoryEnumerator &operator=(const LinuxDirectoryEnumerator &) = delete;
@@ -31,14 +32,14 @@ public:
 
 private:
     struct Frame {
-        int fd = -1;
+        UniqueFd fd;
         QString path;
         std::unique_ptr<char[]> buffer;
         long position = 0;
         long end = 0;
     };
 
-    void pushFrame(int fd, QString path);
+    void pushFrame(UniqueFd fd, QString path);
     void popFrame();
     bool descendIntoLastEntry();
     bool shouldGoOn(int code, const QString &path) const;

@@ -75,10 +75,10 @@ std::unique_ptr<DirectoryEnumerator> LinuxFileManager::enumerator(
     const QByteArray encoded = PathBytes::encoded(path);
     if (encoded.isEmpty())
         return nullptr;
-    const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
         return nullptr;
-    return std::make_unique<LinuxDirectoryEnumerator>(fd, path, options, std::move(errorHandler));
+    return std::make_unique<LinuxDirectoryEnumerator>(std::move(fd), path, options, std::move(errorHandler));
 }
 
 FileResult<QString> LinuxFileManager::trashItem(

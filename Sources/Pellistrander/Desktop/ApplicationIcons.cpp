@@ -1,5 +1,6 @@
 #include "Desktop/ApplicationIcons.h"
 
+#include <PathNames.h>
 #include <Platform/PropertyList.h>
 #include <RegularFile.h>
 
@@ -32,7 +33,7 @@ std::optional<QString> iconFilePath(const QString &bundlePath)
     if (!name || name->isEmpty() || name->contains(QLatin1Char('/')))
         return std::nullopt;
     QString file = *name;
-    if (QFileInfo(file).suffix().isEmpty())
+    if (CleanCore::PathNames::extension(file).isEmpty())
         file += QStringLiteral(".icns");
     return bundlePath + QStringLiteral("/Contents/Resources/") + file;
 }

@@ -1,5 +1,6 @@
 #include "Desktop/DesktopFileViewer.h"
 
+#include <PathNames.h>
 #include <Platform/PathBytes.h>
 
 #include <QDBusConnection>
@@ -25,9 +26,7 @@ QString fileUri(const QString &path)
 
 void openContainingFolder(const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    QDesktopServices::openUrl(
-        QUrl(fileUri(slash <= 0 ? QStringLiteral("/") : path.left(slash)), QUrl::StrictMode));
+    QDesktopServices::openUrl(QUrl(fileUri(CleanCore::PathNames::parentPath(path)), QUrl::StrictMode));
 }
 
 } // namespace

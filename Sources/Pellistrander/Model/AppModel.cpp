@@ -216,7 +216,7 @@ QStringList AppModel::restoreDuplicateFolders() const
     QStringList seenCanonical;
     for (const QString &text : *stored) {
         const QString path = QDir::cleanPath(text);
-        if (path.isEmpty() || !QDir::isAbsolutePath(path) || !PathSafety::isDirectory(path))
+        if (path.isEmpty() || !QDir::isAbsolutePath(path) || !PathSafety::isDirectory(path, *m_fileManager))
             continue;
         const QString canonical = PathSafety::canonical(path);
         if (seenCanonical.contains(canonical))
@@ -234,7 +234,8 @@ QStringList AppModel::defaultDuplicateFolders() const
     for (const Kind kind :
         { Kind::downloads, Kind::desktop, Kind::documents, Kind::pictures, Kind::videos, Kind::music }) {
         const QString canonical = PathSafety::canonical(UserDirectories::location(m_home, kind));
-        if (!PathSafety::isDirectory(canonical) || PathSafety::isProtectedSystemLocation(canonical))
+        if (!PathSafety::isDirectory(canonical, *m_fileManager)
+            || PathSafety::isProtectedSystemLocation(canonical))
             continue;
         if (folders.contains(canonical))
             continue;

@@ -67,7 +67,7 @@ void AppModel::addDuplicateFolder(const QString &folder)
         return;
 
     const QString added = PathSafety::canonical(folder);
-    if (!PathSafety::isDirectory(added)) {
+    if (!PathSafety::isDirectory(added, *m_fileManager)) {
         setAlert(AppAlert::make(
             QStringLiteral("Папка недоступна"), QStringLiteral("Не удалось открыть выбранную папку.")));
         return;

@@ -508,6 +508,39 @@ TEST_F(WalkTree, WalksVeryDeepTrees)
     EXPECT_TRUE(contains(paths, path.mid(root.size() + 1) + "/leaf"));
 }
 
+TEST_F(WalkTree, EveryFolderItOpensIsClosedWhenTheWalkEndsOrIsDropped)
+{
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+            .size();
+    };
+    QString path = root;
+    for (int i = 0; i < 20; ++i)
+        path += QStringLiteral("/d");
+    makeDir(path);
+    writeFile(path + "/leaf");
+    const qsizetype before = openDescriptors();
+
+    for (const bool toTheEnd : { true, false }) {
+        SCOPED_TRACE(toTheEnd);
+        auto enumerator = manager.enumerator(root, {}, {});
+        ASSERT_TRUE(enumerator);
+        while (const FileEntry *entry = enumerator->nextEntry()) {
+            // Dropped at the leaf, with every folder above it still open.
+            if (!toTheEnd && entry->name() == QStringLiteral("leaf"))
+                break;
+        }
+        // A finished walk has closed its folders already; a dropped one holds the branch until it goes.
+        if (toTheEnd)
+            EXPECT_EQ(openDescriptors(), before);
+        else
+            EXPECT_GE(openDescriptors(), before + 21);
+        enumerator.reset();
+        EXPECT_EQ(openDescriptors(), before);
+    }
+}
+
 TEST(FileManagerMove, NeverReplacesAnExistingItem)
 {
     QTemporaryDir dir;

@@ -1,4 +1,5 @@
 #include <AppModelFixture.h>
+#include <FakeRunningApplications.h>
 
 #include <QSignalSpy>
 
@@ -317,4 +318,31 @@ TEST_F(AppModelCleanup, JournalReadsLandLaterAndTheWindowThreadOnlyAsks)
     EXPECT_EQ(model->journalEntries().size(), 2u);
     ASSERT_TRUE(waitFor([&] { return !model->isReadingJournal(); }));
     EXPECT_EQ(model->journalEntries().size(), 1u);
+}
+
+TEST_F(AppModelCleanup, TheRunningApplicationsHandedInMarkTheScanAndStopTheMove)
+{
+    const QString path = makeApp(QStringLiteral("Busy"), QStringLiteral("com.example.busy"));
+    makeApp(QStringLiteral("Idle"), QStringLiteral("com.example.idle"));
+    AppModelEnvironment running = environment();
+    running.runningApplications = std::make_shared<TestSupport::FakeRunningApplications>(
+        std::vector<CleanCore::RunningApplication> { { std::nullopt, QStringLiteral("com.example.busy") } });
+    AppModel &model = makeModel(std::move(running));
+
+    model.scanInstalled();
+    ASSERT_TRUE(waitFor([&] { return !model.isScanningInstalled(); }));
+    ASSERT_EQ(model.apps().size(), 2u);
+    EXPECT_EQ(model.apps()[0].name(), QStringLiteral("Busy"));
+    EXPECT_TRUE(model.apps()[0].isRunning());
+    EXPECT_FALSE(model.apps()[1].isRunning());
+
+    model.setSelectedAppPaths(PathSet { model.apps()[0].id() });
+    model.trashSelectedApps();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    ASSERT_TRUE(model.alert());
+    EXPECT_TRUE(model.alert()->message.contains(
+        QStringLiteral("Приложение запущено. Завершите его и повторите очистку.")))
+        << model.alert()->message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(model.apps().size(), 2u);
 }

@@ -1,4 +1,5 @@
 #include <AppModelFixture.h>
+#include <FakeFileManager.h>
 #include <TableCases.h>
 
 #include <PathSafety.h>
@@ -98,6 +99,26 @@ INSTANTIATE_TEST_SUITE_P(DuplicateSearch, AddFolder,
         FolderCase { "AFile", {}, "notes.txt", "Папка недоступна", "Не удалось открыть выбранную папку." },
         FolderCase { "Missing", {}, "Nowhere", "Папка недоступна", "Не удалось открыть выбранную папку." }),
     CaseName());
+
+TEST_F(AppModelDuplicateSearch, FoldersAreJudgedByTheFileManagerHandedIn)
+{
+    const QString downloads = makeFolder(QStringLiteral("Downloads"));
+    const QString music = makeFolder(QStringLiteral("Music"));
+    const QString extra = makeFolder(QStringLiteral("Extra"));
+    auto files = std::make_shared<CleanCore::Testing::FakeFileManager>();
+    files->setExists(canonical(music), false);
+    files->setExists(canonical(extra), true, false);
+    AppModelEnvironment judged = environment();
+    judged.fileManager = files;
+    AppModel &model = makeModel(std::move(judged));
+
+    // Of the standard folders only the one the file manager finds is offered.
+    EXPECT_EQ(model.duplicateFolders(), QStringList { canonical(downloads) });
+    model.addDuplicateFolder(extra);
+    ASSERT_TRUE(model.alert());
+    EXPECT_EQ(model.alert()->title, QStringLiteral("Папка недоступна"));
+    EXPECT_EQ(model.duplicateFolders(), QStringList { canonical(downloads) });
+}
 
 TEST_F(AppModelDuplicateSearch, AddingAParentReplacesTheFoldersInsideIt)
 {

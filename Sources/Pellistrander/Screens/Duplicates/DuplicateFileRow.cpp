@@ -11,9 +11,9 @@
 #include "Theme/Typography.h"
 
 #include <DisplayFormat.h>
+#include <PathNames.h>
 
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -22,17 +22,12 @@ namespace Pellistrander {
 
 using CleanCore::DuplicateFile;
 namespace DisplayFormat = CleanCore::DisplayFormat;
+namespace PathNames = CleanCore::PathNames;
 
 namespace {
 
 constexpr int kMarkerSide = 19;
 constexpr int kIconSide = 29;
-
-QString folderOf(const QString &path)
-{
-    const QString folder = QFileInfo(path).path();
-    return folder.isEmpty() ? QStringLiteral("/") : folder;
-}
 
 } // namespace
 
@@ -155,7 +150,7 @@ void DuplicateFileRow::bind(const DuplicateFile &file, bool isKeep, bool isSelec
         m_icon->setPath(file.path());
         m_name->setText(name);
         m_check->setAccessibleName(name);
-        m_folder->setText(DisplayFormat::abbreviatedPath(folderOf(file.path())));
+        m_folder->setText(DisplayFormat::abbreviatedPath(PathNames::parentPath(file.path())));
     }
     const bool dated = file.modificationDate().has_value();
     m_dot->setVisible(dated);

@@ -19,8 +19,8 @@
 #include "Theme/Typography.h"
 
 #include <DisplayFormat.h>
+#include <PathNames.h>
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -31,6 +31,7 @@ namespace Pellistrander {
 using CleanCore::DuplicateFile;
 using CleanCore::DuplicateGroup;
 namespace DisplayFormat = CleanCore::DisplayFormat;
+namespace PathNames = CleanCore::PathNames;
 
 namespace {
 
@@ -39,12 +40,6 @@ constexpr int kCardSpacing = 13;
 QString plainCount(qint64 count)
 {
     return QString::number(count);
-}
-
-QString folderOf(const QString &path)
-{
-    const QString folder = QFileInfo(path).path();
-    return folder.isEmpty() ? QStringLiteral("/") : folder;
 }
 
 } // namespace
@@ -370,7 +365,7 @@ void DuplicatesView::setShowConfirmation(bool shown)
             if (int(i) == kept || !selected.contains(file.path()))
                 continue;
             lines.append(ConfirmationLine(QStringLiteral("doc.fill"), file.name(),
-                DisplayFormat::abbreviatedPath(folderOf(file.path())),
+                DisplayFormat::abbreviatedPath(PathNames::parentPath(file.path())),
                 DisplayFormat::bytes(file.sizeBytes())));
         }
     }

@@ -1,4 +1,4 @@
-#include "Screens/Journal/JournalCompactRow.h"
+#include "Screens/Overview/JournalCompactRow.h"
 
 #include "Components/SymbolTile.h"
 #include "Components/ThemedLabel.h"
