@@ -186,6 +186,7 @@ TEST_F(AppScannerTest, ReportsBundlesWithoutReadableInfoPlist)
         FakeHome::encodePlist({}, FakeHome::PlistFormat::xml)
             .replace("<dict/>", "<array><string>a</string></array>"));
     home.makeFolder("Applications/NoPlist.app/Contents");
+    ASSERT_FALSE(home.makeFifo("Applications/Piped.app/Contents/Info.plist").isEmpty());
     bundle("Fine.app", info("org.example.fine", "Fine"));
 
     const InstalledAppsResult result = scanApplications();
@@ -194,7 +195,8 @@ TEST_F(AppScannerTest, ReportsBundlesWithoutReadableInfoPlist)
     EXPECT_EQ(result.warnings(),
         (QStringList { "Пропущено: Broken.app — не удалось прочитать Info.plist.",
             "Пропущено: Listy.app — не удалось прочитать Info.plist.",
-            "Пропущено: NoPlist.app — не удалось прочитать Info.plist." }));
+            "Пропущено: NoPlist.app — не удалось прочитать Info.plist.",
+            "Пропущено: Piped.app — не удалось прочитать Info.plist." }));
 }
 
 TEST_F(AppScannerTest, TurnsMissingAndUnreadableFoldersIntoWarnings)

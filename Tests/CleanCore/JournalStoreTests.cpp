@@ -5,7 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QtPrinters.h>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +15,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -451,36 +453,38 @@ TEST_F(JournalStoreTest, AFifoInPlaceOfTheJournalOrItsLockIsAReadErrorNotAHang)
     }
 }
 
-TEST_F(JournalStoreTest, TwoProcessesAppendingLoseNoEntry)
+TEST_F(JournalStoreTest, TwoProgramsAppendingAtOnceLoseNoEntry)
 {
-    // Each child has its own store, as a second program would: only the lock beside the file is shared.
-    constexpr int kChildren = 2;
-    constexpr int kAppends = 150;
-    const QString path = store->fileURL();
-    std::vector<pid_t> children;
-    for (int c = 0; c < kChildren; ++c) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int status = 0;
-            try {
-                JournalStore own(path);
-                for (int i = 0; i < kAppends; ++i)
-                    own.append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
-                        CleanupKind::residue, QString::number(c), {}));
-            } catch (...) {
-                status = 1;
-            }
-            ::_exit(status);
-        }
-        children.push_back(pid);
+    // Two separate programs, each with a store of its own: only the lock file beside the journal is shared.
+    constexpr int kAppends = 300;
+    const QStringList tags { QStringLiteral("first"), QStringLiteral("second") };
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (const QString &tag : tags) {
+        programs.push_back(std::make_unique<QProcess>());
+        programs.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        programs.back()->start(
+            QStringLiteral(TAVIO_JOURNAL_APPENDER), { store->fileURL(), tag, QString::number(kAppends) });
     }
-    for (const pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const auto &program : programs) {
+        ASSERT_TRUE(program->waitForFinished(240000)) << program->errorString().toStdString();
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0);
     }
-    EXPECT_EQ(store->load().size(), size_t(kChildren * kAppends));
+
+    const std::vector<JournalEntry> entries = store->load();
+    EXPECT_EQ(entries.size(), size_t(tags.size() * kAppends));
+    for (const QString &tag : tags) {
+        SCOPED_TRACE(tag.toStdString());
+        // Each program's entries are all there, newest first.
+        QStringList names;
+        QStringList expected;
+        for (const JournalEntry &entry : entries)
+            if (entry.title() == tag)
+                names.prepend(entry.items().at(0).displayName());
+        for (int i = 0; i < kAppends; ++i)
+            expected.append(QStringLiteral("%1.%2").arg(tag).arg(i));
+        EXPECT_EQ(names, expected);
+    }
 }
 
 TEST_F(JournalStoreTest, NamesAreWrittenAsQtsJsonWriterWritesThemAndReadBackUnchanged)
