@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -324,6 +325,42 @@ TEST_F(JournalStoreTest, ConcurrentAppendsLoseNoEntry)
     for (auto &thread : threads)
         thread.join();
     EXPECT_EQ(store->load().size(), 40u);
+}
+
+TEST_F(JournalStoreTest, ALoadWhileAnotherThreadAppendsSeesEachFileWhole)
+{
+    // A reload off the window thread can meet a batch's append: it reads the old file or the new one,
+    // never a half-written one. Its own store, so that only the file stands between them.
+    constexpr int kAppends = 60;
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        for (int i = 0; i < kAppends; ++i)
+            store->append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                CleanupKind::residue, QString::number(i),
+                { item("00000000-0000-0000-0000-00000000000A",
+                    QStringLiteral("/home/user/Library/Caches/org.example.%1").arg(i)) }));
+        done = true;
+    });
+    JournalStore reader(store->fileURL());
+    size_t seen = 0;
+    int loads = 0;
+    int shrank = 0;
+    QStringList errors;
+    while (!done) {
+        try {
+            const size_t count = reader.load().size();
+            shrank += count < seen ? 1 : 0;
+            seen = count;
+            ++loads;
+        } catch (const JournalError &error) {
+            errors.append(error.description());
+        }
+    }
+    writer.join();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(shrank, 0);
+    EXPECT_GT(loads, 0);
+    EXPECT_EQ(reader.load().size(), size_t(kAppends));
 }
 
 TEST_F(JournalStoreTest, FullDiskLeavesThePreviousJournalWhole)
