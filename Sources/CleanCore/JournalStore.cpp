@@ -27,7 +27,7 @@ namespace {
     throw JournalError(ErrorText::description(error), error);
 }
 
-// What is written is handed to the file in pieces of about this size.
+// What is written is handed to the file in chunks of about this size.
 constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
 
 bool writeAll(int fd, const QByteArray &bytes)

@@ -181,6 +181,7 @@ TEST_F(AppScannerTest, ReportsBundlesWithoutReadableInfoPlist)
         FakeHome::encodePlist({}, FakeHome::PlistFormat::xml)
             .replace("<dict/>", "<array><string>a</string></array>"));
     home.makeFolder("Applications/NoPlist.app/Contents");
+    ASSERT_FALSE(home.makeFifo("Applications/Piped.app/Contents/Info.plist").isEmpty());
     bundle("Fine.app", info("org.example.fine", "Fine"));
 
     const InstalledAppsResult result = scanApplications();
@@ -189,7 +190,8 @@ TEST_F(AppScannerTest, ReportsBundlesWithoutReadableInfoPlist)
     EXPECT_EQ(result.warnings(),
         (QStringList { "Пропущено: Broken.app — не удалось прочитать Info.plist.",
             "Пропущено: Listy.app — не удалось прочитать Info.plist.",
-            "Пропущено: NoPlist.app — не удалось прочитать Info.plist." }));
+            "Пропущено: NoPlist.app — не удалось прочитать Info.plist.",
+            "Пропущено: Piped.app — не удалось прочитать Info.plist." }));
 }
 
 // Each of these ended the program at every start while libplist read property lists.

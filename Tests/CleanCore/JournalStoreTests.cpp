@@ -5,17 +5,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QtPrinters.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -324,6 +327,42 @@ TEST_F(JournalStoreTest, ConcurrentAppendsLoseNoEntry)
     EXPECT_EQ(store->load().size(), 40u);
 }
 
+TEST_F(JournalStoreTest, ALoadWhileAnotherThreadAppendsSeesEachFileWhole)
+{
+    // A reload off the window thread can meet a batch's append: it reads the old file or the new one,
+    // never a half-written one. Its own store, so that only the file stands between them.
+    constexpr int kAppends = 60;
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        for (int i = 0; i < kAppends; ++i)
+            store->append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                CleanupKind::residue, QString::number(i),
+                { item("00000000-0000-0000-0000-00000000000A",
+                    QStringLiteral("/home/user/Library/Caches/org.example.%1").arg(i)) }));
+        done = true;
+    });
+    JournalStore reader(store->fileURL());
+    size_t seen = 0;
+    int loads = 0;
+    int shrank = 0;
+    QStringList errors;
+    while (!done) {
+        try {
+            const size_t count = reader.load().size();
+            shrank += count < seen ? 1 : 0;
+            seen = count;
+            ++loads;
+        } catch (const JournalError &error) {
+            errors.append(error.description());
+        }
+    }
+    writer.join();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(shrank, 0);
+    EXPECT_GT(loads, 0);
+    EXPECT_EQ(reader.load().size(), size_t(kAppends));
+}
+
 TEST_F(JournalStoreTest, FullDiskLeavesThePreviousJournalWhole)
 {
     QTemporaryDir mountPoint;
@@ -451,36 +490,38 @@ TEST_F(JournalStoreTest, AFifoInPlaceOfTheJournalOrItsLockIsAReadErrorNotAHang)
     }
 }
 
-TEST_F(JournalStoreTest, TwoProcessesAppendingLoseNoEntry)
+TEST_F(JournalStoreTest, TwoProgramsAppendingAtOnceLoseNoEntry)
 {
-    // Each child has its own store, as a second program would: only the lock beside the file is shared.
-    constexpr int kChildren = 2;
-    constexpr int kAppends = 150;
-    const QString path = store->fileURL();
-    std::vector<pid_t> children;
-    for (int c = 0; c < kChildren; ++c) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int status = 0;
-            try {
-                JournalStore own(path);
-                for (int i = 0; i < kAppends; ++i)
-                    own.append(JournalEntry(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
-                        CleanupKind::residue, QString::number(c), {}));
-            } catch (...) {
-                status = 1;
-            }
-            ::_exit(status);
-        }
-        children.push_back(pid);
+    // Two separate programs, each with a store of its own: only the lock file beside the journal is shared.
+    constexpr int kAppends = 300;
+    const QStringList tags { QStringLiteral("first"), QStringLiteral("second") };
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (const QString &tag : tags) {
+        programs.push_back(std::make_unique<QProcess>());
+        programs.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        programs.back()->start(
+            QStringLiteral(TAVIO_JOURNAL_APPENDER), { store->fileURL(), tag, QString::number(kAppends) });
     }
-    for (const pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const auto &program : programs) {
+        ASSERT_TRUE(program->waitForFinished(240000)) << program->errorString().toStdString();
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0);
     }
-    EXPECT_EQ(store->load().size(), size_t(kChildren * kAppends));
+
+    const std::vector<JournalEntry> entries = store->load();
+    EXPECT_EQ(entries.size(), size_t(tags.size() * kAppends));
+    for (const QString &tag : tags) {
+        SCOPED_TRACE(tag.toStdString());
+        // Each program's entries are all there, newest first.
+        QStringList names;
+        QStringList expected;
+        for (const JournalEntry &entry : entries)
+            if (entry.title() == tag)
+                names.prepend(entry.items().at(0).displayName());
+        for (int i = 0; i < kAppends; ++i)
+            expected.append(QStringLiteral("%1.%2").arg(tag).arg(i));
+        EXPECT_EQ(names, expected);
+    }
 }
 
 TEST_F(JournalStoreTest, NamesAreWrittenAsQtsJsonWriterWritesThemAndReadBackUnchanged)

@@ -262,21 +262,23 @@ TEST_F(ResidueScannerTest, NeverOffersIdentifiersThatTheSystemKnows)
 {
     home.writePlist("System/LaunchAgents/org.label.file.plist", { { "Label", "Org.Daemon.Label" } });
     home.writeFile("System/LaunchAgents/org.damaged.agent.plist", "<plist><dict><key>Label");
+    ASSERT_FALSE(home.makeFifo("System/LaunchAgents/org.piped.agent.plist").isEmpty());
     home.writePlist("System/LaunchAgents/org.caps.agent.PLIST", { { "Label", "org.caps.label" } });
     home.writePlist("System/LaunchDaemons/org.daemon.two.plist", { { "Label", "org.daemon.two" } },
         FakeHome::PlistFormat::binary);
     home.writePlist("System/LaunchDaemons/org.listlabel.plist", { { "Label", QVariantList { "x" } } });
     knownApplications->add("org.registered.app", "/opt/registered/Registered.app");
-    for (const char *name : { "ORG.DAEMON.LABEL", "org.label.FILE", "org.damaged.agent", "org.daemon.two",
-             "org.listlabel", "Org.Registered.App", "org.caps.agent", "org.caps.label", "org.unknown.app" })
+    for (const char *name :
+        { "ORG.DAEMON.LABEL", "org.label.FILE", "org.damaged.agent", "org.piped.agent", "org.daemon.two",
+            "org.listlabel", "Org.Registered.App", "org.caps.agent", "org.caps.label", "org.unknown.app" })
         folder(QString("Application Support/") + name);
 
     const ResidueScanner scanner = makeScanner();
     const ResiduesResult result = scanner.scan(apps);
 
     EXPECT_EQ(scanner.registeredAgentLabels(),
-        (QSet<QString> {
-            "org.daemon.label", "org.label.file", "org.damaged.agent", "org.daemon.two", "org.listlabel" }));
+        (QSet<QString> { "org.daemon.label", "org.label.file", "org.damaged.agent", "org.piped.agent",
+            "org.daemon.two", "org.listlabel" }));
     QStringList orphans;
     for (const ResidueItem &item : result.items())
         orphans.append(item.identifier());
@@ -344,9 +346,11 @@ TEST_F(ResidueScannerTest, MatchesLaunchAgentsByLabelOrFileName)
     addApp("Editor", "org.acme.editor");
     addApp("Helper", "org.acme.helper");
     addApp("Syncer", "org.acme.syncer");
+    addApp("Piped", "org.acme.piped");
     plist("LaunchAgents/agent-file.plist", { { "Label", "org.acme.helper" } }, FakeHome::PlistFormat::binary);
     plist("LaunchAgents/org.acme.editor.plist", { { "Label", "org.acme.editor.updater" } });
     file("LaunchAgents/org.acme.syncer.plist", "bplist00 damaged");
+    ASSERT_FALSE(home.makeFifo("Library/LaunchAgents/org.acme.piped.plist").isEmpty());
     plist("LaunchAgents/org.nobody.plist", { { "Label", "org.nobody" } });
 
     const ResiduesResult result = scan();
@@ -355,6 +359,9 @@ TEST_F(ResidueScannerTest, MatchesLaunchAgentsByLabelOrFileName)
         { ResidueKind::launchAgents, "org.acme.editor.plist", byIdentifier, "org.acme.editor.updater",
             QString("Editor") },
         { ResidueKind::launchAgents, "agent-file.plist", byIdentifier, "org.acme.helper", QString("Helper") },
+        // Read without waiting: a FIFO is an unreadable list, named by its file.
+        { ResidueKind::launchAgents, "org.acme.piped.plist", byIdentifier, "org.acme.piped",
+            QString("Piped") },
         { ResidueKind::launchAgents, "org.acme.syncer.plist", byIdentifier, "org.acme.syncer",
             QString("Syncer") },
     };

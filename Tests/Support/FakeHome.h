@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <sys/stat.h>
+
 class FakeHome {
 public:
     using PlistFormat = TestSupport::PlistFormat;
@@ -79,6 +81,14 @@ public:
         QDir().mkpath(QFileInfo(full).path());
         QFile::link(target, full);
         return full;
+    }
+
+    // A FIFO at relative: a reader that opened it the ordinary way would wait for a writer for ever.
+    QString makeFifo(const QString &relative) const
+    {
+        const QString full = path(relative);
+        QDir().mkpath(QFileInfo(full).path());
+        return ::mkfifo(QFile::encodeName(full).constData(), 0644) == 0 ? full : QString();
     }
 
     static QByteArray encodePlist(const QVariantMap &values, PlistFormat format)

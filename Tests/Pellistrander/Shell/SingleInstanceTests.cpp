@@ -1,12 +1,14 @@
 #include "Shell/SingleInstance.h"
 
 #include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,36 @@ TEST(SingleInstance, ALaterStartEndsAndBringsTheFirstToTheFront)
     SingleInstance second(folder.path());
     EXPECT_FALSE(second.claim());
     EXPECT_TRUE(activations.wait(5000));
+    EXPECT_EQ(activations.count(), 1);
+}
+
+TEST(SingleInstance, TheProgramStartedASecondTimeAsksTheFirstAndEnds)
+{
+    // The first instance here; the second is the program itself, with the same runtime folder.
+    QTemporaryDir runtime;
+    QTemporaryDir home;
+    ASSERT_TRUE(::chmod(QFile::encodeName(runtime.path()).constData(), 0700) == 0);
+    SingleInstance first(runtime.path());
+    ASSERT_TRUE(first.claim());
+    QSignalSpy activations(&first, &SingleInstance::activationRequested);
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    QSignalSpy finished(&second, &QProcess::finished);
+    second.start(QStringLiteral(TAVIO_APP_EXECUTABLE), {});
+    const bool ended = finished.wait(30000);
+    if (!ended)
+        second.kill(); // it opened a window of its own
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(activations.count() == 1 || activations.wait(5000));
     EXPECT_EQ(activations.count(), 1);
 }
 

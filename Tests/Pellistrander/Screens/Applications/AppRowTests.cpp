@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Pellistrander;
 using namespace ScreenTesting;
 using CleanCore::InstalledApp;
@@ -291,6 +293,21 @@ TEST(AppRow, IconComesFromTheBundlesIcnsFile)
 
     // Without a readable icon the row draws the generic one.
     EXPECT_FALSE(ApplicationIcons::load(dir.path() + QStringLiteral("/Missing.app"), 76).has_value());
+    // A FIFO as the icon file or as the Info.plist: the generic icon, without waiting for a writer.
+    const QString piped = dir.path() + QStringLiteral("/Piped.app");
+    QDir().mkpath(piped + QStringLiteral("/Contents/Resources"));
+    ASSERT_TRUE(QFile::copy(
+        bundle + QStringLiteral("/Contents/Info.plist"), piped + QStringLiteral("/Contents/Info.plist")));
+    ASSERT_EQ(
+        ::mkfifo(
+            QFile::encodeName(piped + QStringLiteral("/Contents/Resources/Painter.icns")).constData(), 0644),
+        0);
+    EXPECT_FALSE(ApplicationIcons::load(piped, 76).has_value());
+    const QString pipedInfo = dir.path() + QStringLiteral("/PipedInfo.app");
+    QDir().mkpath(pipedInfo + QStringLiteral("/Contents"));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(pipedInfo + QStringLiteral("/Contents/Info.plist")).constData(), 0644), 0);
+    EXPECT_FALSE(ApplicationIcons::load(pipedInfo, 76).has_value());
     EXPECT_FALSE(ApplicationIcons::imageFromIcns(QByteArray("icns\0\0\0\x10junkjunk", 16), 76).has_value());
     // A length that runs past the end is not followed.
     EXPECT_FALSE(ApplicationIcons::imageFromIcns(QByteArray("icns\0\0\0\x10ic07\xff\xff\xff\xff", 16), 76)
