@@ -106,8 +106,8 @@ void CleanupService::measureAndMove(const QString &path, const std::optional<Fil
     // The move goes by the folder's canonical path, opened without following links: a folder swapped
     // for a link after the checks makes the move fail instead of leading it elsewhere.
     const QString folder = PathSafety::canonical(PathNames::parentPath(path));
-    const QString canonicalPath
-        = (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + PathNames::lastComponent(path);
+    const QString canonicalPath = (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
+        + PathNames::lastComponent(path);
     // Measured now: after the move nothing is left at the path.
     const qint64 size = PathSafety::allocatedSize(path, *m_fileManager);
     const MoveResult result = moveToTrash(canonicalPath, *checked);

@@ -160,7 +160,7 @@ QStringList ThemedLabel::computeVisibleLines(int width) const
         if (c == QLatin1Char('/') && i + 1 < source.size() && !source[i + 1].isSpace())
             laidOut += kWordJoiner;
     }
-    auto piece = [&laidOut, kWordJoiner](qsizetype start, qsizetype length = -1) {
+    auto segment = [&laidOut, kWordJoiner](qsizetype start, qsizetype length = -1) {
         return laidOut.mid(start, length).remove(kWordJoiner);
     };
     QTextLayout layout(laidOut, font());
@@ -175,11 +175,11 @@ QStringList ThemedLabel::computeVisibleLines(int width) const
         line.setLineWidth(width);
         if (lines.size() + 1 == m_maxLines) {
             // The last allowed line takes the rest of the text, cut at its end.
-            const QString rest = piece(line.textStart()).simplified();
+            const QString rest = segment(line.textStart()).simplified();
             lines.append(fm.elidedText(rest, Qt::ElideRight, width));
             break;
         }
-        lines.append(piece(line.textStart(), line.textLength()).trimmed());
+        lines.append(segment(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     if (lines.isEmpty())
