@@ -2,11 +2,12 @@
 
 #include "JournalCodec.h"
 #include "Platform/ErrorText.h"
+#include "Platform/PathBytes.h"
 #include "Platform/PosixFolders.h"
 #include "RegularFile.h"
+#include "UniqueFd.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -30,23 +31,6 @@ namespace {
 // What is written is handed to the file in chunks of about this size.
 constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 // The advisory lock of one read-modify-write: flock on "journal.json.lock" beside the journal, so that
 // writers in other processes take turns with ours. Released when the object goes.
 class WriterLock {
@@ -54,21 +38,21 @@ public:
     // Nothing is created when the folder is missing; fails() then says ENOENT.
     explicit WriterLock(const QByteArray &path)
     {
-        m_fd = ::open(
-            path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
-        if (m_fd < 0) {
+        m_fd.reset(::open(
+            path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644));
+        if (!m_fd.valid()) {
             m_error = errno;
             return;
         }
         struct stat info { };
-        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (::fstat(m_fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
             m_error = ESPIPE;
             return;
         }
         // Waits a bounded time, so that a stuck process cannot keep this store's lock held for ever.
         const auto deadline
             = std::chrono::steady_clock::now() + std::chrono::milliseconds(JournalStore::lockTimeoutMs);
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        while (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR)
                 continue;
             if (errno != EWOULDBLOCK) {
@@ -82,30 +66,25 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    ~WriterLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
     WriterLock(const WriterLock &) = delete;
     WriterLock &operator=(const WriterLock &) = delete;
 
     int error() const { return m_error; }
 
 private:
-    int m_fd = -1;
+    UniqueFd m_fd;
     int m_error = 0;
 };
 
 QByteArray lockPath(const QString &journalPath)
 {
-    return QFile::encodeName(journalPath + QStringLiteral(".lock"));
+    return PathBytes::encoded(journalPath + QStringLiteral(".lock"));
 }
 
 void makeFolder(const QString &journalPath)
 {
     if (const int code
-        = PosixFolders::makeFolders(QFile::encodeName(QFileInfo(journalPath).absolutePath()), 0777))
+        = PosixFolders::makeFolders(PathBytes::encoded(QFileInfo(journalPath).absolutePath()), 0777))
         failSystem(code);
 }
 
@@ -116,19 +95,18 @@ void makeFolder(const QString &journalPath)
 class JournalStore::Output {
 public:
     explicit Output(const QString &journalPath)
-        : m_target(QFile::encodeName(journalPath))
-        , m_folder(QFile::encodeName(QFileInfo(journalPath).absolutePath()))
+        : m_target(PathBytes::encoded(journalPath))
+        , m_folder(PathBytes::encoded(QFileInfo(journalPath).absolutePath()))
         , m_temporary(m_folder + "/.journal.json.XXXXXX")
     {
-        m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
-        if (m_fd < 0)
+        m_fd.reset(::mkostemp(m_temporary.data(), O_CLOEXEC));
+        if (!m_fd.valid())
             failSystem(errno);
-        ::fchmod(m_fd, 0644);
+        ::fchmod(m_fd.get(), 0644);
     }
     ~Output()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        m_fd.reset();
         if (!m_committed)
             ::unlink(m_temporary.constData());
     }
@@ -137,31 +115,28 @@ public:
 
     void write(const QByteArray &bytes)
     {
-        if (!writeAll(m_fd, bytes))
+        if (!writeAll(m_fd.get(), bytes))
             failSystem(errno);
     }
     void commit()
     {
-        if (::fsync(m_fd) != 0)
+        if (::fsync(m_fd.get()) != 0)
             failSystem(errno);
-        const int fd = std::exchange(m_fd, -1);
-        if (::close(fd) != 0)
+        if (!m_fd.close())
             failSystem(errno);
         if (::rename(m_temporary.constData(), m_target.constData()) != 0)
             failSystem(errno);
         m_committed = true;
-        const int dir = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+        const UniqueFd dir(::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.valid())
+            ::fsync(dir.get());
     }
 
 private:
     const QByteArray m_target;
     const QByteArray m_folder;
     QByteArray m_temporary;
-    int m_fd = -1;
+    UniqueFd m_fd;
     bool m_committed = false;
 };
 
@@ -238,7 +213,7 @@ void JournalStore::update(const JournalEntry &entry)
     JournalCodec::Writer writer;
     // No journal: nothing to update, and nothing is created, not even the lock file.
     struct stat info { };
-    if (::stat(QFile::encodeName(m_filePath).constData(), &info) != 0
+    if (::stat(PathBytes::encoded(m_filePath).constData(), &info) != 0
         && (errno == ENOENT || errno == ENOTDIR))
         return;
     const WriterLock lock(lockPath(m_filePath));

@@ -1,6 +1,7 @@
 #include "RegularFile.h"
 
-#include <QFile>
+#include "Platform/PathBytes.h"
+#include "UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -53,12 +54,10 @@ FileResult<QByteArray> read(const QString &path, qint64 maxBytes, Links links)
     int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (links == Links::refuse)
         flags |= O_NOFOLLOW;
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0)
+    const UniqueFd fd(::open(PathBytes::encoded(path).constData(), flags));
+    if (!fd.valid())
         return FileError(errno, path);
-    FileResult<QByteArray> result = readDescriptor(fd, path, maxBytes);
-    ::close(fd);
-    return result;
+    return readDescriptor(fd.get(), path, maxBytes);
 }
 
 } // namespace CleanCore::RegularFile

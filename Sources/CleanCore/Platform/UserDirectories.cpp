@@ -1,6 +1,7 @@
 #include "Platform/UserDirectories.h"
 
 #include "Platform/PathBytes.h"
+#include "RegularFile.h"
 
 #include <QList>
 
@@ -60,27 +61,12 @@ QString withoutTrailingSlashes(QString path)
     return path;
 }
 
-// The file's bytes; a FIFO or device in its place is no file (never a hang), and so is a missing one.
+// The file's bytes; a FIFO or device in its place is no file (never a hang), and so is a missing or an
+// oversized one.
 QByteArray readSmallRegularFile(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray content;
-    struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        char buffer[4096];
-        while (content.size() < kMaxFileSize) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            content.append(buffer, n);
-        }
-    }
-    ::close(fd);
-    return content;
+    const FileResult<QByteArray> content = RegularFile::read(PathBytes::decoded(path), kMaxFileSize);
+    return content ? content.value() : QByteArray();
 }
 
 // A shell-quoted value as xdg-user-dirs writes it: "..." with backslash escapes.
