@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <cerrno>
+
 namespace CleanCore {
 
 TrashReport CleanupService::trashDuplicates(
@@ -48,14 +50,15 @@ TrashReport CleanupService::trashDuplicates(
                 continue;
             }
             // The copy that moves is the file whose content was just hashed, not what its path leads
-            // to by the time of the move.
+            // to by the time of the move: both go by one place, without links.
+            const QString place = checkedPlace(path);
             FileIdentity hashed;
             if (const std::optional<QString> refusal = validationErrorForDuplicate(
-                    path, group.expectedHash(), group.expectedSize(), canonicalRoots, &hashed)) {
+                    place, group.expectedHash(), group.expectedSize(), canonicalRoots, &hashed)) {
                 failures.emplace_back(path, *refusal);
                 continue;
             }
-            measureAndMove(path, hashed, CleanupKind::duplicates,
+            measureAndMove(path, place, hashed, CleanupKind::duplicates,
                 path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), moved, failures);
         }
     }
@@ -87,6 +90,9 @@ std::optional<QString> CleanupService::validationErrorForDuplicate(const QString
         try {
             digest = FileHashing::sha256Hex(path, identity);
         } catch (const FileError &error) {
+            // A link on the way to a file read without links: its folder was swapped since the scan.
+            if (identity && errorCodeOf(error) == ELOOP)
+                return QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
             return QStringLiteral("Не удалось перепроверить файл: ") + errorDescription(errorCodeOf(error));
         } catch (const CancellationError &) {
             return QStringLiteral("Не удалось перепроверить файл: проверка прервана.");

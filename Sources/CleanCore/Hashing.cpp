@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace CleanCore {
@@ -42,16 +44,32 @@ private:
 // O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
 // regular files. O_NOATIME where allowed: the access time of an application's executable is its
 // last-used date, and hashing it must not make it look recently opened.
-int openForReading(const QByteArray &nativePath, int extraFlags = 0)
+// Without links, no symbolic link anywhere on the path is followed (ELOOP), so the file read is the one
+// at that very place; kernels without openat2 check the last component only.
+int openOnce(const QByteArray &nativePath, int flags, bool withoutLinks)
 {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags;
+    if (withoutLinks) {
+        struct open_how how { };
+        how.flags = quint64(flags | O_NOFOLLOW);
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const long fd = ::syscall(SYS_openat2, AT_FDCWD, nativePath.constData(), &how, sizeof how);
+        if (fd >= 0 || errno != ENOSYS)
+            return int(fd);
+        flags |= O_NOFOLLOW;
+    }
+    return ::open(nativePath.constData(), flags);
+}
+
+int openForReading(const QByteArray &nativePath, bool withoutLinks = false)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int fd = -1;
     do {
-        fd = ::open(nativePath.constData(), flags | O_NOATIME);
+        fd = openOnce(nativePath, flags | O_NOATIME, withoutLinks);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == EPERM) {
         do {
-            fd = ::open(nativePath.constData(), flags);
+            fd = openOnce(nativePath, flags, withoutLinks);
         } while (fd < 0 && errno == EINTR);
     }
     return fd;
@@ -140,7 +158,7 @@ QString FileHasher::sha256Hex(const QString &path, const StopToken &token)
 
 QString FileHasher::sha256Hex(const QString &path, FileIdentity *identity, const StopToken &token)
 {
-    FileDescriptor file(openForReading(PathBytes::encoded(path), identity ? O_NOFOLLOW : 0));
+    FileDescriptor file(openForReading(PathBytes::encoded(path), identity != nullptr));
     if (file.get() < 0)
         throw FileError(errno, path);
 

@@ -263,7 +263,7 @@ TEST_F(CleanupDuplicatesTest, ProtectedSystemFilesAreRefused)
 {
     // Real system files, of macOS's list and of the Linux folders: nothing may move them, so the file
     // manager would refuse the move too.
-    for (const QString system : { QStringLiteral("/usr/bin/env"), QStringLiteral("/etc/passwd"),
+    for (const QString &system : { QStringLiteral("/usr/bin/env"), QStringLiteral("/etc/passwd"),
              QStringLiteral("/var/lib/dpkg/info/base-files.list"), QStringLiteral("/lib/os-release") }) {
         SCOPED_TRACE(system.toStdString());
         ASSERT_TRUE(QFileInfo(system).isFile());
