@@ -115,7 +115,9 @@ void PrintTo(const BadName &name, std::ostream *os)
 
 TEST(PathBytes, EveryNameComesBackByteForByte)
 {
-    const QByteArray valid[] = { "plain", "caf\xC3\xA9", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xE2\x82\xAC" };
+    // U+1F480 and U+10080 end in the units U+DC80 and U+DC80-U+DCFF that escapes use, as halves of a pair.
+    const QByteArray valid[] = { "plain", "caf\xC3\xA9", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xE2\x82\xAC",
+        "\xF0\x9F\x92\x80", "\xF0\x90\x82\x80" };
     for (const BadName &name : kBadNames) {
         SCOPED_TRACE(name.label);
         const QByteArray bytes = "com.victim.app" + name.bytes + "/x";
@@ -141,6 +143,9 @@ TEST(PathBytes, EveryNameComesBackByteForByte)
         EXPECT_EQ(PathBytes::displayText(text), text);
     }
     EXPECT_EQ(PathBytes::decoded(QByteArray("a\xFF")), QStringLiteral("a") + QChar(0xDCFF));
+    // U+1F4FF (D83D DCFF) and then the byte FF (DCFF): only the second is an escape.
+    EXPECT_EQ(PathBytes::displayText(PathBytes::decoded(QByteArray("\xF0\x9F\x93\xBF\xFF"))),
+        QStringLiteral("\U0001F4FF\uFFFD"));
 }
 
 TEST(PathBytes, TextsNoNameDecodesToAreRefused)

@@ -11,6 +11,13 @@ bool isEscape(char16_t unit)
     return unit >= 0xDC80 && unit <= 0xDCFF;
 }
 
+// An escape stands alone: the same unit after a high surrogate is the second half of a character
+// (U+1F480 is D83D DC80).
+bool isEscapeAt(const QString &text, qsizetype i)
+{
+    return isEscape(text.at(i).unicode()) && (i == 0 || !text.at(i - 1).isHighSurrogate());
+}
+
 bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
@@ -166,17 +173,17 @@ QString displayText(const QString &text)
     if (!hasEscapedBytes(text))
         return text;
     QString shown = text;
-    for (QChar &c : shown) {
-        if (isEscape(c.unicode()))
-            c = QChar(QChar::ReplacementCharacter);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isEscapeAt(text, i))
+            shown[i] = QChar(QChar::ReplacementCharacter);
     }
     return shown;
 }
 
 bool hasEscapedBytes(const QString &text)
 {
-    for (const QChar c : text) {
-        if (isEscape(c.unicode()))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isEscapeAt(text, i))
             return true;
     }
     return false;
