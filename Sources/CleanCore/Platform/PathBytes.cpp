@@ -71,8 +71,8 @@ QString decoded(const char *bytes, qsizetype length)
         return QString::fromLatin1(bytes, length);
     // Qt's decoder is strict UTF-8 too (no overlong forms, surrogates or code points above U+10FFFF) and
     // puts U+FFFD for whatever is not; without one in its result it decoded every byte, and much faster
-    // than the loop below.
-    {
+    // than the loop below. But it drops a byte order mark at the start, which in a name is a character.
+    if (!(length >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)) {
         QString text = QString::fromUtf8(bytes, length);
         if (!text.contains(QChar(QChar::ReplacementCharacter)))
             return text;
