@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString shown = PathBytes::displayText(text);
     if (PathBytes::hasEscapedBytes(shown) || shown.size() != text.size())
         std::abort();
+    // A name that is valid UTF-8 has nothing to show otherwise.
+    if (QString::fromUtf8(bytes).toUtf8() == bytes && (PathBytes::hasEscapedBytes(text) || shown != text))
+        std::abort();
 
     // The same bytes read as UTF-16 units: any text at all.
     const QString units(reinterpret_cast<const QChar *>(data), qsizetype(size / 2));

@@ -78,13 +78,16 @@ TrashReport CleanupService::trashBatch(
                 continue;
             seen.insert(key);
 
-            // Taken before the checks: the checks are of this file, and only this file may move.
-            const std::optional<FileIdentity> checked = FileIdentity::of(path);
-            if (const std::optional<QString> refusal = item.validate(path)) {
+            // One place for the checks and the move, fixed before either: a folder swapped for a link
+            // later cannot make the move go elsewhere than what was checked. The identity is taken before
+            // the checks: they are of this file, and only this file may move.
+            const QString place = checkedPlace(path);
+            const std::optional<FileIdentity> checked = FileIdentity::of(place);
+            if (const std::optional<QString> refusal = item.validate(place)) {
                 failures.emplace_back(path, *refusal);
                 continue;
             }
-            measureAndMove(path, checked, kind, item.displayName, moved, failures);
+            measureAndMove(path, place, checked, kind, item.displayName, moved, failures);
         } catch (...) {
             failures.emplace_back(item.path, describeUnexpectedError(std::current_exception()));
         }
@@ -95,22 +98,25 @@ TrashReport CleanupService::trashBatch(
         journalError ? std::optional<QString>(journalError->description()) : std::nullopt);
 }
 
-void CleanupService::measureAndMove(const QString &path, const std::optional<FileIdentity> &checked,
-    CleanupKind kind, const QString &displayName, std::vector<MovedItem> &moved,
-    std::vector<TrashFailure> &failures)
+QString CleanupService::checkedPlace(const QString &path)
+{
+    const QString folder = PathSafety::canonical(PathNames::parentPath(path));
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + PathNames::lastComponent(path);
+}
+
+void CleanupService::measureAndMove(const QString &path, const QString &place,
+    const std::optional<FileIdentity> &checked, CleanupKind kind, const QString &displayName,
+    std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures)
 {
     if (!checked) {
         failures.emplace_back(path, changedItemMessage(kind));
         return;
     }
-    // The move goes by the folder's canonical path, opened without following links: a folder swapped
-    // for a link after the checks makes the move fail instead of leading it elsewhere.
-    const QString folder = PathSafety::canonical(PathNames::parentPath(path));
-    const QString canonicalPath = (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
-        + PathNames::lastComponent(path);
     // Measured now: after the move nothing is left at the path.
-    const qint64 size = PathSafety::allocatedSize(path, *m_fileManager);
-    const MoveResult result = moveToTrash(canonicalPath, *checked);
+    const qint64 size = PathSafety::allocatedSize(place, *m_fileManager);
+    // The place's folders are opened without following links: a folder swapped for a link after the
+    // checks makes the move fail instead of leading it elsewhere.
+    const MoveResult result = moveToTrash(place, *checked);
     if (!result.success) {
         failures.emplace_back(path,
             result.errorCode == ESTALE ? changedItemMessage(kind) : trashErrorMessage(result.errorCode));

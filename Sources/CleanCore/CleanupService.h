@@ -92,16 +92,21 @@ private:
     std::optional<QString> validationErrorForApplication(
         const QString &bundle, const QString &expectedBundleID) const;
     std::optional<QString> validationErrorForResidue(const QString &path, ResidueKind kind) const;
-    // *identity (when given) is set to the file that was hashed.
+    // *identity (when given) is set to the file that was hashed, which is then read with no link on the way.
     std::optional<QString> validationErrorForDuplicate(const QString &path, const QString &expectedHash,
         qint64 expectedSize, const QStringList &canonicalRoots, FileIdentity *identity = nullptr) const;
 
     // Moves the item at the path whose folders are canonical, and only while it is the checked file.
     MoveResult moveToTrash(const QString &canonicalPath, const FileIdentity &checked);
-    // Measures the accepted item, moves it if it is still the checked file and adds its moved or failure
-    // entry. No identity: the item could not be read when it was checked.
-    void measureAndMove(const QString &path, const std::optional<FileIdentity> &checked, CleanupKind kind,
-        const QString &displayName, std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures);
+    // The item's canonical folder and its own last component (a link itself is not followed): where it is
+    // checked and moved from.
+    static QString checkedPlace(const QString &path);
+    // Measures the accepted item at `place` (checkedPlace of `path`), moves it if it is still the checked
+    // file and adds its moved or failure entry under `path`. No identity: the item could not be read when
+    // it was checked.
+    void measureAndMove(const QString &path, const QString &place, const std::optional<FileIdentity> &checked,
+        CleanupKind kind, const QString &displayName, std::vector<MovedItem> &moved,
+        std::vector<TrashFailure> &failures);
     static QString trashErrorMessage(int errorCode);
     // The refusal of an item that is no longer the one that was checked.
     static QString changedItemMessage(CleanupKind kind);

@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <cerrno>
+
 namespace CleanCore {
 
 TrashReport CleanupService::trashDuplicates(
@@ -60,15 +62,16 @@ TrashReport CleanupService::trashDuplicates(
                     continue;
                 }
                 // The copy that moves is the file whose content was just hashed, not what its path leads
-                // to by the time of the move.
+                // to by the time of the move: both go by one place, without links.
+                const QString place = checkedPlace(path);
                 FileIdentity hashed;
                 if (const std::optional<QString> refusal = validationErrorForDuplicate(
-                        path, group.expectedHash(), group.expectedSize(), canonicalRoots, &hashed)) {
+                        place, group.expectedHash(), group.expectedSize(), canonicalRoots, &hashed)) {
                     failures.emplace_back(path, *refusal);
                     continue;
                 }
-                measureAndMove(
-                    path, hashed, CleanupKind::duplicates, PathNames::lastComponent(path), moved, failures);
+                measureAndMove(path, place, hashed, CleanupKind::duplicates, PathNames::lastComponent(path),
+                    moved, failures);
             } catch (...) {
                 failures.emplace_back(given, describeUnexpectedError(std::current_exception()));
             }
@@ -104,6 +107,9 @@ std::optional<QString> CleanupService::validationErrorForDuplicate(const QString
         try {
             digest = FileHashing::sha256Hex(path, identity);
         } catch (const FileError &error) {
+            // A link on the way to a file read without links: its folder was swapped since the scan.
+            if (identity && errorCodeOf(error) == ELOOP)
+                return QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
             return QStringLiteral("Не удалось перепроверить файл: ") + errorDescription(errorCodeOf(error));
         } catch (const CancellationError &) {
             return QStringLiteral("Не удалось перепроверить файл: проверка прервана.");

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
@@ -27,16 +29,32 @@ constexpr qint64 kAdviceThreshold = 256 * 1024;
 // O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
 // regular files. O_NOATIME where allowed: the access time of an application's executable is its
 // last-used date, and hashing it must not make it look recently opened.
-int openForReading(const QByteArray &nativePath, int extraFlags = 0)
+// Without links, no symbolic link anywhere on the path is followed (ELOOP), so the file read is the one
+// at that very place; kernels without openat2 check the last component only.
+int openOnce(const QByteArray &nativePath, int flags, bool withoutLinks)
 {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags;
+    if (withoutLinks) {
+        struct open_how how { };
+        how.flags = quint64(flags | O_NOFOLLOW);
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const long fd = ::syscall(SYS_openat2, AT_FDCWD, nativePath.constData(), &how, sizeof how);
+        if (fd >= 0 || errno != ENOSYS)
+            return int(fd);
+        flags |= O_NOFOLLOW;
+    }
+    return ::open(nativePath.constData(), flags);
+}
+
+int openForReading(const QByteArray &nativePath, bool withoutLinks = false)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int fd = -1;
     do {
-        fd = ::open(nativePath.constData(), flags | O_NOATIME);
+        fd = openOnce(nativePath, flags | O_NOATIME, withoutLinks);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == EPERM) {
         do {
-            fd = ::open(nativePath.constData(), flags);
+            fd = openOnce(nativePath, flags, withoutLinks);
         } while (fd < 0 && errno == EINTR);
     }
     return fd;
@@ -168,7 +186,7 @@ QString FileHasher::sha256Hex(HashSource &source, const StopToken &token)
 }
 
 HashSource::HashSource(const QString &path, Links links)
-    : m_fd(openForReading(PathBytes::encoded(path), links == Links::refuse ? O_NOFOLLOW : 0))
+    : m_fd(openForReading(PathBytes::encoded(path), links == Links::refuse))
     , m_path(path)
 {
     if (!m_fd.valid())

@@ -31,8 +31,8 @@ public:
     // (then nothing is read) or a read fails (after the file is closed); throws CancellationError when
     // the token is cancelled before the first read or after any chunk.
     QString sha256Hex(const QString &path, const StopToken &token = {});
-    // The same, and *identity tells which file was read (opened without following a link at the path
-    // itself): the one a later move must find there.
+    // The same, and *identity tells which file was read: the one a later move must find there. The file
+    // is opened without following a symbolic link anywhere on the path (one on the way: ELOOP).
     QString sha256Hex(const QString &path, FileIdentity *identity, const StopToken &token = {});
 
     // Called after each non-empty chunk is added, with the bytes hashed so far, just before the

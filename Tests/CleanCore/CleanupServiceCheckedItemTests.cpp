@@ -158,6 +158,37 @@ INSTANTIATE_TEST_SUITE_P(CleanupService, CheckedItem,
         SwapCase { "folderByFolder", Swap::folderByFolder }, SwapCase { "itemByItem", Swap::itemByItem }),
     CaseName());
 
+TEST(CleanupServiceCheckedItem, ACopyWhoseFolderBecomesALinkDuringItsCheckIsNotHashedThroughIt)
+{
+    // In the middle of the copy's check its folder turns into a link to the kept copy's folder, inside the
+    // chosen folder too: the copy is read where it was, never through the link, so the kept copy stays.
+    CleanupTestHome fixture;
+    const std::unique_ptr<CleanupService> service = fixture.service();
+    const QString root = fixture.home() + QStringLiteral("/Photos");
+    const QString keep = root + QStringLiteral("/kept/copy.jpg");
+    const QString folder = root + QStringLiteral("/sub");
+    const QString copy = folder + QStringLiteral("/copy.jpg");
+    const QByteArray content(4000, 'k');
+    ASSERT_TRUE(writeFileAt(keep, content) && writeFileAt(copy, content));
+    const QString hash = FileHashing::sha256Hex(keep);
+    fixture.files->setOnExistenceTest([=, done = std::make_shared<bool>(false)](const QString &path) {
+        if (*done || path != copy)
+            return;
+        *done = true;
+        ASSERT_TRUE(rename(folder, folder + QStringLiteral(".real")));
+        ASSERT_TRUE(QFile::link(root + QStringLiteral("/kept"), folder));
+    });
+
+    const TrashReport report
+        = service->trashDuplicates({ DuplicateCleanupGroup(keep, { copy }, hash, content.size()) }, { root });
+    EXPECT_TRUE(report.moved().empty());
+    EXPECT_EQ(failuresOf(report), (Failures { { copy, kCopyChanged } }));
+    EXPECT_EQ(readFileAt(keep), content);
+    EXPECT_EQ(readFileAt(folder + QStringLiteral(".real/copy.jpg")), content);
+    EXPECT_TRUE(fixture.files->trashRequests().isEmpty());
+    EXPECT_TRUE(sortedNamesIn(fixture.trashFiles()).isEmpty());
+}
+
 TEST(CleanupServiceCheckedItem, AnItemReachedThroughALinkedFolderStillMoves)
 {
     // A link that was there at the check is no change: the move goes by the folder it leads to.

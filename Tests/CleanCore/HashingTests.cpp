@@ -171,6 +171,33 @@ TEST_F(HashingTest, OpenErrorsCarryErrnoAndPath)
         QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
 }
 
+TEST_F(HashingTest, AHashWithItsIdentityIsReadWithNoLinkOnTheWay)
+{
+    // The identity is of the file at that very place: a link to it, or to its folder, is refused.
+    const QString file = write(QStringLiteral("real.bin"), "abc");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("folder"))));
+    const QString inside = write(QStringLiteral("folder/inner.bin"), "abc");
+    ASSERT_TRUE(QFile::link(file, path(QStringLiteral("file-link"))));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("folder")), path(QStringLiteral("folder-link"))));
+
+    FileIdentity identity;
+    EXPECT_EQ(FileHashing::sha256Hex(inside, &identity),
+        QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_EQ(identity, FileIdentity::of(inside));
+    for (const QString &linked :
+        { path(QStringLiteral("file-link")), path(QStringLiteral("folder-link/inner.bin")) }) {
+        SCOPED_TRACE(linked.toStdString());
+        try {
+            FileHashing::sha256Hex(linked, &identity);
+            FAIL() << "a link on the way must raise";
+        } catch (const FileError &error) {
+            EXPECT_EQ(error.errorCode(), ELOOP);
+        }
+        // Without an identity asked for, links are followed as before.
+        EXPECT_NO_THROW(FileHashing::sha256Hex(linked));
+    }
+}
+
 TEST_F(HashingTest, ReadErrorIsRaisedAfterTheFileIsClosed)
 {
     // A folder opens for reading but every read fails (EISDIR): the read error, not a digest of nothing.

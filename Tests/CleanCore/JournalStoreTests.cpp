@@ -1,5 +1,7 @@
 #include "JournalStore.h"
 
+#include "Platform/PathBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -303,6 +305,63 @@ TEST_F(JournalStoreTest, OptionalMembersAndUnknownKeysOnRewrite)
     for (const char *gone : { "extra", "note", "restoredAt", "trashedPath", ".9" })
         EXPECT_FALSE(rewritten.contains(gone)) << gone;
     EXPECT_TRUE(rewritten.contains("9007199254740993"));
+}
+
+TEST_F(JournalStoreTest, NamesThatAreNotUtf8ReadBackByteForByte)
+{
+    // Each byte of a name that is not UTF-8 is written as its \udcXX escape and read back as that byte,
+    // beside names that are valid UTF-8.
+    struct Case {
+        QByteArray bytes;
+        QByteArray written; // how the name's last bytes appear in the file
+    };
+    const Case cases[] = {
+        { "\xFF", "\\udcff" },
+        { "\xC3", "\\udcc3" },
+        { "\xC0\xAF", "\\udcc0\\udcaf" },
+        { "\xE0\x80\xAF", "\\udce0\\udc80\\udcaf" },
+        { "\xED\xB2\x80", "\\udced\\udcb2\\udc80" },
+        { "caf\xC3\xA9", "café" },
+        { "\xEF\xBF\xBD", "\xEF\xBF\xBD" },
+    };
+    std::vector<JournalItem> items;
+    for (const Case &c : cases) {
+        const QByteArray name = "com.victim.app" + c.bytes;
+        items.emplace_back(QUuid(quint32(items.size() + 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+            PathBytes::decoded("/home/u/Library/Caches/" + name),
+            PathBytes::decoded("/home/u/.local/share/Trash/files/" + name), PathBytes::decoded(name), 4096);
+    }
+    store->append(JournalEntry(QUuid::fromString(QLatin1String("00000000-0000-0000-0000-000000000001")),
+        utc("2026-12-31T10:15:30Z"), CleanupKind::residue, QStringLiteral("Очистка остатков"), items));
+
+    const QByteArray file = readAll(store->fileURL());
+    EXPECT_EQ(QString::fromUtf8(file).toUtf8(), file) << "the file is UTF-8";
+    for (const Case &c : cases) {
+        const QByteArray original
+            = "\"originalPath\": \"/home/u/Library/Caches/com.victim.app" + c.written + '"';
+        EXPECT_TRUE(file.contains(original)) << original.constData();
+    }
+    const std::vector<JournalEntry> back = store->load();
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(back[0].items().size(), items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const JournalItem &read = back[0].items()[i];
+        const QByteArray name = "com.victim.app" + cases[i].bytes;
+        EXPECT_EQ(read, items[i]);
+        EXPECT_EQ(PathBytes::encoded(read.originalPath()), "/home/u/Library/Caches/" + name);
+        ASSERT_TRUE(read.trashedPath());
+        EXPECT_EQ(PathBytes::encoded(*read.trashedPath()), "/home/u/.local/share/Trash/files/" + name);
+        EXPECT_EQ(PathBytes::encoded(read.displayName()), name);
+    }
+
+    // Escapes written by hand read the same way, in either case.
+    writeAll(store->fileURL(), R"([{"date":"2026-12-31T10:00:00Z","id":"00000000-0000-0000-0000-000000000001",
+        "kind":"residue","title":"t","items":[{"displayName":"a\uDCFF","id":"00000000-0000-0000-0000-000000000002",
+        "originalPath":"/a/b\udcC3","sizeBytes":1}]}])");
+    const std::vector<JournalEntry> edited = store->load();
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(PathBytes::encoded(edited[0].items().at(0).displayName()), QByteArray("a\xFF"));
+    EXPECT_EQ(PathBytes::encoded(edited[0].items().at(0).originalPath()), QByteArray("/a/b\xC3"));
 }
 
 TEST_F(JournalStoreTest, FolderThatCannotBeCreatedFailsAndWritesNothing)

@@ -115,7 +115,10 @@ void PrintTo(const BadName &name, std::ostream *os)
 
 TEST(PathBytes, EveryNameComesBackByteForByte)
 {
-    const QByteArray valid[] = { "plain", "caf\xC3\xA9", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xE2\x82\xAC" };
+    // U+1F480 and U+10080 end in units that escapes use, as halves of a pair; a byte order mark at the
+    // start of a name is a character of it.
+    const QByteArray valid[] = { "plain", "caf\xC3\xA9", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80", "\xE2\x82\xAC",
+        "\xF0\x9F\x92\x80", "\xF0\x90\x82\x80", "\xEF\xBB\xBFname", "\xEF\xBB\xBF\xEF\xBB\xBF" };
     for (const BadName &name : kBadNames) {
         SCOPED_TRACE(name.label);
         const QByteArray bytes = "com.victim.app" + name.bytes + "/x";
@@ -135,12 +138,15 @@ TEST(PathBytes, EveryNameComesBackByteForByte)
     }
     for (const QByteArray &bytes : valid) {
         const QString text = PathBytes::decoded(bytes);
-        EXPECT_EQ(text, QString::fromUtf8(bytes));
+        EXPECT_EQ(text.toUtf8(), bytes);
         EXPECT_EQ(PathBytes::encoded(text), bytes);
         EXPECT_FALSE(PathBytes::hasEscapedBytes(text));
         EXPECT_EQ(PathBytes::displayText(text), text);
     }
     EXPECT_EQ(PathBytes::decoded(QByteArray("a\xFF")), QStringLiteral("a") + QChar(0xDCFF));
+    // U+1F4FF (D83D DCFF) and then the byte FF (DCFF): only the second is an escape.
+    EXPECT_EQ(PathBytes::displayText(PathBytes::decoded(QByteArray("\xF0\x9F\x93\xBF\xFF"))),
+        QStringLiteral("\U0001F4FF\uFFFD"));
 }
 
 TEST(PathBytes, TextsNoNameDecodesToAreRefused)
@@ -219,6 +225,20 @@ TEST_P(ByteExactNames, ALeftoverIsListedMovedRecordedAndPutBackExactly)
     EXPECT_EQ(readRaw(victim + "/data"), QByteArray("victim"));
     EXPECT_EQ(readRaw(sibling + "/data"), QByteArray("sibling"));
     EXPECT_TRUE(rawNamesIn(raw(fixture.trashInfo())).isEmpty());
+}
+
+TEST_F(ByteExactNames, ANameStartingWithAByteOrderMarkIsListedApartFromTheNameWithout)
+{
+    const QByteArray folder = raw(fixture.home()) + "/Files";
+    ASSERT_TRUE(makeRawFolder(folder));
+    ASSERT_TRUE(writeRaw(folder + "/\xEF\xBB\xBFname", "marked") && writeRaw(folder + "/name", "plain"));
+    const auto listing = fixture.files->contentsOfDirectory(PathBytes::decoded(folder), {});
+    ASSERT_TRUE(listing.ok());
+    QList<QByteArray> listed;
+    for (const FileEntry &entry : listing.value())
+        listed.append(raw(entry.path));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (QList<QByteArray> { folder + "/name", folder + "/\xEF\xBB\xBFname" }));
 }
 
 TEST_P(ByteExactNames, AnApplicationIsListedBesideItsLossySibling)

@@ -10,6 +10,7 @@
 
 #include <Platform/FileManager.h>
 #include <QtPrinters.h>
+#include <RawTree.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -261,6 +262,7 @@ protected:
         }
         m_models.clear();
         waitFor([&] { return m_fileManager.use_count() == 1; });
+        TestSupport::removeContentsRaw(QFile::encodeName(m_root.path()));
     }
 
     const QString &home() const { return m_home; }

@@ -59,6 +59,12 @@ public:
         std::lock_guard lock(m_mutex);
         m_beforeTrash = std::move(hook);
     }
+    // Runs at the start of every existence test: the place to change the disk in the middle of a check.
+    void setOnExistenceTest(std::function<void(const QString &path)> hook)
+    {
+        std::lock_guard lock(m_mutex);
+        m_onExistenceTest = std::move(hook);
+    }
     void failMove(const QString &from, int code = EACCES)
     {
         std::lock_guard lock(m_mutex);
@@ -85,6 +91,13 @@ public:
     using FileManager::fileExists;
     bool fileExists(const QString &path, bool *isDirectory) const override
     {
+        std::function<void(const QString &)> onExistenceTest;
+        {
+            std::lock_guard lock(m_mutex);
+            onExistenceTest = m_onExistenceTest;
+        }
+        if (onExistenceTest)
+            onExistenceTest(path);
         {
             std::lock_guard lock(m_mutex);
             const auto found = m_existence.constFind(key(path));
@@ -277,6 +290,7 @@ private:
     QHash<QString, int> m_createFailures;
     QStringList m_trashRequests;
     std::function<void(const QString &)> m_beforeTrash;
+    std::function<void(const QString &)> m_onExistenceTest;
     QList<QPair<QString, QString>> m_moveRequests;
 };
 

@@ -4,6 +4,7 @@
 // XDG_DATA_HOME, so the home trash is <home>/.local/share/Trash. The previous values come back when
 // the object goes away.
 
+#include "RawTree.h"
 #include "ScopedEnvironmentVariable.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@ namespace CleanCore::Testing {
 class ScopedTrashHome {
 public:
     ScopedTrashHome() = default;
+    ~ScopedTrashHome() { TestSupport::removeContentsRaw(QFile::encodeName(m_dir.path())); }
     ScopedTrashHome(const ScopedTrashHome &) = delete;
     ScopedTrashHome &operator=(const ScopedTrashHome &) = delete;
 

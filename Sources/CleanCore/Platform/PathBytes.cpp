@@ -11,6 +11,13 @@ bool isEscape(char16_t unit)
     return unit >= 0xDC80 && unit <= 0xDCFF;
 }
 
+// An escape stands alone: the same unit after a high surrogate is the second half of a character
+// (U+1F480 is D83D DC80).
+bool isEscapeAt(const QString &text, qsizetype i)
+{
+    return isEscape(text.at(i).unicode()) && (i == 0 || !text.at(i - 1).isHighSurrogate());
+}
+
 bool isContinuation(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
@@ -64,8 +71,8 @@ QString decoded(const char *bytes, qsizetype length)
         return QString::fromLatin1(bytes, length);
     // Qt's decoder is strict UTF-8 too (no overlong forms, surrogates or code points above U+10FFFF) and
     // puts U+FFFD for whatever is not; without one in its result it decoded every byte, and much faster
-    // than the loop below.
-    {
+    // than the loop below. But it drops a byte order mark at the start, which in a name is a character.
+    if (!(length >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)) {
         QString text = QString::fromUtf8(bytes, length);
         if (!text.contains(QChar(QChar::ReplacementCharacter)))
             return text;
@@ -166,17 +173,17 @@ QString displayText(const QString &text)
     if (!hasEscapedBytes(text))
         return text;
     QString shown = text;
-    for (QChar &c : shown) {
-        if (isEscape(c.unicode()))
-            c = QChar(QChar::ReplacementCharacter);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isEscapeAt(text, i))
+            shown[i] = QChar(QChar::ReplacementCharacter);
     }
     return shown;
 }
 
 bool hasEscapedBytes(const QString &text)
 {
-    for (const QChar c : text) {
-        if (isEscape(c.unicode()))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isEscapeAt(text, i))
             return true;
     }
     return false;

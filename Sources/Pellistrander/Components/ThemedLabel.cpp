@@ -1,5 +1,7 @@
 #include "Components/ThemedLabel.h"
 
+#include "Platform/PathBytes.h"
+
 #include "Theme/Theme.h"
 #include "Theme/Typography.h"
 
@@ -26,6 +28,11 @@ ThemedLabel::ThemedLabel(const QString &text, const QFont &font, const AdaptiveC
     setFont(font);
     setText(text);
     applyColor();
+}
+
+void ThemedLabel::setText(const QString &text)
+{
+    QLabel::setText(CleanCore::PathBytes::displayText(text));
 }
 
 void ThemedLabel::setColor(const AdaptiveColor &color)

@@ -19,6 +19,10 @@ public:
     ThemedLabel(
         const QString &text, const QFont &font, const AdaptiveColor &color, QWidget *parent = nullptr);
 
+    // Hides QLabel::setText: bytes of a name that are not UTF-8 show as U+FFFD, never as the escapes
+    // that keep them apart on disk.
+    void setText(const QString &text);
+
     AdaptiveColor color() const { return m_color; }
     void setColor(const AdaptiveColor &color);
 

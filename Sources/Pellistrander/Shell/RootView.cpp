@@ -1,6 +1,7 @@
 #include "Shell/RootView.h"
 
 #include "Model/AppModel.h"
+#include "Platform/PathBytes.h"
 #include "Screens/Applications/ApplicationsView.h"
 #include "Screens/Duplicates/DuplicatesView.h"
 #include "Screens/Journal/JournalView.h"
@@ -180,10 +181,10 @@ void RootView::syncAlert()
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(alert->title);
     // The title heads the box as well, since many desktops hide the titles of modal dialogs. Both texts
-    // are shown exactly as the model set them, never read as markup.
+    // are shown as the model set them, never read as markup; bytes of names that are not UTF-8 as U+FFFD.
     box->setTextFormat(Qt::PlainText);
     box->setText(alert->title);
-    box->setInformativeText(alert->message);
+    box->setInformativeText(CleanCore::PathBytes::displayText(alert->message));
     if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
         QFont font = heading->font();
         font.setBold(true);

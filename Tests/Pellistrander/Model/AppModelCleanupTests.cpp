@@ -1,7 +1,14 @@
 #include <AppModelFixture.h>
 #include <FakeRunningApplications.h>
 
+#include <Platform/PathBytes.h>
+#include <Platform/PosixFolders.h>
+
 #include <QSignalSpy>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ModelTesting;
 using namespace Pellistrander;
@@ -346,3 +353,191 @@ TEST_F(AppModelCleanup, TheRunningApplicationsHandedInMarkTheScanAndStopTheMove)
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(model.apps().size(), 2u);
 }
+
+namespace {
+
+// A name that is not UTF-8 beside its lossy reading (U+FFFD for each bad byte), which is a valid name of
+// another item: whatever the model lists, ticks, moves, records and puts back is the item with those bytes.
+struct ByteName {
+    const char *label;
+    QByteArray bytes;
+};
+
+const ByteName kByteNames[] = {
+    { "xFF", QByteArray("\xFF") },
+    { "loneC3", QByteArray("\xC3") },
+    { "overlong2", QByteArray("\xC0\xAF") },
+    { "overlong3", QByteArray("\xE0\x80\xAF") },
+};
+
+void PrintTo(const ByteName &name, std::ostream *os)
+{
+    *os << name.label;
+}
+
+QByteArray lossyOf(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8();
+}
+
+bool writeRaw(const QByteArray &path, const QByteArray &content)
+{
+    if (CleanCore::PosixFolders::makeFolders(path.left(path.lastIndexOf('/')), 0755) != 0)
+        return false;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray readRaw(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<missing>";
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    ::close(fd);
+    return out;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    return CleanCore::PathBytes::encoded(path);
+}
+
+class AppModelByteNames : public AppModelCleanup, public ::testing::WithParamInterface<ByteName> {
+protected:
+    // Undoes the model's only journal entry and waits for it.
+    void undoTheBatch(AppModel &model, const QByteArray &original)
+    {
+        ASSERT_EQ(model.journalEntries().size(), 1u);
+        const CleanCore::JournalEntry entry = model.journalEntries()[0];
+        ASSERT_EQ(entry.items().size(), 1u);
+        EXPECT_EQ(bytesOf(entry.items()[0].originalPath()), original);
+        model.undoEntry(entry);
+        ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+        ASSERT_TRUE(model.alert());
+        EXPECT_EQ(model.alert()->title, QStringLiteral("Возвращено: 1 объект"))
+            << model.alert()->message.toStdString();
+        EXPECT_TRUE(QDir(homePath(QStringLiteral(".local/share/Trash/files"))).isEmpty());
+    }
+};
+
+} // namespace
+
+TEST_P(AppModelByteNames, TheLeftoverMovedAndPutBackIsTheOneTicked)
+{
+    const QByteArray caches = bytesOf(makeFolder(QStringLiteral("Library/Caches")));
+    const QByteArray victimName = "com.victim.app" + GetParam().bytes;
+    const QByteArray siblingName = "com.victim.app" + lossyOf(GetParam().bytes);
+    ASSERT_TRUE(writeRaw(caches + '/' + victimName + "/data", "victim"));
+    ASSERT_TRUE(writeRaw(caches + '/' + siblingName + "/data", "sibling"));
+    const auto residue = [&](const QByteArray &name) {
+        const QString text = CleanCore::PathBytes::decoded(name);
+        return ResidueItem(text, ResidueKind::caches, CleanCore::PathBytes::decoded(caches + '/' + name),
+            4096, std::nullopt, ResidueConfidence::bundleIdentifier, text, text, QStringLiteral("Owner"));
+    };
+    const ResidueItem victim = residue(victimName);
+    const ResidueItem sibling = residue(siblingName);
+    ASSERT_NE(victim.id(), sibling.id());
+
+    AppModel &model = makeModel();
+    model.setResidues({ victim, sibling });
+    model.setSelectedResiduePaths(PathSet { victim.id() });
+    ASSERT_EQ(model.selectedResidues().size(), 1u);
+    model.trashSelectedResidues();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    ASSERT_TRUE(model.alert());
+    EXPECT_TRUE(model.alert()->message.startsWith(QStringLiteral("В Корзину перемещено: 1 объект")))
+        << model.alert()->message.toStdString();
+    EXPECT_EQ(readRaw(caches + '/' + victimName + "/data"), QByteArray("<missing>"));
+    EXPECT_EQ(readRaw(caches + '/' + siblingName + "/data"), QByteArray("sibling"));
+    ASSERT_EQ(model.residues().size(), 1u);
+    EXPECT_EQ(model.residues()[0].id(), sibling.id());
+
+    undoTheBatch(model, caches + '/' + victimName);
+    EXPECT_EQ(readRaw(caches + '/' + victimName + "/data"), QByteArray("victim"));
+    EXPECT_EQ(readRaw(caches + '/' + siblingName + "/data"), QByteArray("sibling"));
+}
+
+TEST_P(AppModelByteNames, TheApplicationListedMovedAndPutBackIsTheOneTicked)
+{
+    const QByteArray applications = bytesOf(makeFolder(QStringLiteral("Applications")));
+    const auto bundle = [&](const QByteArray &name) { return applications + "/Victim" + name + ".app"; };
+    const QByteArray victim = bundle(GetParam().bytes);
+    const QByteArray sibling = bundle(lossyOf(GetParam().bytes));
+    for (const QByteArray &path : { victim, sibling }) {
+        ASSERT_TRUE(writeRaw(path + "/Contents/Info.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>CFBundleIdentifier</key><string>org.example.victim</string></dict></plist>\n"));
+    }
+
+    AppModel &model = makeModel();
+    model.scanInstalled();
+    ASSERT_TRUE(waitFor([&] { return !model.isScanningInstalled(); }));
+    QList<QByteArray> listed;
+    for (const CleanCore::InstalledApp &app : model.apps())
+        listed.append(bytesOf(app.path()));
+    std::sort(listed.begin(), listed.end());
+    QList<QByteArray> expected { victim, sibling };
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(listed, expected);
+
+    model.setSelectedAppPaths(PathSet { CleanCore::PathBytes::decoded(victim) });
+    ASSERT_EQ(model.selectedApps().size(), 1u);
+    model.trashSelectedApps();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    EXPECT_EQ(readRaw(victim + "/Contents/Info.plist"), QByteArray("<missing>"));
+    EXPECT_NE(readRaw(sibling + "/Contents/Info.plist"), QByteArray("<missing>"));
+    ASSERT_EQ(model.apps().size(), 1u);
+    EXPECT_EQ(bytesOf(model.apps()[0].path()), sibling);
+
+    undoTheBatch(model, victim);
+    EXPECT_NE(readRaw(victim + "/Contents/Info.plist"), QByteArray("<missing>"));
+}
+
+TEST_P(AppModelByteNames, TheDuplicateMovedAndPutBackIsTheExtraCopyShown)
+{
+    const QString folder = makeFolder(QStringLiteral("Dups"));
+    const QByteArray content(1048576, 'b');
+    const QByteArray victim = bytesOf(folder) + "/copy" + GetParam().bytes;
+    const QByteArray sibling = bytesOf(folder) + "/copy" + lossyOf(GetParam().bytes);
+    ASSERT_TRUE(writeRaw(victim, content) && writeRaw(sibling, content));
+    writeSetting(QStringLiteral("duplicateFolders"), QStringList { folder });
+
+    AppModel &model = makeModel();
+    model.scanDuplicates();
+    ASSERT_TRUE(waitFor([&] { return !model.isScanningDuplicates(); }));
+    ASSERT_EQ(model.duplicateGroups().size(), 1u);
+    const CleanCore::DuplicateGroup group = model.duplicateGroups()[0];
+    QList<QByteArray> listed;
+    for (const CleanCore::DuplicateFile &file : group.files())
+        listed.append(bytesOf(file.path()));
+    std::sort(listed.begin(), listed.end());
+    QList<QByteArray> expected { victim, sibling };
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(listed, expected);
+
+    const QString keep = model.keepPath(group);
+    const QString extra = group.files()[0].id() == keep ? group.files()[1].id() : group.files()[0].id();
+    ASSERT_NE(keep, extra);
+    EXPECT_EQ(model.selectedDuplicatePaths(), PathSet { extra });
+    model.trashSelectedDuplicates();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    ASSERT_TRUE(model.alert());
+    EXPECT_TRUE(model.alert()->message.startsWith(QStringLiteral("В Корзину перемещено: 1 объект")))
+        << model.alert()->message.toStdString();
+    EXPECT_EQ(readRaw(bytesOf(extra)), QByteArray("<missing>"));
+    EXPECT_EQ(readRaw(bytesOf(keep)), content);
+
+    undoTheBatch(model, bytesOf(extra));
+    EXPECT_EQ(readRaw(victim), content);
+    EXPECT_EQ(readRaw(sibling), content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AppModelByteNames, ::testing::ValuesIn(kByteNames),
+    [](const auto &param) { return std::string(param.param.label); });

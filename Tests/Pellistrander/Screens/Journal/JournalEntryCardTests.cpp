@@ -227,6 +227,21 @@ TEST(JournalEntryCard, PartlyRestoredEntryKeepsUndoAndEachRowItsOwnState)
     EXPECT_EQ(textOf(rows[1], "itemSize"), QStringLiteral("200 Б"));
 }
 
+TEST(JournalEntryCard, NamesThatAreNotUtf8ShowEachBadByteAsAReplacementCharacter)
+{
+    // The journal keeps such a byte as a lone surrogate; the screen never shows that escape itself.
+    const QString name = QStringLiteral("com.victim.app") + QChar(0xDCFF) + QChar(0xDCC3);
+    const QString shown = QStringLiteral("com.victim.app\uFFFD\uFFFD");
+    const JournalEntry e
+        = entry({ JournalItem(QUuid::createUuid(), QStringLiteral("/home/user/Library/Caches/") + name,
+            QStringLiteral("/home/user/.local/share/Trash/files/") + name, name, 100) });
+    CardHost host(e, true, false);
+    const auto rows = host.shownRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(textOf(rows[0], "itemName"), shown);
+    EXPECT_EQ(textOf(rows[0], "itemPath"), QStringLiteral("/home/user/Library/Caches/") + shown);
+}
+
 TEST(JournalEntryCard, BusyDisablesOnlyTheUndo)
 {
     CardHost host(entry(items(2)), false, true);
