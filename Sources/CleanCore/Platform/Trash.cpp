@@ -3,6 +3,7 @@
 #include "PathNames.h"
 #include "Platform/PathBytes.h"
 #include "Platform/PosixFolders.h"
+#include "RegularFile.h"
 #include "UniqueFd.h"
 
 #include <QList>
@@ -284,19 +285,11 @@ QByteArray trashRootHolding(const QByteArray &item, QByteArray *relativeBase)
 // record cannot be read or has no such key.
 std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
 {
-    const UniqueFd fd(open(recordFile.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid())
+    const FileResult<QByteArray> record
+        = RegularFile::read(PathBytes::decoded(recordFile), 65536, RegularFile::Links::refuse);
+    if (!record)
         return std::nullopt;
-    QByteArray text;
-    char buffer[4096];
-    while (text.size() < 65536) {
-        const ssize_t got = read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        text.append(buffer, got);
-    }
+    const QByteArray &text = record.value();
     const QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || lines.first().trimmed() != "[Trash Info]")
         return std::nullopt;
