@@ -6,6 +6,7 @@
 #include "DuplicateScanner.h"
 #include "Hashing.h"
 #include "Platform/PathBytes.h"
+#include <RawTree.h>
 
 #include <gtest/gtest.h>
 
@@ -18,45 +19,13 @@
 
 using namespace CleanCore;
 using namespace CleanCore::Testing;
+using namespace TestSupport;
 
 namespace {
 
 QByteArray raw(const QString &path)
 {
     return PathBytes::encoded(path);
-}
-
-bool makeRawFolder(const QByteArray &path)
-{
-    return ::mkdir(path.constData(), 0755) == 0;
-}
-
-bool writeRaw(const QByteArray &path, const QByteArray &content)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    return ::close(fd) == 0 && written;
-}
-
-QByteArray readRaw(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<missing>";
-    QByteArray out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        out.append(buffer, n);
-    ::close(fd);
-    return out;
-}
-
-bool existsRaw(const QByteArray &path)
-{
-    struct stat status;
-    return ::lstat(path.constData(), &status) == 0;
 }
 
 QList<QByteArray> rawNamesIn(const QByteArray &folder)
@@ -101,11 +70,6 @@ const BadName kBadNames[] = {
     { "truncatedEuro", QByteArray("\xE2\x82") },
 };
 
-QByteArray lossySibling(const QByteArray &bytes)
-{
-    return QString::fromUtf8(bytes).toUtf8();
-}
-
 void PrintTo(const BadName &name, std::ostream *os)
 {
     *os << name.label;
@@ -128,7 +92,7 @@ TEST(PathBytes, EveryNameComesBackByteForByte)
         // Each byte that is not part of valid UTF-8 is one escape, never U+FFFD.
         EXPECT_FALSE(text.contains(QChar(QChar::ReplacementCharacter)));
         EXPECT_EQ(text.size(), qsizetype(QByteArray("com.victim.app/x").size() + name.bytes.size()));
-        const QString sibling = PathBytes::decoded("com.victim.app" + lossySibling(name.bytes) + "/x");
+        const QString sibling = PathBytes::decoded("com.victim.app" + lossyOf(name.bytes) + "/x");
         EXPECT_NE(text, sibling);
         // On screen each such byte is U+FFFD.
         const QString shown = PathBytes::displayText(text);
@@ -178,7 +142,7 @@ TEST_P(ByteExactNames, ALeftoverIsListedMovedRecordedAndPutBackExactly)
     const QString caches = fixture.libraryFolder(ResidueKind::caches);
     ASSERT_TRUE(QDir().mkpath(caches));
     const QByteArray victim = raw(caches) + "/com.victim.app" + GetParam().bytes;
-    const QByteArray sibling = raw(caches) + "/com.victim.app" + lossySibling(GetParam().bytes);
+    const QByteArray sibling = raw(caches) + "/com.victim.app" + lossyOf(GetParam().bytes);
     ASSERT_TRUE(makeRawFolder(victim) && makeRawFolder(sibling));
     ASSERT_TRUE(writeRaw(victim + "/data", "victim") && writeRaw(sibling + "/data", "sibling"));
 
@@ -247,8 +211,7 @@ TEST_P(ByteExactNames, AnApplicationIsListedBesideItsLossySibling)
         QVariantMap { { QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.victim") } },
         TestSupport::PlistFormat::xml);
     const QByteArray victim = raw(fixture.applications()) + "/Victim" + GetParam().bytes + ".app";
-    const QByteArray sibling
-        = raw(fixture.applications()) + "/Victim" + lossySibling(GetParam().bytes) + ".app";
+    const QByteArray sibling = raw(fixture.applications()) + "/Victim" + lossyOf(GetParam().bytes) + ".app";
     for (const QByteArray &bundle : { victim, sibling }) {
         ASSERT_TRUE(makeRawFolder(bundle) && makeRawFolder(bundle + "/Contents"));
         ASSERT_TRUE(writeRaw(bundle + "/Contents/Info.plist", plist));
@@ -271,7 +234,7 @@ TEST_P(ByteExactNames, ADuplicateCopyIsNeverItsOwnSibling)
     ASSERT_TRUE(QDir().mkpath(root));
     const QByteArray content(3000, 'c');
     const QByteArray victim = raw(root) + "/copy" + GetParam().bytes;
-    const QByteArray sibling = raw(root) + "/copy" + lossySibling(GetParam().bytes);
+    const QByteArray sibling = raw(root) + "/copy" + lossyOf(GetParam().bytes);
     ASSERT_TRUE(writeRaw(victim, content) && writeRaw(sibling, content));
 
     const DuplicateScanResult result

@@ -1,5 +1,6 @@
 #include <AppModelFixture.h>
 #include <FakeRunningApplications.h>
+#include <RawTree.h>
 
 #include <Platform/PathBytes.h>
 #include <Platform/PosixFolders.h>
@@ -12,6 +13,7 @@
 
 using namespace ModelTesting;
 using namespace Pellistrander;
+using namespace TestSupport;
 using CleanCore::ResidueConfidence;
 using CleanCore::ResidueItem;
 using CleanCore::ResidueKind;
@@ -373,35 +375,6 @@ const ByteName kByteNames[] = {
 void PrintTo(const ByteName &name, std::ostream *os)
 {
     *os << name.label;
-}
-
-QByteArray lossyOf(const QByteArray &bytes)
-{
-    return QString::fromUtf8(bytes).toUtf8();
-}
-
-bool writeRaw(const QByteArray &path, const QByteArray &content)
-{
-    if (CleanCore::PosixFolders::makeFolders(path.left(path.lastIndexOf('/')), 0755) != 0)
-        return false;
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-    return ::close(fd) == 0 && written;
-}
-
-QByteArray readRaw(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<missing>";
-    QByteArray out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        out.append(buffer, n);
-    ::close(fd);
-    return out;
 }
 
 QByteArray bytesOf(const QString &path)
