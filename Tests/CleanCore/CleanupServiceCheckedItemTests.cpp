@@ -21,16 +21,6 @@ namespace {
 const QString kCopyChanged = QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
 const QString kItemChanged = QStringLiteral("Пропущено: объект изменился после проверки.");
 
-using Failures = std::vector<std::pair<QString, QString>>;
-
-Failures failuresOf(const TrashReport &report)
-{
-    Failures out;
-    for (const TrashFailure &failure : report.failures())
-        out.emplace_back(failure.path(), failure.message());
-    return out;
-}
-
 bool rename(const QString &from, const QString &to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;

@@ -16,16 +16,6 @@ const QString kSizeChanged = QStringLiteral("Пропущено: размер ф
 const QString kContentChanged = QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
 const QString kOutsideRoots = QStringLiteral("Пропущено: файл находится вне выбранных для поиска папок.");
 
-using Failures = std::vector<std::pair<QString, QString>>;
-
-Failures failuresOf(const TrashReport &report)
-{
-    Failures out;
-    for (const TrashFailure &failure : report.failures())
-        out.emplace_back(failure.path(), failure.message());
-    return out;
-}
-
 QStringList movedOf(const TrashReport &report)
 {
     QStringList out;

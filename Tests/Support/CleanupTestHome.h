@@ -85,6 +85,17 @@ inline QString normalizedJournal(const QByteArray &bytes, const QString &home)
     return out.replace(home, QStringLiteral("HOME"));
 }
 
+// A report's failures as (path, message) pairs, to compare with one expected list.
+using Failures = std::vector<std::pair<QString, QString>>;
+
+inline Failures failuresOf(const TrashReport &report)
+{
+    Failures out;
+    for (const TrashFailure &failure : report.failures())
+        out.emplace_back(failure.path(), failure.message());
+    return out;
+}
+
 class CleanupTestHome {
 public:
     CleanupTestHome()
