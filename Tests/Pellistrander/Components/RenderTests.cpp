@@ -230,9 +230,10 @@ TEST(Rendering, TheKeyboardFocusRingStandsOutsideTheControlInTheAccentColour)
             control->setFocus(Qt::TabFocusReason);
             ASSERT_TRUE(control->hasFocus());
             const QImage image = TestSupport::render(&canvas);
-            if (control == button)
+            if (control == button) {
                 EXPECT_TRUE(image.save(outputPath(
                     dark ? QStringLiteral("focus-ring-dark.png") : QStringLiteral("focus-ring-light.png"))));
+            }
             const QPoint left = control->mapTo(&canvas, QPoint(0, control->height() / 2));
             // Two points wide, one point away from the edge: the gap shows the canvas.
             const QColor gap = pixel(image, left + QPoint(-1, 0));
