@@ -366,6 +366,32 @@ TEST_F(ApplicationsScreen, OldOnlyFollowsTheBoxHoweverItIsToggled)
     }
 }
 
+TEST_F(ApplicationsScreen, RowAndHeaderBoxesTickAlikeByClickSpaceAndTheToggleAction)
+{
+    scanned({ AppSpec("Alpha"), AppSpec("Beta") });
+    open();
+    view->setSort(AppSort::name);
+    settle();
+    auto *header = child<CheckButton>("listHeaderCheck");
+    for (const auto &way : TestSupport::toggleWays()) {
+        SCOPED_TRACE(way.name);
+        way.toggle(row(0)->checkButton());
+        settle();
+        EXPECT_EQ(model.selectedAppPaths(), PathSet({ "/Applications/Alpha.app" }));
+        EXPECT_EQ(row(0)->checkButton()->state(), SelectionState::on);
+        EXPECT_EQ(header->state(), SelectionState::mixed);
+
+        way.toggle(header);
+        settle();
+        EXPECT_EQ(model.selectedAppPaths(), PathSet({ "/Applications/Alpha.app", "/Applications/Beta.app" }));
+        EXPECT_EQ(header->state(), SelectionState::on);
+        way.toggle(header);
+        settle();
+        EXPECT_TRUE(model.selectedAppPaths().isEmpty());
+        EXPECT_EQ(row(0)->checkButton()->state(), SelectionState::off);
+    }
+}
+
 TEST_F(ApplicationsScreen, OldOnlyFilterTagsTheHeaderAndResetFilterKeepsTheOrdering)
 {
     scanned({ AppSpec("Ancient").used(800), AppSpec("Fresh").used(1), AppSpec("Undated") });

@@ -1410,3 +1410,42 @@ TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndToolti
     }
     save(QStringLiteral("duplicates-hostile-names.png"));
 }
+
+TEST_F(DuplicatesViewTest, CopyGroupAndGlobalBoxesTickAlikeByClickSpaceAndTheToggleAction)
+{
+    const DuplicateGroup first = makeGroup('a', 3);
+    const DuplicateGroup second = makeGroup('b', 2, 1'048'576, QStringLiteral("song.mp3"));
+    showResults({ first, second }, false);
+    view();
+    auto *global = find<CheckButton>("duplicatesGlobalCheck");
+    auto copyBox = [this](const QString &path) -> CheckButton * {
+        for (DuplicateFileRow *row : card(0)->rows()) {
+            if (row->file() && row->file()->path() == path)
+                return row->checkButton();
+        }
+        ADD_FAILURE() << "no row for " << path.toStdString();
+        return nullptr;
+    };
+    for (const auto &way : TestSupport::toggleWays()) {
+        SCOPED_TRACE(way.name);
+        way.toggle(copyBox(first.files()[1].path()));
+        settle();
+        EXPECT_EQ(model().selectedDuplicatePaths(), PathSet { first.files()[1].path() });
+        EXPECT_EQ(card(0)->groupCheck()->state(), SelectionState::mixed);
+
+        way.toggle(card(0)->groupCheck());
+        settle();
+        EXPECT_EQ(
+            model().selectedDuplicatePaths(), (PathSet { first.files()[1].path(), first.files()[2].path() }));
+        EXPECT_EQ(global->state(), SelectionState::mixed);
+
+        way.toggle(global);
+        settle();
+        EXPECT_EQ(model().selectedDuplicatePaths(),
+            (PathSet { first.files()[1].path(), first.files()[2].path(), second.files()[1].path() }));
+        way.toggle(global);
+        settle();
+        EXPECT_TRUE(model().selectedDuplicatePaths().isEmpty());
+        EXPECT_EQ(card(0)->groupCheck()->state(), SelectionState::off);
+    }
+}

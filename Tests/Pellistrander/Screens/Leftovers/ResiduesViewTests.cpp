@@ -597,6 +597,38 @@ TEST_F(ResiduesViewTest, TickingRowsAndGroupsGoesThroughTheModel)
     EXPECT_FALSE(shown(view, "residuesSelectionBar"));
 }
 
+TEST_F(ResiduesViewTest, RowAndGroupBoxesTickAlikeByClickSpaceAndTheToggleAction)
+{
+    AppModel &model = scannedModel(mixedResidues());
+    ResiduesView &view = makeView(model);
+    const QString zoomCache = library() + "/Caches/us.zoom";
+    const QString orphanPlist = library() + "/Preferences/com.gone.plist";
+    for (const auto &way : TestSupport::toggleWays()) {
+        SCOPED_TRACE(way.name);
+        way.toggle(row(view, "us.zoom")->checkButton());
+        settle();
+        EXPECT_EQ(model.selectedResiduePaths(), PathSet { zoomCache });
+        EXPECT_EQ(card(view, "Zoom")->groupCheckButton()->state(), SelectionState::mixed);
+
+        way.toggle(card(view, "Zoom")->groupCheckButton());
+        settle();
+        EXPECT_EQ(
+            model.selectedResiduePaths(), (PathSet { zoomCache, library() + "/Application Support/Zoom" }));
+        way.toggle(card(view, "Zoom")->groupCheckButton());
+        settle();
+        EXPECT_TRUE(model.selectedResiduePaths().isEmpty());
+
+        // A leftover of no installed application, in the card of possible leftovers.
+        way.toggle(row(view, "com.gone.plist")->checkButton());
+        settle();
+        EXPECT_EQ(model.selectedResiduePaths(), PathSet { orphanPlist });
+        EXPECT_EQ(row(view, "com.gone.plist")->checkButton()->state(), SelectionState::on);
+        way.toggle(row(view, "com.gone.plist")->checkButton());
+        settle();
+        EXPECT_TRUE(model.selectedResiduePaths().isEmpty());
+    }
+}
+
 TEST_F(ResiduesViewTest, ChangingTheFilterKeepsHiddenTicks)
 {
     AppModel &model = scannedModel(mixedResidues());
