@@ -5,6 +5,8 @@
 #include "Components/Card.h"
 #include "Components/PageHeader.h"
 #include "Components/TagView.h"
+#include "HostileNames.h"
+#include "Model/ReportAlerts.h"
 #include "Screens/Applications/ApplicationsView.h"
 #include "Screens/Duplicates/DuplicatesView.h"
 #include "Screens/Journal/JournalView.h"
@@ -286,6 +288,33 @@ TEST_F(RootViewTest, TheAlertShowsItsTextsAsTheyAreAndUnderstoodClearsIt)
     ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
     QTest::keyClick(root->alertBox(), Qt::Key_Escape);
     EXPECT_FALSE(model.alert().has_value());
+}
+
+TEST_F(RootViewTest, NamesFromDiskInAnAlertShowAsTheyAre)
+{
+    completeOnboarding();
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    RootView *root = window.rootView();
+    waitUntilIdle(model);
+
+    for (const auto &[what, name] : TestSupport::hostileNames()) {
+        SCOPED_TRACE(what);
+        const AppAlert alert = ReportAlerts::reportAlert(1, 4096,
+            { CleanCore::TrashFailure(
+                QStringLiteral("/home/u/Library/Caches/") + name, QStringLiteral("нет доступа")) },
+            QStringLiteral("Готово"));
+        // The last part of the path is in the message the model made ("</b>" holds a slash), and the
+        // box shows that message unchanged.
+        ASSERT_TRUE(alert.message.contains(QStringLiteral("• ") + name.section(QLatin1Char('/'), -1)));
+        model.setAlert(alert);
+        ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
+        QMessageBox *box = root->alertBox();
+        TestSupport::expectPlainText(
+            box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")), alert.message);
+        QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return root->alertBox() == nullptr; }));
+    }
 }
 
 TEST_F(RootViewTest, AlertsAreWideEnoughForTheirTextInBothAppearances)

@@ -16,6 +16,7 @@
 #include "Components/TagView.h"
 #include "Components/ThemedLabel.h"
 #include "Desktop/FileViewer.h"
+#include "HostileNames.h"
 #include "Screens/Applications/AppRow.h"
 #include "Screens/Applications/ApplicationsView.h"
 #include "Screens/Kit/ListCard.h"
@@ -715,4 +716,48 @@ TEST_F(ApplicationsScreen, DarkAppearance)
     ThemedLabel *summary = child<SelectionBar>("selectionBar")->summaryLabel();
     EXPECT_EQ(summary->text(), QStringLiteral("Выбрано: 1 приложение · 700 МБ"));
     EXPECT_LE(summary->height(), QFontMetrics(summary->font()).height() + 2);
+}
+
+TEST_F(ApplicationsScreen, NamesFromDiskShowAsPlainTextInRowsAndTheSheet)
+{
+    std::vector<AppSpec> specs;
+    int n = 0;
+    for (const auto &[what, name] : TestSupport::hostileNames())
+        specs.push_back(AppSpec(name).versioned(name).bundle(QStringLiteral("org.example.n%1").arg(n++)));
+    scanned(specs);
+    open();
+    QHash<QString, AppRow *> rows;
+    for (int i = 0; i < view->list()->count(); ++i) {
+        if (AppRow *r = rowIfBound(i))
+            rows.insert(r->nameLabel()->text(), r);
+    }
+    for (const auto &[what, name] : TestSupport::hostileNames()) {
+        SCOPED_TRACE(what);
+        AppRow *r = rows.value(name);
+        ASSERT_NE(r, nullptr);
+        TestSupport::expectPlainText(r->nameLabel(), name);
+        EXPECT_EQ(r->versionLabel()->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(r->versionLabel()->text().startsWith(QStringLiteral("Версия ") + name));
+        EXPECT_EQ(r->checkButton()->accessibleName(), name);
+    }
+    screenshot(QStringLiteral("applications-hostile-names.png"));
+
+    // The sheet lists the same names as they are.
+    QTest::mouseClick(child<CheckButton>("listHeaderCheck"), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(child<SelectionBar>("selectionBar")->button(), Qt::LeftButton);
+    ASSERT_TRUE(view->showConfirmation());
+    CleanupConfirmSheet *sheet = view->confirmationSheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QStringList listed;
+    const QAbstractItemModel *lines = sheet->listView()->model();
+    for (int i = 0; i < lines->rowCount(); ++i)
+        listed.append(lines->index(i, 0).data(Qt::DisplayRole).toString());
+    QStringList expected;
+    for (const auto &[what, name] : TestSupport::hostileNames())
+        expected.append(name);
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    sheet->grab().save(outputPath(QStringLiteral("applications-sheet-hostile-names.png")));
 }

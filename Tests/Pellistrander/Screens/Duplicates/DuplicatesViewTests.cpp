@@ -19,6 +19,7 @@
 #include "Components/ThemedCheckBox.h"
 #include "Components/ThemedLabel.h"
 #include "Desktop/FileViewer.h"
+#include "HostileNames.h"
 #include "Screens/Duplicates/DuplicateFileRow.h"
 #include "Screens/Duplicates/DuplicateFolderChip.h"
 #include "Screens/Duplicates/DuplicateFolderDialog.h"
@@ -1353,15 +1354,7 @@ TEST_F(DuplicatesViewTest, TheFolderDialogOpensInAFolderThatExists)
 
 // ---- Text from disk ----
 
-// Names that markup or a careless decoder would change: tags, an entity, a line break, and bytes that
-// are not UTF-8 (as Qt decodes them).
-const std::vector<std::pair<const char *, QString>> kHostileNames {
-    { "bold tag", QStringLiteral("<b>Фото</b>") },
-    { "image tag", QStringLiteral("<img src=x>") },
-    { "entity", QStringLiteral("&amp;") },
-    { "line break", QStringLiteral("две\nстроки") },
-    { "invalid UTF-8", QString::fromUtf8("bad\xff\xfe") },
-};
+const auto &kHostileNames = TestSupport::hostileNames();
 
 TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndTooltips)
 {

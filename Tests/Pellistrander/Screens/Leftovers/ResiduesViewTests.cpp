@@ -2,6 +2,7 @@
 // directly: what each state shows, filters, ticks, busy states, the confirmation and the move it starts.
 
 #include <AppModelFixture.h>
+#include <HostileNames.h>
 #include <QtPrinters.h>
 #include <ResidueFixtures.h>
 #include <WidgetTestSupport.h>
@@ -925,4 +926,44 @@ TEST_F(ResiduesViewTest, AnOpenSheetFollowsTheSelectionItLists)
     EXPECT_EQ(view.findChildren<CleanupConfirmSheet *>().size(), 1);
     click(view.confirmationSheet()->cancelButton());
     EXPECT_EQ(view.confirmationSheet(), nullptr);
+}
+
+TEST_F(ResiduesViewTest, NamesFromDiskShowAsPlainTextInRowsAndGroups)
+{
+    std::vector<ResidueItem> residues;
+    int n = 0;
+    for (const auto &[what, name] : TestSupport::hostileNames()) {
+        const QString bundle = QStringLiteral("org.hostile.n%1").arg(n++);
+        // One leftover of an installed application named so, and one of no application.
+        residues.emplace_back(name, ResidueKind::caches, library() + "/Caches/" + name, 4096, std::nullopt,
+            ResidueConfidence::bundleIdentifier, bundle, bundle, name);
+        residues.emplace_back(name, ResidueKind::preferences, library() + "/Preferences/" + name, 1024,
+            std::nullopt, ResidueConfidence::orphanIdentifier, name, std::nullopt, std::nullopt);
+    }
+    AppModel &model = scannedModel(residues);
+    ResiduesView &view = makeView(model);
+    view.resize(968, 4000);
+    settle();
+
+    for (const auto &[what, name] : TestSupport::hostileNames()) {
+        SCOPED_TRACE(what);
+        ResidueGroupCard *group = card(view, name);
+        ASSERT_NE(group, nullptr);
+        TestSupport::expectPlainText(group->ownerNameLabel(), name);
+        EXPECT_EQ(group->groupCheckButton()->accessibleName(), name);
+        int rows = 0;
+        for (ResidueRow *row : visible<ResidueRow>(view)) {
+            if (row->nameLabel()->text() != name)
+                continue;
+            ++rows;
+            TestSupport::expectPlainText(row->nameLabel(), name);
+            EXPECT_EQ(row->checkButton()->accessibleName(), name);
+            EXPECT_EQ(row->locationLabel()->textFormat(), Qt::PlainText);
+            // The folder holding the leftover, as it is on disk.
+            EXPECT_TRUE(row->locationLabel()->text().contains(QStringLiteral("~/Library/")))
+                << row->locationLabel()->text().toStdString();
+        }
+        EXPECT_EQ(rows, 2);
+    }
+    save(view, "hostile-names");
 }
