@@ -91,13 +91,27 @@ void ThemedLabel::changeEvent(QEvent *event)
         applyColor();
 }
 
+QString ThemedLabel::oneLineText() const
+{
+    // A line break in a name from disk would stack two lines in a one-line row; it reads as a space.
+    QString line = text();
+    for (QChar &c : line) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(QChar::LineSeparator)
+            || c == QChar(QChar::ParagraphSeparator))
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
 int ThemedLabel::naturalWidth() const
 {
     // Rounded up: a width rounded to the nearest point can be a fraction too narrow for the text, which
     // then wraps its last word.
     const QFontMetricsF fm(font());
     int width = 0;
-    for (const QString &paragraph : text().split(QLatin1Char('\n')))
+    const QStringList paragraphs
+        = m_elideMode != Qt::ElideNone ? QStringList { oneLineText() } : text().split(QLatin1Char('\n'));
+    for (const QString &paragraph : paragraphs)
         width = std::max(width, int(std::ceil(fm.horizontalAdvance(paragraph))));
     const QMargins m = contentsMargins();
     return width + m.left() + m.right() + 2 * margin();
@@ -109,9 +123,10 @@ QStringList ThemedLabel::visibleLines(int width) const
     if (m_elideMode != Qt::ElideNone) {
         // elidedText measures more finely than the width the label asks for, and would cut a text
         // laid out at exactly its own size hint.
-        if (fm.horizontalAdvance(text()) <= width)
-            return { text() };
-        return { fm.elidedText(text(), m_elideMode, width) };
+        const QString line = oneLineText();
+        if (fm.horizontalAdvance(line) <= width)
+            return { line };
+        return { fm.elidedText(line, m_elideMode, width) };
     }
 
     QStringList lines;

@@ -739,6 +739,12 @@ TEST_F(ApplicationsScreen, NamesFromDiskShowAsPlainTextInRowsAndTheSheet)
         EXPECT_EQ(r->versionLabel()->textFormat(), Qt::PlainText);
         EXPECT_TRUE(r->versionLabel()->text().startsWith(QStringLiteral("Версия ") + name));
         EXPECT_EQ(r->checkButton()->accessibleName(), name);
+        // A row's lines stay one line each, whatever the name holds.
+        for (const ThemedLabel *label : { r->nameLabel(), r->versionLabel() }) {
+            const QStringList lines = label->shownLines();
+            EXPECT_EQ(lines.size(), 1);
+            EXPECT_FALSE(lines.join(QString()).contains(QLatin1Char('\n'))) << lines.join('|').toStdString();
+        }
     }
     screenshot(QStringLiteral("applications-hostile-names.png"));
 

@@ -957,6 +957,7 @@ TEST_F(ResiduesViewTest, NamesFromDiskShowAsPlainTextInRowsAndGroups)
                 continue;
             ++rows;
             TestSupport::expectPlainText(row->nameLabel(), name);
+            EXPECT_FALSE(row->nameLabel()->shownLines().join(QString()).contains(QLatin1Char('\n')));
             EXPECT_EQ(row->checkButton()->accessibleName(), name);
             EXPECT_EQ(row->locationLabel()->textFormat(), Qt::PlainText);
             // The folder holding the leftover, as it is on disk.
