@@ -1395,6 +1395,8 @@ TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndToolti
         ASSERT_EQ(rows.size(), 2u);
         // "</b>" holds a slash, so that name is a folder and a file inside it.
         const QString relative = name + QStringLiteral("/") + name;
+        TestSupport::expectPlainText(group->titleLabel(), relative.section(QLatin1Char('/'), -1));
+        EXPECT_FALSE(rows[0]->nameLabel()->shownLines().join(QString()).contains(QLatin1Char('\n')));
         EXPECT_EQ(rows[0]->nameLabel()->textFormat(), Qt::PlainText);
         EXPECT_EQ(rows[0]->nameLabel()->text(), relative.section(QLatin1Char('/'), -1));
         EXPECT_EQ(rows[0]->folderLabel()->textFormat(), Qt::PlainText);
