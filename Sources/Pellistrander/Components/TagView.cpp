@@ -121,9 +121,11 @@ void TagView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QSizeF size = sizeFor(m_text, m_icon);
-    // Centred vertically when a layout makes the widget taller than the tag.
-    const QRectF box(
-        0, (height() - size.height()) / 2, std::min<qreal>(width(), size.width()), size.height());
+    // Centred vertically when a layout makes the widget taller than the tag. The capsule fills the
+    // whole points its width was rounded up to, so that its edge is the widget's edge and lines up
+    // with the cards beside and below it.
+    const qreal capsuleWidth = width() < size.width() + 1 ? qreal(width()) : size.width();
+    const QRectF box(0, (height() - size.height()) / 2, capsuleWidth, size.height());
     paint(&painter, box, m_text, m_color.resolved(this), m_icon);
 }
 

@@ -104,6 +104,18 @@ void ThemedLabel::changeEvent(QEvent *event)
         forgetMeasures();
 }
 
+QString ThemedLabel::oneLineText() const
+{
+    // A line break in a name from disk would stack two lines in a one-line row; it reads as a space.
+    QString line = text();
+    for (QChar &c : line) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(QChar::LineSeparator)
+            || c == QChar(QChar::ParagraphSeparator))
+            c = QLatin1Char(' ');
+    }
+    return line;
+}
+
 void ThemedLabel::forgetMeasures()
 {
     m_measured = {};
@@ -122,7 +134,9 @@ int ThemedLabel::textWidth() const
     // then wraps its last word.
     const QFontMetricsF fm(font());
     int width = 0;
-    for (const QString &paragraph : current.split(QLatin1Char('\n')))
+    const QStringList paragraphs
+        = m_elideMode != Qt::ElideNone ? QStringList { oneLineText() } : current.split(QLatin1Char('\n'));
+    for (const QString &paragraph : paragraphs)
         width = std::max(width, int(std::ceil(fm.horizontalAdvance(paragraph))));
     m_measured = { current, width };
     return width;
@@ -148,9 +162,10 @@ QStringList ThemedLabel::computeVisibleLines(int width) const
     if (m_elideMode != Qt::ElideNone) {
         // elidedText measures more finely than the width the label asks for, and would cut a text
         // laid out at exactly its own size hint (the rounded-up width).
+        const QString line = oneLineText();
         if (textWidth() <= width)
-            return { text() };
-        return { fm.elidedText(text(), m_elideMode, width) };
+            return { line };
+        return { fm.elidedText(line, m_elideMode, width) };
     }
 
     QStringList lines;

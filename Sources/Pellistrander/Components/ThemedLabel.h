@@ -10,7 +10,8 @@ namespace Pellistrander {
 // and other texts from disk are never read as markup). The colour is a theme colour, re-resolved
 // whenever the palette changes. Besides QLabel's own single-line and wrapping modes it can show one
 // line elided in the middle or at the end, and wrap onto at most N lines, cutting the last one.
-// Wrapped lines never break inside a path ("~/Library" stays on one line).
+// Wrapped lines never break inside a path ("~/Library" stays on one line); an elided line shows a
+// line break of its text as a space.
 // Its accessible name is its text, as for any QLabel.
 class ThemedLabel : public QLabel {
     Q_OBJECT
@@ -57,6 +58,7 @@ private:
             || (wordWrap() && text().contains(QLatin1Char('/')));
     }
     int linePitch() const;
+    QString oneLineText() const;
     // The lines shown at a width; remembered for the last text and width asked.
     QStringList visibleLines(int width) const;
     QStringList computeVisibleLines(int width) const;

@@ -15,8 +15,10 @@
 #include "Components/SelectionBar.h"
 #include "Components/StyledButton.h"
 #include "Components/TagView.h"
+#include "Components/ThemedCheckBox.h"
 #include "Components/ThemedLabel.h"
 #include "Theme/Theme.h"
+#include "Theme/Typography.h"
 #include "WidgetTestSupport.h"
 
 #include <algorithm>
@@ -282,5 +284,47 @@ TEST(Rendering, TheApplicationsSheetKeepsItsPathWholeAndShowsApplicationTiles)
             return line.contains(QStringLiteral("~/Library"));
         })) << shown.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(shown.join(QLatin1Char(' ')), message);
+    }
+}
+
+TEST(Rendering, LabelledCheckBoxesReadOnTheCardInBothAppearances)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        TestSupport::ScopedAppearance appearance(dark);
+        TestSupport::Canvas canvas;
+        auto *content = new QWidget;
+        auto *row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        auto *empty = new ThemedCheckBox(QStringLiteral("Скрытые файлы"), Typography::font(12));
+        auto *ticked = new ThemedCheckBox(QStringLiteral("Только старые"), Typography::font(12));
+        ticked->setChecked(true);
+        row->addWidget(empty);
+        row->addWidget(ticked);
+        row->addStretch(1);
+        auto *card = new Card(18, content);
+        auto *page = new QVBoxLayout(&canvas);
+        page->setContentsMargins(20, 20, 20, 20);
+        page->addWidget(card);
+        canvas.resize(360, 100);
+        ASSERT_TRUE(TestSupport::showAndWait(&canvas));
+        const QImage image = TestSupport::render(&canvas);
+        EXPECT_TRUE(image.save(outputPath(
+            dark ? QStringLiteral("check-boxes-dark.png") : QStringLiteral("check-boxes-light.png"))));
+
+        const QColor surface = Theme::surface().resolved(dark);
+        const QRect emptyBox = empty->boxRect().translated(empty->mapTo(&canvas, QPoint()));
+        const QRect tickedBox = ticked->boxRect().translated(ticked->mapTo(&canvas, QPoint()));
+        // An empty box shows the card through it, inside an outline that stands out from the card.
+        const QColor hole = pixel(image, emptyBox.center());
+        EXPECT_TRUE(near(hole, surface)) << TestSupport::describe(hole).toStdString();
+        const QColor edge = pixel(image, QPoint(emptyBox.left(), emptyBox.center().y()));
+        EXPECT_TRUE(near(edge, over(Theme::borderStrong().resolved(dark), surface), 40))
+            << TestSupport::describe(edge).toStdString();
+        EXPECT_FALSE(near(edge, surface, 12)) << TestSupport::describe(edge).toStdString();
+        // A ticked box is filled with the accent, beside its check mark.
+        const QColor fill = pixel(image, QPoint(tickedBox.left() + 3, tickedBox.center().y()));
+        EXPECT_TRUE(near(fill, Theme::accent().resolved(dark))) << TestSupport::describe(fill).toStdString();
     }
 }

@@ -190,3 +190,26 @@ TEST(ThemedLabelReuse, ARelabelledLabelMeasuresAndPaintsAsANewOne)
         }
     }
 }
+
+TEST(ThemedLabelEliding, ALineBreakInAnElidedTextShowsAsASpaceOnItsOneLine)
+{
+    const QFont font = Typography::font(12);
+    const QFontMetrics fm(font);
+    for (const QString &breakText :
+        { QStringLiteral("\n"), QStringLiteral("\r\n"), QString(QChar::LineSeparator) }) {
+        ThemedLabel label(QStringLiteral("две") + breakText + QStringLiteral("строки"), font, Theme::label());
+        label.setElideMode(Qt::ElideMiddle);
+        const QString oneLine
+            = QStringLiteral("две") + QString(breakText.size(), QLatin1Char(' ')) + QStringLiteral("строки");
+        // At its preferred size the whole name shows on one line, uncut; the text itself is unchanged.
+        label.resize(label.sizeHint());
+        EXPECT_EQ(label.shownLines(), QStringList { oneLine });
+        EXPECT_EQ(label.sizeHint().height(), fm.height());
+        EXPECT_EQ(label.text(), QStringLiteral("две") + breakText + QStringLiteral("строки"));
+        // Narrower, it is cut in the middle and still one line.
+        label.resize(fm.horizontalAdvance(QStringLiteral("две ст…")), label.height());
+        ASSERT_EQ(label.shownLines().size(), 1);
+        EXPECT_TRUE(label.shownLines().first().contains(QChar(0x2026)));
+        EXPECT_FALSE(label.shownLines().first().contains(QLatin1Char('\n')));
+    }
+}

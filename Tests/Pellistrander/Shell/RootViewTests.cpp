@@ -2,6 +2,11 @@
 // section change, the alert box, the window's size limits and its close that waits for a running move.
 
 #include "AppModelFixture.h"
+#include "Components/Card.h"
+#include "Components/PageHeader.h"
+#include "Components/TagView.h"
+#include "HostileNames.h"
+#include "Model/ReportAlerts.h"
 #include "Screens/Applications/ApplicationsView.h"
 #include "Screens/Duplicates/DuplicatesView.h"
 #include "Screens/Journal/JournalView.h"
@@ -284,6 +289,33 @@ TEST_F(RootViewTest, TheAlertShowsItsTextsAsTheyAreAndUnderstoodClearsIt)
     ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
     QTest::keyClick(root->alertBox(), Qt::Key_Escape);
     EXPECT_FALSE(model.alert().has_value());
+}
+
+TEST_F(RootViewTest, NamesFromDiskInAnAlertShowAsTheyAre)
+{
+    completeOnboarding();
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    RootView *root = window.rootView();
+    waitUntilIdle(model);
+
+    for (const auto &[what, name] : TestSupport::hostileNames()) {
+        SCOPED_TRACE(what);
+        const AppAlert alert = ReportAlerts::reportAlert(1, 4096,
+            { CleanCore::TrashFailure(
+                QStringLiteral("/home/u/Library/Caches/") + name, QStringLiteral("нет доступа")) },
+            QStringLiteral("Готово"));
+        // The last part of the path is in the message the model made ("</b>" holds a slash), and the
+        // box shows that message unchanged.
+        ASSERT_TRUE(alert.message.contains(QStringLiteral("• ") + name.section(QLatin1Char('/'), -1)));
+        model.setAlert(alert);
+        ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
+        QMessageBox *box = root->alertBox();
+        TestSupport::expectPlainText(
+            box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")), alert.message);
+        QTest::keyClick(box, Qt::Key_Escape);
+        ASSERT_TRUE(waitFor([&] { return root->alertBox() == nullptr; }));
+    }
 }
 
 TEST_F(RootViewTest, AlertsAreWideEnoughForTheirTextInBothAppearances)
@@ -576,6 +608,65 @@ TEST_F(RootViewTest, MainLayoutScreenshotsInBothAppearances)
             TestSupport::near(TestSupport::pixel(image, QPoint(5, 400)), Theme::sidebar().resolved(dark)));
         EXPECT_TRUE(
             TestSupport::near(TestSupport::pixel(image, QPoint(1190, 790)), Theme::canvas().resolved(dark)));
+    }
+}
+
+TEST_F(RootViewTest, HeaderTagsEndAtTheCardsRightEdgeWithAndWithoutAScrollBar)
+{
+    completeOnboarding();
+    AppModel &model = makeModel();
+    MainWindow &window = makeWindow(model);
+    ASSERT_TRUE(
+        waitFor([&] { return model.residuesScannedAt().has_value() && !model.isScanningInstalled(); }));
+
+    // At 800 points high the overview scrolls and the other screens do not; at 2000 none scrolls.
+    for (const int height : { 800, 2000 }) {
+        window.resize(1200, height);
+        for (const bool dark : { false, true }) {
+            TestSupport::ScopedAppearance appearance(dark);
+            for (const AppSection section :
+                { AppSection::overview, AppSection::duplicates, AppSection::journal }) {
+                model.setSection(section);
+                settle();
+                QWidget *content = window.rootView()->content();
+                const std::string where = screenClass(content).toStdString() + " " + std::to_string(height)
+                    + (dark ? " dark" : " light");
+                SCOPED_TRACE(where);
+                auto *header = content->findChild<PageHeader *>();
+                ASSERT_NE(header, nullptr);
+                auto *tag = qobject_cast<TagView *>(header->trailing());
+                ASSERT_NE(tag, nullptr);
+                // The right edge of the cards (on the overview, of the last card in the row of three).
+                int cardRight = -1;
+                for (const Card *card : content->findChildren<Card *>()) {
+                    if (card->isVisibleTo(&window))
+                        cardRight
+                            = std::max(cardRight, card->mapTo(&window, QPoint(card->width() - 1, 0)).x());
+                }
+                ASSERT_GT(cardRight, 0);
+
+                const QImage image = TestSupport::render(&window);
+                EXPECT_TRUE(image.save(
+                    TestSupport::outputPath(QStringLiteral("header-tag-%1-%2-%3.png")
+                                                .arg(screenClass(content).section(QStringLiteral("::"), -1))
+                                                .arg(height)
+                                                .arg(dark ? "dark" : "light"))));
+                // Along the tag's middle, the last point that is not canvas is the card's last point.
+                const QColor canvas = Theme::canvas().resolved(dark);
+                const int y = tag->mapTo(&window, QPoint(0, tag->height() / 2)).y();
+                int tagRight = -1;
+                for (int x = cardRight + 8; x > cardRight - 40 && tagRight < 0; --x) {
+                    if (!TestSupport::near(TestSupport::pixel(image, QPoint(x, y)), canvas, 4))
+                        tagRight = x;
+                }
+                EXPECT_EQ(tagRight, cardRight);
+                // And that point is the capsule's own fill, not its antialiased fringe.
+                const QColor fill
+                    = TestSupport::over(TestSupport::withAlpha(tag->color().resolved(dark), 0.12), canvas);
+                EXPECT_TRUE(TestSupport::near(TestSupport::pixel(image, QPoint(cardRight, y)), fill, 6))
+                    << TestSupport::describe(TestSupport::pixel(image, QPoint(cardRight, y))).toStdString();
+            }
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Components/TagView.h"
 #include "Components/ThemedLabel.h"
 #include "Desktop/FileViewer.h"
+#include "HostileNames.h"
 #include "Screens/Applications/AppRow.h"
 #include "Screens/Applications/ApplicationsView.h"
 #include "Screens/Kit/ListCard.h"
@@ -363,6 +364,32 @@ TEST_F(ApplicationsScreen, OldOnlyFollowsTheBoxHoweverItIsToggled)
         EXPECT_EQ(oldOnly->isChecked(), view->showOldOnly());
         EXPECT_EQ(rowNames(),
             view->showOldOnly() ? QStringList({ "Ancient" }) : QStringList({ "Ancient", "Fresh" }));
+    }
+}
+
+TEST_F(ApplicationsScreen, RowAndHeaderBoxesTickAlikeByClickSpaceAndTheToggleAction)
+{
+    scanned({ AppSpec("Alpha"), AppSpec("Beta") });
+    open();
+    view->setSort(AppSort::name);
+    settle();
+    auto *header = child<CheckButton>("listHeaderCheck");
+    for (const auto &way : TestSupport::toggleWays()) {
+        SCOPED_TRACE(way.name);
+        way.toggle(row(0)->checkButton());
+        settle();
+        EXPECT_EQ(model.selectedAppPaths(), PathSet({ "/Applications/Alpha.app" }));
+        EXPECT_EQ(row(0)->checkButton()->state(), SelectionState::on);
+        EXPECT_EQ(header->state(), SelectionState::mixed);
+
+        way.toggle(header);
+        settle();
+        EXPECT_EQ(model.selectedAppPaths(), PathSet({ "/Applications/Alpha.app", "/Applications/Beta.app" }));
+        EXPECT_EQ(header->state(), SelectionState::on);
+        way.toggle(header);
+        settle();
+        EXPECT_TRUE(model.selectedAppPaths().isEmpty());
+        EXPECT_EQ(row(0)->checkButton()->state(), SelectionState::off);
     }
 }
 
@@ -772,4 +799,54 @@ TEST_F(ApplicationsScreen, KeyboardTicksAndAMoveFromTheSheetLeaveEveryRowUsable)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         settle();
     }
+}
+
+TEST_F(ApplicationsScreen, NamesFromDiskShowAsPlainTextInRowsAndTheSheet)
+{
+    std::vector<AppSpec> specs;
+    int n = 0;
+    for (const auto &[what, name] : TestSupport::hostileNames())
+        specs.push_back(AppSpec(name).versioned(name).bundle(QStringLiteral("org.example.n%1").arg(n++)));
+    scanned(specs);
+    open();
+    QHash<QString, AppRow *> rows;
+    for (int i = 0; i < view->list()->count(); ++i) {
+        if (AppRow *r = rowIfBound(i))
+            rows.insert(r->nameLabel()->text(), r);
+    }
+    for (const auto &[what, name] : TestSupport::hostileNames()) {
+        SCOPED_TRACE(what);
+        AppRow *r = rows.value(name);
+        ASSERT_NE(r, nullptr);
+        TestSupport::expectPlainText(r->nameLabel(), name);
+        EXPECT_EQ(r->versionLabel()->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(r->versionLabel()->text().startsWith(QStringLiteral("Версия ") + name));
+        EXPECT_EQ(r->checkButton()->accessibleName(), name);
+        // A row's lines stay one line each, whatever the name holds.
+        for (const ThemedLabel *label : { r->nameLabel(), r->versionLabel() }) {
+            const QStringList lines = label->shownLines();
+            EXPECT_EQ(lines.size(), 1);
+            EXPECT_FALSE(lines.join(QString()).contains(QLatin1Char('\n'))) << lines.join('|').toStdString();
+        }
+    }
+    screenshot(QStringLiteral("applications-hostile-names.png"));
+
+    // The sheet lists the same names as they are.
+    QTest::mouseClick(child<CheckButton>("listHeaderCheck"), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(child<SelectionBar>("selectionBar")->button(), Qt::LeftButton);
+    ASSERT_TRUE(view->showConfirmation());
+    CleanupConfirmSheet *sheet = view->confirmationSheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QStringList listed;
+    const QAbstractItemModel *lines = sheet->listView()->model();
+    for (int i = 0; i < lines->rowCount(); ++i)
+        listed.append(lines->index(i, 0).data(Qt::DisplayRole).toString());
+    QStringList expected;
+    for (const auto &[what, name] : TestSupport::hostileNames())
+        expected.append(name);
+    listed.sort();
+    expected.sort();
+    EXPECT_EQ(listed, expected);
+    sheet->grab().save(outputPath(QStringLiteral("applications-sheet-hostile-names.png")));
 }

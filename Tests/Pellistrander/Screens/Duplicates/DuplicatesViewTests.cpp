@@ -19,6 +19,7 @@
 #include "Components/ThemedCheckBox.h"
 #include "Components/ThemedLabel.h"
 #include "Desktop/FileViewer.h"
+#include "HostileNames.h"
 #include "Screens/Duplicates/DuplicateFileRow.h"
 #include "Screens/Duplicates/DuplicateFolderChip.h"
 #include "Screens/Duplicates/DuplicateFolderDialog.h"
@@ -1353,15 +1354,7 @@ TEST_F(DuplicatesViewTest, TheFolderDialogOpensInAFolderThatExists)
 
 // ---- Text from disk ----
 
-// Names that markup or a careless decoder would change: tags, an entity, a line break, and bytes that
-// are not UTF-8 (as Qt decodes them).
-const std::vector<std::pair<const char *, QString>> kHostileNames {
-    { "bold tag", QStringLiteral("<b>Фото</b>") },
-    { "image tag", QStringLiteral("<img src=x>") },
-    { "entity", QStringLiteral("&amp;") },
-    { "line break", QStringLiteral("две\nстроки") },
-    { "invalid UTF-8", QString::fromUtf8("bad\xff\xfe") },
-};
+const auto &kHostileNames = TestSupport::hostileNames();
 
 TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndTooltips)
 {
@@ -1402,6 +1395,8 @@ TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndToolti
         ASSERT_EQ(rows.size(), 2u);
         // "</b>" holds a slash, so that name is a folder and a file inside it.
         const QString relative = name + QStringLiteral("/") + name;
+        TestSupport::expectPlainText(group->titleLabel(), relative.section(QLatin1Char('/'), -1));
+        EXPECT_FALSE(rows[0]->nameLabel()->shownLines().join(QString()).contains(QLatin1Char('\n')));
         EXPECT_EQ(rows[0]->nameLabel()->textFormat(), Qt::PlainText);
         EXPECT_EQ(rows[0]->nameLabel()->text(), relative.section(QLatin1Char('/'), -1));
         EXPECT_EQ(rows[0]->folderLabel()->textFormat(), Qt::PlainText);
@@ -1490,4 +1485,43 @@ TEST_F(DuplicatesViewTest, KeyboardTicksAndAMoveFromTheSheetLeaveEveryRowUsable)
     for (int copy = 0; copy < 3; ++copy)
         left += QDir(homePath(QStringLiteral("Media/%1").arg(copy))).entryList(QDir::Files).size();
     EXPECT_EQ(left, kGroups);
+}
+
+TEST_F(DuplicatesViewTest, CopyGroupAndGlobalBoxesTickAlikeByClickSpaceAndTheToggleAction)
+{
+    const DuplicateGroup first = makeGroup('a', 3);
+    const DuplicateGroup second = makeGroup('b', 2, 1'048'576, QStringLiteral("song.mp3"));
+    showResults({ first, second }, false);
+    view();
+    auto *global = find<CheckButton>("duplicatesGlobalCheck");
+    auto copyBox = [this](const QString &path) -> CheckButton * {
+        for (DuplicateFileRow *row : card(0)->rows()) {
+            if (row->file() && row->file()->path() == path)
+                return row->checkButton();
+        }
+        ADD_FAILURE() << "no row for " << path.toStdString();
+        return nullptr;
+    };
+    for (const auto &way : TestSupport::toggleWays()) {
+        SCOPED_TRACE(way.name);
+        way.toggle(copyBox(first.files()[1].path()));
+        settle();
+        EXPECT_EQ(model().selectedDuplicatePaths(), PathSet { first.files()[1].path() });
+        EXPECT_EQ(card(0)->groupCheck()->state(), SelectionState::mixed);
+
+        way.toggle(card(0)->groupCheck());
+        settle();
+        EXPECT_EQ(
+            model().selectedDuplicatePaths(), (PathSet { first.files()[1].path(), first.files()[2].path() }));
+        EXPECT_EQ(global->state(), SelectionState::mixed);
+
+        way.toggle(global);
+        settle();
+        EXPECT_EQ(model().selectedDuplicatePaths(),
+            (PathSet { first.files()[1].path(), first.files()[2].path(), second.files()[1].path() }));
+        way.toggle(global);
+        settle();
+        EXPECT_TRUE(model().selectedDuplicatePaths().isEmpty());
+        EXPECT_EQ(card(0)->groupCheck()->state(), SelectionState::off);
+    }
 }

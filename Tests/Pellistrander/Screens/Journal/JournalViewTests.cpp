@@ -10,6 +10,7 @@
 #include "Components/SymbolView.h"
 #include "Components/TagView.h"
 #include "Components/ThemedLabel.h"
+#include "HostileNames.h"
 #include "Screens/Journal/JournalEntryCard.h"
 #include "Screens/Journal/JournalItemRow.h"
 #include "Screens/Journal/JournalView.h"
@@ -591,4 +592,46 @@ TEST_F(JournalViewTest, Screenshots)
             model.setIsScanningInstalled(false);
         }
     }
+}
+
+TEST_F(JournalViewTest, NamesFromDiskShowAsPlainTextInEntriesAndItems)
+{
+    AppModel &model = makeModel();
+    std::vector<JournalEntry> entries;
+    for (const auto &[what, name] : TestSupport::hostileNames()) {
+        std::vector<JournalItem> items;
+        items.emplace_back(
+            QUuid::createUuid(), QStringLiteral("/home/u/") + name, std::nullopt, name, 1024, std::nullopt);
+        entries.emplace_back(QUuid::createUuid(),
+            QDateTime(QDate(2026, 1, 1), QTime(10, 0), QTimeZone::utc()), CleanupKind::applications, name,
+            std::move(items));
+    }
+    model.setJournalEntries(entries);
+    auto view = showView(model, QSize(1000, 3000));
+
+    for (int i = 0; i < int(entries.size()); ++i) {
+        const QString &name = TestSupport::hostileNames()[size_t(i)].name;
+        SCOPED_TRACE(TestSupport::hostileNames()[size_t(i)].what);
+        JournalEntryCard *entry = card(*view, i);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->entry().title(), name);
+        QTest::mouseClick(entry->toggleButton(), Qt::LeftButton);
+        settle();
+        entry = card(*view, i);
+        ASSERT_NE(entry, nullptr);
+        int titles = 0;
+        for (const ThemedLabel *label : entry->findChildren<ThemedLabel *>()) {
+            if (label->text() == name && label->objectName() != QStringLiteral("itemName")) {
+                ++titles;
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(titles, 1);
+        const auto items = rowsOf(entry);
+        ASSERT_EQ(items.size(), 1u);
+        TestSupport::expectPlainText(items[0]->findChild<ThemedLabel *>(QStringLiteral("itemName")), name);
+        TestSupport::expectPlainText(items[0]->findChild<ThemedLabel *>(QStringLiteral("itemPath")),
+            QStringLiteral("/home/u/") + name);
+    }
+    view->grab().save(TestSupport::outputPath(QStringLiteral("journal-hostile-names.png")));
 }

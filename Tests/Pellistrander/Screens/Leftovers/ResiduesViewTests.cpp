@@ -2,6 +2,7 @@
 // directly: what each state shows, filters, ticks, busy states, the confirmation and the move it starts.
 
 #include <AppModelFixture.h>
+#include <HostileNames.h>
 #include <QtPrinters.h>
 #include <ResidueFixtures.h>
 #include <WidgetTestSupport.h>
@@ -598,6 +599,38 @@ TEST_F(ResiduesViewTest, TickingRowsAndGroupsGoesThroughTheModel)
     EXPECT_FALSE(shown(view, "residuesSelectionBar"));
 }
 
+TEST_F(ResiduesViewTest, RowAndGroupBoxesTickAlikeByClickSpaceAndTheToggleAction)
+{
+    AppModel &model = scannedModel(mixedResidues());
+    ResiduesView &view = makeView(model);
+    const QString zoomCache = library() + "/Caches/us.zoom";
+    const QString orphanPlist = library() + "/Preferences/com.gone.plist";
+    for (const auto &way : TestSupport::toggleWays()) {
+        SCOPED_TRACE(way.name);
+        way.toggle(row(view, "us.zoom")->checkButton());
+        settle();
+        EXPECT_EQ(model.selectedResiduePaths(), PathSet { zoomCache });
+        EXPECT_EQ(card(view, "Zoom")->groupCheckButton()->state(), SelectionState::mixed);
+
+        way.toggle(card(view, "Zoom")->groupCheckButton());
+        settle();
+        EXPECT_EQ(
+            model.selectedResiduePaths(), (PathSet { zoomCache, library() + "/Application Support/Zoom" }));
+        way.toggle(card(view, "Zoom")->groupCheckButton());
+        settle();
+        EXPECT_TRUE(model.selectedResiduePaths().isEmpty());
+
+        // A leftover of no installed application, in the card of possible leftovers.
+        way.toggle(row(view, "com.gone.plist")->checkButton());
+        settle();
+        EXPECT_EQ(model.selectedResiduePaths(), PathSet { orphanPlist });
+        EXPECT_EQ(row(view, "com.gone.plist")->checkButton()->state(), SelectionState::on);
+        way.toggle(row(view, "com.gone.plist")->checkButton());
+        settle();
+        EXPECT_TRUE(model.selectedResiduePaths().isEmpty());
+    }
+}
+
 TEST_F(ResiduesViewTest, ChangingTheFilterKeepsHiddenTicks)
 {
     AppModel &model = scannedModel(mixedResidues());
@@ -991,4 +1024,45 @@ TEST_F(ResiduesViewTest, KeyboardTicksAndAMoveFromTheSheetLeaveEveryRowUsable)
         settle();
     }
     EXPECT_FALSE(model.selectedResiduePaths().isEmpty());
+}
+
+TEST_F(ResiduesViewTest, NamesFromDiskShowAsPlainTextInRowsAndGroups)
+{
+    std::vector<ResidueItem> residues;
+    int n = 0;
+    for (const auto &[what, name] : TestSupport::hostileNames()) {
+        const QString bundle = QStringLiteral("org.hostile.n%1").arg(n++);
+        // One leftover of an installed application named so, and one of no application.
+        residues.emplace_back(name, ResidueKind::caches, library() + "/Caches/" + name, 4096, std::nullopt,
+            ResidueConfidence::bundleIdentifier, bundle, bundle, name);
+        residues.emplace_back(name, ResidueKind::preferences, library() + "/Preferences/" + name, 1024,
+            std::nullopt, ResidueConfidence::orphanIdentifier, name, std::nullopt, std::nullopt);
+    }
+    AppModel &model = scannedModel(residues);
+    ResiduesView &view = makeView(model);
+    view.resize(968, 4000);
+    settle();
+
+    for (const auto &[what, name] : TestSupport::hostileNames()) {
+        SCOPED_TRACE(what);
+        ResidueGroupCard *group = card(view, name);
+        ASSERT_NE(group, nullptr);
+        TestSupport::expectPlainText(group->ownerNameLabel(), name);
+        EXPECT_EQ(group->groupCheckButton()->accessibleName(), name);
+        int rows = 0;
+        for (ResidueRow *row : visible<ResidueRow>(view)) {
+            if (row->nameLabel()->text() != name)
+                continue;
+            ++rows;
+            TestSupport::expectPlainText(row->nameLabel(), name);
+            EXPECT_FALSE(row->nameLabel()->shownLines().join(QString()).contains(QLatin1Char('\n')));
+            EXPECT_EQ(row->checkButton()->accessibleName(), name);
+            EXPECT_EQ(row->locationLabel()->textFormat(), Qt::PlainText);
+            // The folder holding the leftover, as it is on disk.
+            EXPECT_TRUE(row->locationLabel()->text().contains(QStringLiteral("~/Library/")))
+                << row->locationLabel()->text().toStdString();
+        }
+        EXPECT_EQ(rows, 2);
+    }
+    save(view, "hostile-names");
 }

@@ -1,6 +1,7 @@
 // The start screen: counters, warnings, recent operations, navigation and the first scan it starts.
 
 #include <AppModelFixture.h>
+#include <HostileNames.h>
 #include <WidgetTestSupport.h>
 
 #include "Components/ActivityIndicator.h"
@@ -458,6 +459,20 @@ TEST_F(OverviewViewTest, WarningsBannerCountsBothListsAndShowsThemInOrder)
     EXPECT_EQ(OverviewView::warningsText(21).left(35), QStringLiteral("Не всё удалось прочитать: 21 замеча"));
     EXPECT_TRUE(OverviewView::warningsText(21).contains(QStringLiteral("21 замечание.")));
     EXPECT_TRUE(OverviewView::warningsText(12).contains(QStringLiteral("12 замечаний.")));
+}
+
+TEST_F(OverviewViewTest, RecentOperationTitlesFromTheJournalShowAsPlainText)
+{
+    AppModel &model = makeModel();
+    OverviewView &view = makeView(model);
+    for (const auto &[what, name] : TestSupport::hostileNames()) {
+        SCOPED_TRACE(what);
+        model.setJournalEntries({ entry(name, CleanupKind::applications, { 100 }, 1) });
+        settle();
+        const QList<JournalCompactRow *> rows = view.recentJournalCard()->findChildren<JournalCompactRow *>();
+        ASSERT_EQ(rows.size(), 1);
+        TestSupport::expectPlainText(rows[0]->titleLabel(), name);
+    }
 }
 
 TEST_F(OverviewViewTest, RecentOperationsShowTheThreeNewestWithDividersBetween)

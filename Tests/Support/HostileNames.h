@@ -1,0 +1,41 @@
+#pragma once
+
+// Names from disk that markup or a careless decoder would change: tags, an entity, a line break, and
+// bytes that are not UTF-8 (as Qt decodes them). Every label, tooltip and alert must show them as
+// they are.
+
+#include <QLabel>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace TestSupport {
+
+struct HostileName {
+    const char *what;
+    QString name;
+};
+
+inline const std::vector<HostileName> &hostileNames()
+{
+    static const std::vector<HostileName> names {
+        { "bold tag", QStringLiteral("<b>Фото</b>") },
+        { "image tag", QStringLiteral("<img src=x>") },
+        { "entity", QStringLiteral("&amp;") },
+        { "line break", QStringLiteral("две\nстроки") },
+        { "invalid UTF-8", QString::fromUtf8("bad\xff\xfe") },
+    };
+    return names;
+}
+
+// The label holds exactly `text` and never reads it as markup.
+inline void expectPlainText(const QLabel *label, const QString &text)
+{
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    EXPECT_EQ(label->text(), text) << label->objectName().toStdString();
+}
+
+} // namespace TestSupport
