@@ -78,6 +78,12 @@ private:
         std::thread thread;
     };
 
+    template <typename Predicate> void waitForProgress(std::unique_lock<std::mutex> &lock, Predicate ready)
+    {
+        m_scannerWaits = true;
+        m_progressMade.wait(lock, ready);
+        m_scannerWaits = false;
+    }
     void work();
     void read(Reader &reader);
     void finish(Slot &slot, Outcome outcome);
@@ -94,6 +100,8 @@ private:
     size_t m_nextToStart = 0; // index into m_slots of the first slot no worker has taken
     size_t m_busy = 0; // slots queued or being hashed
     bool m_closing = false;
+    bool m_scannerWaits = false; // the scanning thread sleeps in submit() or takeNext()
+    int m_idleWorkers = 0; // workers waiting for a file
     std::map<quint64, std::unique_ptr<Reader>> m_readers; // by device
     std::vector<std::thread> m_workers;
 };
