@@ -155,7 +155,10 @@ DuplicateHashingPool::~DuplicateHashingPool()
 void DuplicateHashingPool::submit(QString path)
 {
     std::unique_lock lock(m_mutex);
-    waitForProgress(lock, [this] { return m_busy < m_capacity; });
+    // A full queue is left to drain by half before the scanning thread goes on: it then wakes once per
+    // many small files, not once per file, and the workers still have plenty queued while it sleeps.
+    if (m_busy >= m_capacity)
+        waitForProgress(lock, m_scannerWaitsForRoom, [this] { return m_busy <= m_capacity / 2; });
     m_slots.push_back(Slot { std::move(path), false, {} });
     ++m_busy;
     // Small files go by the thousand: wake a worker only when one sleeps, each wake-up is a system call.
@@ -174,7 +177,7 @@ bool DuplicateHashingPool::hasNextOutcome()
 DuplicateHashingPool::Outcome DuplicateHashingPool::takeNext()
 {
     std::unique_lock lock(m_mutex);
-    waitForProgress(lock, [this] { return m_slots.empty() || m_slots.front().done; });
+    waitForProgress(lock, m_scannerWaitsForFront, [this] { return m_slots.empty() || m_slots.front().done; });
     if (m_slots.empty())
         return {};
     Outcome outcome = std::move(m_slots.front().outcome);
@@ -189,8 +192,10 @@ void DuplicateHashingPool::finish(Slot &slot, Outcome outcome)
     slot.outcome = std::move(outcome);
     slot.done = true;
     --m_busy;
-    if (m_scannerWaits)
-        m_progressMade.notify_one(); // only the scanning thread waits for progress
+    // Only the scanning thread waits for progress, and it is woken only when what it waits for holds.
+    if ((m_scannerWaitsForRoom && m_busy <= m_capacity / 2)
+        || (m_scannerWaitsForFront && &slot == &m_slots.front()))
+        m_progressMade.notify_one();
 }
 
 DuplicateHashingPool::Reader *DuplicateHashingPool::readerFor(quint64 device)
