@@ -23,9 +23,9 @@ namespace {
 // cache. Below the kernel's own read-ahead window advice changes nothing, so small files are not probed.
 constexpr off_t kReadAheadBytes = 8 * FileHasher::chunkSize;
 constexpr qint64 kAdviceThreshold = 256 * 1024;
-// A chunk is read in pieces that stay in the core's own cache between the copy and the digest: hashing
-// is as fast as with whole-chunk reads, and each pool worker holds a quarter of the memory.
-constexpr size_t kReadPiece = 256 * 1024;
+// A chunk is read 256 KiB at a time, each read digested while it is still in the core's own cache: as
+// fast as whole-chunk reads, and each pool worker holds a quarter of the memory.
+constexpr size_t kReadSize = 256 * 1024;
 
 // O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
 // regular files. O_NOATIME where allowed: the access time of an application's executable is its
@@ -66,7 +66,7 @@ QString hexDigest(const unsigned char *digest, unsigned int length)
 
 struct FileHasher::State {
     State()
-        : buffer(static_cast<unsigned char *>(std::aligned_alloc(4096, kReadPiece)))
+        : buffer(static_cast<unsigned char *>(std::aligned_alloc(4096, kReadSize)))
         , context(EVP_MD_CTX_new())
         , digest(EVP_MD_fetch(nullptr, "SHA256", nullptr))
     {
@@ -99,7 +99,7 @@ ssize_t hashChunk(int fd, unsigned char *buffer, EVP_MD_CTX *context)
 {
     size_t added = 0;
     while (added < size_t(FileHasher::chunkSize)) {
-        const ssize_t n = ::read(fd, buffer, std::min(kReadPiece, size_t(FileHasher::chunkSize) - added));
+        const ssize_t n = ::read(fd, buffer, std::min(kReadSize, size_t(FileHasher::chunkSize) - added));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
