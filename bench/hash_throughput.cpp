@@ -181,8 +181,7 @@ int main(int argc, char **argv)
     std::cout << "digest: " << digest.toStdString()
               << (digest == sumDigest ? " (sha256sum agrees)" : " (sha256sum DIFFERS)") << "\n";
     std::cout << "median of " << rounds << " interleaved rounds\n";
-    std::cout << "  FileHasher (cached file, 1 MiB reads, one thread): " << number(rate(perByte[0]))
-              << " MB/s\n";
+    std::cout << "  FileHasher (cached file, one thread): " << number(rate(perByte[0])) << " MB/s\n";
     std::cout << "  openssl speed -evp sha256 -bytes 1048576 (in memory): " << number(rate(perByte[1]))
               << " MB/s\n";
     std::cout << "  sha256sum (same cached file): " << number(rate(perByte[2])) << " MB/s\n";

@@ -26,7 +26,7 @@ namespace {
 // is shared: past a handful of threads a pool only adds contention.
 constexpr int kMaxWorkers = 8;
 // Files that may wait per worker, so a worker never idles while the scanning thread reports progress.
-constexpr size_t kQueuedPerWorker = 2;
+constexpr size_t kQueuedPerWorker = 4;
 
 std::optional<QByteArray> readSmallFile(const char *path)
 {
@@ -155,11 +155,17 @@ DuplicateHashingPool::~DuplicateHashingPool()
 void DuplicateHashingPool::submit(QString path)
 {
     std::unique_lock lock(m_mutex);
-    m_progressMade.wait(lock, [this] { return m_busy < m_capacity; });
+    // A full queue is left to drain by half before the scanning thread goes on: it then wakes once per
+    // many small files, not once per file, and the workers still have plenty queued while it sleeps.
+    if (m_busy >= m_capacity)
+        waitForProgress(lock, m_scannerWaitsForRoom, [this] { return m_busy <= m_capacity / 2; });
     m_slots.push_back(Slot { std::move(path), false, {} });
     ++m_busy;
+    // Small files go by the thousand: wake a worker only when one sleeps, each wake-up is a system call.
+    const bool wake = m_idleWorkers > 0;
     lock.unlock();
-    m_workAvailable.notify_one();
+    if (wake)
+        m_workAvailable.notify_one();
 }
 
 bool DuplicateHashingPool::hasNextOutcome()
@@ -171,7 +177,7 @@ bool DuplicateHashingPool::hasNextOutcome()
 DuplicateHashingPool::Outcome DuplicateHashingPool::takeNext()
 {
     std::unique_lock lock(m_mutex);
-    m_progressMade.wait(lock, [this] { return m_slots.empty() || m_slots.front().done; });
+    waitForProgress(lock, m_scannerWaitsForFront, [this] { return m_slots.empty() || m_slots.front().done; });
     if (m_slots.empty())
         return {};
     Outcome outcome = std::move(m_slots.front().outcome);
@@ -186,7 +192,10 @@ void DuplicateHashingPool::finish(Slot &slot, Outcome outcome)
     slot.outcome = std::move(outcome);
     slot.done = true;
     --m_busy;
-    m_progressMade.notify_all();
+    // Only the scanning thread waits for progress, and it is woken only when what it waits for holds.
+    if ((m_scannerWaitsForRoom && m_busy <= m_capacity / 2)
+        || (m_scannerWaitsForFront && &slot == &m_slots.front()))
+        m_progressMade.notify_one();
 }
 
 DuplicateHashingPool::Reader *DuplicateHashingPool::readerFor(quint64 device)
@@ -211,7 +220,9 @@ void DuplicateHashingPool::work()
     FileHasher hasher;
     std::unique_lock lock(m_mutex);
     for (;;) {
+        ++m_idleWorkers;
         m_workAvailable.wait(lock, [this] { return m_closing || m_nextToStart < m_slots.size(); });
+        --m_idleWorkers;
         if (m_closing)
             return; // the scanner has gone: what is queued is never started
         // A deque keeps references to its elements valid across push_back, and a slot leaves the front

@@ -45,8 +45,9 @@ public:
     // The threads actually started; 0 when none could be, and then nothing submitted is ever hashed.
     int workerCount() const { return int(m_workers.size()); }
 
-    // Queues the next file (index = number of files submitted before). Blocks while as many files as can
-    // usefully wait are queued or being hashed, so the caller's progress reports keep pace with the work.
+    // Queues the next file (index = number of files submitted before). When as many files as can usefully
+    // wait are queued or being hashed, first blocks until half of them are done, so the caller's progress
+    // reports keep pace with the work.
     void submit(QString path);
     // Whether the outcome of the oldest file not yet taken is known (false when none is pending).
     bool hasNextOutcome();
@@ -78,6 +79,14 @@ private:
         std::thread thread;
     };
 
+    // The scanning thread sleeps until `ready` holds; `waiting` tells the workers what it waits for.
+    template <typename Predicate>
+    void waitForProgress(std::unique_lock<std::mutex> &lock, bool &waiting, Predicate ready)
+    {
+        waiting = true;
+        m_progressMade.wait(lock, ready);
+        waiting = false;
+    }
     void work();
     void read(Reader &reader);
     void finish(Slot &slot, Outcome outcome);
@@ -94,6 +103,9 @@ private:
     size_t m_nextToStart = 0; // index into m_slots of the first slot no worker has taken
     size_t m_busy = 0; // slots queued or being hashed
     bool m_closing = false;
+    bool m_scannerWaitsForRoom = false; // asleep in submit() until half the queue is free
+    bool m_scannerWaitsForFront = false; // asleep in takeNext() until the oldest file is done
+    int m_idleWorkers = 0; // workers waiting for a file
     std::map<quint64, std::unique_ptr<Reader>> m_readers; // by device
     std::vector<std::thread> m_workers;
 };

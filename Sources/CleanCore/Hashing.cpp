@@ -25,6 +25,9 @@ namespace {
 // cache. Below the kernel's own read-ahead window advice changes nothing, so small files are not probed.
 constexpr off_t kReadAheadBytes = 8 * FileHasher::chunkSize;
 constexpr qint64 kAdviceThreshold = 256 * 1024;
+// A chunk is read 256 KiB at a time, each read digested while it is still in the core's own cache: as
+// fast as whole-chunk reads, and each pool worker holds a quarter of the memory.
+constexpr size_t kReadSize = 256 * 1024;
 
 // O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
 // regular files. O_NOATIME where allowed: the access time of an application's executable is its
@@ -60,24 +63,6 @@ int openForReading(const QByteArray &nativePath, bool withoutLinks = false)
     return fd;
 }
 
-// Fills the buffer up to its size; returns the bytes read, 0 at the end of the file, -1 on error.
-ssize_t readChunk(int fd, unsigned char *buffer, size_t size)
-{
-    size_t filled = 0;
-    while (filled < size) {
-        const ssize_t n = ::read(fd, buffer + filled, size - filled);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        filled += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(filled);
-}
-
 QString hexDigest(const unsigned char *digest, unsigned int length)
 {
     static const char kDigits[] = "0123456789abcdef";
@@ -99,7 +84,7 @@ QString hexDigest(const unsigned char *digest, unsigned int length)
 
 struct FileHasher::State {
     State()
-        : buffer(static_cast<unsigned char *>(std::aligned_alloc(4096, chunkSize)))
+        : buffer(static_cast<unsigned char *>(std::aligned_alloc(4096, kReadSize)))
         , context(EVP_MD_CTX_new())
         , digest(EVP_MD_fetch(nullptr, "SHA256", nullptr))
     {
@@ -123,6 +108,31 @@ struct FileHasher::State {
     EVP_MD_CTX *context;
     EVP_MD *digest;
 };
+
+namespace {
+
+// Adds up to one chunk of the file to the digest; returns the bytes added, 0 at the end of the file, -1
+// on a read error (errno set).
+ssize_t hashChunk(int fd, unsigned char *buffer, EVP_MD_CTX *context)
+{
+    size_t added = 0;
+    while (added < size_t(FileHasher::chunkSize)) {
+        const ssize_t n = ::read(fd, buffer, std::min(kReadSize, size_t(FileHasher::chunkSize) - added));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        if (EVP_DigestUpdate(context, buffer, static_cast<size_t>(n)) != 1)
+            throwDigestFailure();
+        added += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(added);
+}
+
+} // namespace
 
 FileHasher::FileHasher()
     : m_state(std::make_unique<State>())
@@ -161,7 +171,7 @@ QString FileHasher::sha256Hex(HashSource &source, const StopToken &token)
     token.checkCancellation();
     qint64 hashed = 0;
     for (;;) {
-        const ssize_t n = readChunk(source.descriptor(), state.buffer, chunkSize);
+        const ssize_t n = hashChunk(source.descriptor(), state.buffer, state.context);
         if (n < 0) {
             const int code = errno;
             source.close();
@@ -169,8 +179,6 @@ QString FileHasher::sha256Hex(HashSource &source, const StopToken &token)
         }
         if (n == 0)
             break;
-        if (EVP_DigestUpdate(state.context, state.buffer, static_cast<size_t>(n)) != 1)
-            throwDigestFailure();
         hashed += n;
         if (m_chunkObserver)
             m_chunkObserver(hashed);

@@ -214,7 +214,7 @@ class Corpus:
                        os.path.join(self.root, self.pick_dir(), "broken %d" % i))
 
 
-HOME_VERSION = "tavio-home-1"
+HOME_VERSION = "tavio-home-2"
 HOME_APPS = 320
 HOME_ORPHANS = 120
 LIBRARY_KINDS = ["Caches", "Application Support", "Containers", "WebKit", "HTTPStorages", "Logs"]
@@ -268,9 +268,9 @@ class Home:
         self.write(os.path.join(contents, "MacOS", name), int(2 ** self.rng.uniform(17, 24)))
         self.resources(os.path.join(contents, "Resources"), files * 3 // 5)
         for k in range(self.rng.randint(0, 3)):
-            framework = os.path.join(contents, "Frameworks", "Part%d.framework" % k)
+            framework = os.path.join(contents, "Frameworks", "Kit%d.framework" % k)
             version = os.path.join(framework, "Versions", "A")
-            self.write(os.path.join(version, "Part%d" % k), int(2 ** self.rng.uniform(15, 22)))
+            self.write(os.path.join(version, "Kit%d" % k), int(2 ** self.rng.uniform(15, 22)))
             self.resources(os.path.join(version, "Resources"), files // 10)
             os.symlink("A", os.path.join(framework, "Versions", "Current"))
             os.symlink("Versions/Current/Resources", os.path.join(framework, "Resources"))
