@@ -1,4 +1,4 @@
-// The shared pieces of the section screens: the page, the virtualized list, the list card frame
+// What the section screens share: the page, the virtualized list, the list card frame
 // and the refresh coalescing.
 
 #include "Components/ContinuousShape.h"
