@@ -9,7 +9,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIO_
 cmake --build "$build" --target PellistranderTests --parallel "${TAVIO_BUILD_JOBS:-$(nproc)}"
 cd "$build"
 # Qt is not built with the sanitizer: reports whose stacks lie inside Qt itself are suppressed;
-# the hand-backs across threads are annotated in the model, so our own code is checked.
-QT_QPA_PLATFORM=offscreen \
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp" \
-  Tests/PellistranderTests --gtest_filter='AppModel*:Workers/*:Guards/*:Access/*:DuplicateSearch/*'
+# the hand-backs across threads go through the model's own locked queue, so our own code is checked.
+# The sanitizer's runtime loses track of locks in a process that has forked (the access tests start
+# xdg-mime) and then reports races on data that a lock does guard: those tests get a process of their own.
+export QT_QPA_PLATFORM=offscreen
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
+Tests/PellistranderTests --gtest_filter='AppModel*:Workers/*:Guards/*:DuplicateSearch/*:-AppModelAccess*'
+Tests/PellistranderTests --gtest_filter='AppModelAccess*:Access/*'

@@ -20,7 +20,6 @@
 #include <exception>
 
 #if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
 #endif
 
 namespace Pellistrander {
@@ -105,20 +104,6 @@ std::optional<QStringList> storedTextList(const QVariant &value)
     }
     return texts;
 }
-
-#if defined(__SANITIZE_THREAD__)
-void annotateHappensBefore(void *address)
-{
-    __tsan_release(address);
-}
-void annotateHappensAfter(void *address)
-{
-    __tsan_acquire(address);
-}
-#else
-void annotateHappensBefore(void *) { }
-void annotateHappensAfter(void *) { }
-#endif
 
 } // namespace
 
@@ -267,17 +252,27 @@ QString AppModel::journalFilePath() const
 
 void AppModel::handBack(AppModel *model, std::function<void(AppModel &)> work)
 {
-    // Qt's event queue hands the call over under a lock ThreadSanitizer cannot see (Qt is not built with
-    // it); the two annotations tell it what the queue guarantees.
-    auto task = std::make_shared<std::function<void(AppModel &)>>(std::move(work));
-    annotateHappensBefore(task.get());
-    QMetaObject::invokeMethod(
-        model,
-        [model, task] {
-            annotateHappensAfter(task.get());
-            (*task)(*model);
-        },
-        Qt::QueuedConnection);
+    bool queue = false;
+    {
+        const std::lock_guard lock(model->m_handBackMutex);
+        model->m_handBacks.push_back(std::move(work));
+        queue = !std::exchange(model->m_handBacksQueued, true);
+    }
+    // Asked by name: the call Qt queues carries nothing of ours across the threads.
+    if (queue)
+        QMetaObject::invokeMethod(model, "runHandBacks", Qt::QueuedConnection);
+}
+
+void AppModel::runHandBacks()
+{
+    std::vector<std::function<void(AppModel &)>> due;
+    {
+        const std::lock_guard lock(m_handBackMutex);
+        due.swap(m_handBacks);
+        m_handBacksQueued = false;
+    }
+    for (const std::function<void(AppModel &)> &work : due)
+        work(*this);
 }
 
 AppModel::JournalRead AppModel::readJournal()

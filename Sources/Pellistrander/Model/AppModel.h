@@ -27,6 +27,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -314,6 +315,8 @@ private:
     // Queues work for the main thread from a worker. The model stops and joins its workers before it
     // goes, and calls queued to it die with it, so the work only ever meets a live model.
     static void handBack(AppModel *model, std::function<void(AppModel &)> work);
+    // Runs the queued work, in the order it was queued (main thread).
+    Q_INVOKABLE void runHandBacks();
 
     // Journal reads (any thread; they touch no model state but the read counter).
     JournalRead readJournal();
@@ -410,6 +413,12 @@ private:
     bool m_journalReadAgain = false;
     quint64 m_appliedJournalRead = 0;
     std::atomic<quint64> m_journalReadCount { 0 };
+
+    // Work handed back and not yet run. Taken under the lock, which (unlike Qt's event queue, out of
+    // ThreadSanitizer's sight) orders a worker's writes before the main thread's reads.
+    std::mutex m_handBackMutex;
+    std::vector<std::function<void(AppModel &)>> m_handBacks;
+    bool m_handBacksQueued = false;
 
     // The workers, last: they go first, before anything they might still read.
     ModelWorker m_installedScanWorker;
