@@ -282,7 +282,10 @@ inline QVariant toVariant(plist_t node)
                 std::free(key);
                 break;
             }
-            map.insert(key ? fromUtf8(key) : QString(), toVariant(value));
+            // Keys that differ only in bytes that are no UTF-8 come out as one text, and libplist
+            // keeps them apart in an order of its own: which value that text has is unknown.
+            const QString text = key ? fromUtf8(key) : QString();
+            map.insert(text, map.contains(text) ? QVariant() : toVariant(value));
             std::free(key);
         }
         std::free(iterator);
