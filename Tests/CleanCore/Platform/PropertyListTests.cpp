@@ -534,6 +534,12 @@ TEST(PropertyList, ReadsEveryBinaryEncoding)
             binaryPlist({ TestSupport::containerObject(0xD, { 1, 1, 2, 3 }), TestSupport::asciiObject("k"),
                 object({ 0x09 }), object({ 0x08 }) }),
             QVariantMap { { QStringLiteral("k"), false } } },
+        // libplist keeps the replaced value, and would end the program on the NUL in its key.
+        { "repeated key whose replaced value has a NUL in a key",
+            binaryPlist({ TestSupport::containerObject(0xD, { 1, 1, 2, 3 }), TestSupport::asciiObject("k"),
+                TestSupport::containerObject(0xD, { 4, 5 }), object({ 0x08 }),
+                TestSupport::utf16Object(QString::fromUtf16(u"a\0b", 3)), object({ 0x09 }) }),
+            QVariantMap { { QStringLiteral("k"), false } } },
         { "count after the marker", binaryPlist({ TestSupport::dataObject(QByteArray(20, 'z')) }),
             QByteArray(20, 'z') },
     };
