@@ -50,8 +50,9 @@ inline void check(const QByteArray &bytes, bool xml)
         keepRefusal(bytes);
         return;
     }
-    // libplist ends a CDATA section at the next tag, not at "]]>".
-    if (!convert || (xml && bytes.contains("<![CDATA[")))
+    // libplist ends a CDATA section at the next tag, not at "]]>", and misreads processing
+    // instructions that hold quotes.
+    if (!convert || (xml && (bytes.contains("<![CDATA[") || TestSupport::hasProcessingInstruction(bytes))))
         return;
     const std::optional<QString> difference = TestSupport::plistDifference(
         *ours, reference.value, xml && TestSupport::hasOctalLookingInteger(bytes));

@@ -505,6 +505,17 @@ inline std::optional<QString> plistDifference(
     return std::nullopt;
 }
 
+// Processing instructions other than the XML declaration at the start: libplist reads quotes
+// inside one as if they opened an attribute value, and so loses its place in the document.
+inline bool hasProcessingInstruction(const QByteArray &xml)
+{
+    const qsizetype start = xml.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype at = xml.indexOf("<?", start);
+    if (at == start && xml.mid(start + 2, 3) == "xml")
+        at = xml.indexOf("<?", start + 2);
+    return at >= 0;
+}
+
 // Integers libplist reads in octal: a leading zero followed by a digit.
 inline bool hasOctalLookingInteger(const QByteArray &xml)
 {

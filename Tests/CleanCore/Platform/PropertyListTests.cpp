@@ -741,6 +741,10 @@ TEST(PropertyList, XmlIsReadStrictly)
         { "entities and character data",
             plist("<string>&lt;&amp;&gt; &#x1F600;&#1025; <![CDATA[<b>]]></string>"),
             QStringLiteral("<&> \U0001F600Ё <b>") },
+        { "processing instructions left out",
+            "<?xml version=\"1.0\"?><?tool a=\"?>"
+                + plist("<array><string>a</string><?pi \"?><string>b</string></array>"),
+            QVariantList { QStringLiteral("a"), QStringLiteral("b") } },
         { "whitespace kept in text", plist("<string>  two\n lines </string>"),
             QStringLiteral("  two\n lines ") },
         { "integers",
