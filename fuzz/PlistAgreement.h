@@ -1,9 +1,11 @@
 #pragma once
 
-// What both property-list fuzz targets check: our reader never fails, stays within its limits, and
-// where libplist reads the same bytes, gives the same values.
+// What both property-list fuzz targets check: our reader never fails, stays within its limits, holds
+// no more than a small multiple of the input (shared objects are not copied), and where libplist
+// reads the same bytes, gives the same values.
 
 #include "Platform/PropertyList.h"
+#include "PlistFootprint.h"
 #include "PlistReference.h"
 
 #include <QDir>
@@ -30,6 +32,16 @@ inline void keepRefusal(const QByteArray &bytes)
 inline void check(const QByteArray &bytes, bool xml)
 {
     const std::optional<QVariant> ours = CleanCore::PropertyList::parse(bytes);
+    if (ours) {
+        // Every value takes at least a byte of the input, every UTF-16 unit or data byte at most two.
+        const TestSupport::PlistFootprint footprint = TestSupport::plistFootprint(*ours);
+        if (footprint.values > bytes.size() || footprint.payloadBytes > 2 * bytes.size()) {
+            std::fprintf(stderr, "%lld values and %lld bytes read from %lld bytes\n",
+                static_cast<long long>(footprint.values), static_cast<long long>(footprint.payloadBytes),
+                static_cast<long long>(bytes.size()));
+            std::abort();
+        }
+    }
     const bool convert = ours && !TestSupport::hasTextLibplistCannotKeep(*ours);
     const TestSupport::PlistReference reference = TestSupport::plistReference(bytes, convert);
     if (!reference.accepted)
@@ -38,8 +50,9 @@ inline void check(const QByteArray &bytes, bool xml)
         keepRefusal(bytes);
         return;
     }
-    // libplist ends a CDATA section at the next tag, not at "]]>".
-    if (!convert || (xml && bytes.contains("<![CDATA[")))
+    // libplist ends a CDATA section at the next tag, not at "]]>", and misreads processing
+    // instructions that hold quotes.
+    if (!convert || (xml && (bytes.contains("<![CDATA[") || TestSupport::hasProcessingInstruction(bytes))))
         return;
     const std::optional<QString> difference = TestSupport::plistDifference(
         *ours, reference.value, xml && TestSupport::hasOctalLookingInteger(bytes));

@@ -8,6 +8,7 @@
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/LastUsedDates.h"
+#include "Platform/PropertyList.h"
 #include "Platform/RunningApplications.h"
 #include "QtPrinters.h"
 #include "ScopedEnvironmentVariable.h"
@@ -194,18 +195,30 @@ TEST_F(AppScannerTest, ReportsBundlesWithoutReadableInfoPlist)
             "Пропущено: Piped.app — не удалось прочитать Info.plist." }));
 }
 
-// Each of these ended the program at every start while libplist read property lists.
-TEST_F(AppScannerTest, InfoPlistsWithNulBytesAreReadOrReportedLikeAnyOther)
+// The NUL bytes ended the program at every start while libplist read property lists; a binary list
+// that refers to itself or past its objects is unreadable, as a damaged file is.
+TEST_F(AppScannerTest, HostileInfoPlistsAreReadOrReportedLikeAnyOther)
 {
+    using TestSupport::asciiObject;
+    const auto dictionaryWithValue = [](int reference) {
+        return TestSupport::binaryPlist({ TestSupport::containerObject(0xD, { 1, 3, 2, reference }),
+            asciiObject("CFBundleIdentifier"), asciiObject("org.example.hostile"), asciiObject("Other") });
+    };
     home.makeBundleWithRawInfo("Applications/NulText.app", TestSupport::nulInStringXml());
     home.makeBundleWithRawInfo(
         "Applications/NulKey.app", TestSupport::nulInKeyBinary("CFBundleIdentifier", "org.example.nulkey"));
+    home.makeBundleWithRawInfo("Applications/Cycle.app", dictionaryWithValue(0));
+    home.makeBundleWithRawInfo("Applications/OutOfRange.app", dictionaryWithValue(9));
+    ASSERT_TRUE(PropertyList::parse(dictionaryWithValue(2)).has_value());
 
     const InstalledAppsResult result = scanApplications();
 
     ASSERT_EQ(result.apps().size(), 1u);
     EXPECT_EQ(result.apps().front().bundleIdentifier(), "org.example.nulkey");
-    EXPECT_EQ(result.warnings(), QStringList { "Пропущено: NulText.app — не удалось прочитать Info.plist." });
+    EXPECT_EQ(result.warnings(),
+        (QStringList { "Пропущено: Cycle.app — не удалось прочитать Info.plist.",
+            "Пропущено: NulText.app — не удалось прочитать Info.plist.",
+            "Пропущено: OutOfRange.app — не удалось прочитать Info.plist." }));
 }
 
 TEST_F(AppScannerTest, HandsTheInfoPlistItReadToTheLastUsedDates)

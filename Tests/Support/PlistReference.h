@@ -53,9 +53,12 @@ inline QString fromUtf8(const char *text, qsizetype length = -1)
 
 // A binary list whose object graph libplist can copy out: no cycle, nesting and values (every use
 // of a shared object counted, text and data by their length) within bounds. Walks the table the
-// way libplist does, without building anything.
-inline bool binaryWithinLimits(const QByteArray &bytes)
+// way libplist does, without building anything. nulInKey tells whether a dictionary key holds a
+// NUL, on which libplist aborts when the key is taken out; it keeps every repeated key, so such a
+// key may be one that our reader replaced and no longer holds.
+inline bool binaryWithinLimits(const QByteArray &bytes, bool &nulInKey)
 {
+    nulInKey = false;
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     const int64_t size = bytes.size();
     if (size < 8 + 32 + 1)
@@ -122,15 +125,40 @@ inline bool binaryWithinLimits(const QByteArray &bytes)
         int64_t first;
         uint64_t count;
         uint64_t next;
+        uint64_t keys; // the first references of a dictionary
+    };
+    const auto textHasNul = [&](uint64_t object) {
+        const int64_t offset = offsetOf(object);
+        if (offset < 0 || ((data[offset] >> 4) != 0x5 && (data[offset] >> 4) != 0x6))
+            return false;
+        const int width = (data[offset] >> 4) == 0x6 ? 2 : 1;
+        uint64_t count = data[offset] & 0x0F;
+        int64_t position = offset + 1;
+        if (count == 0x0F) {
+            if (position + 1 >= int64_t(table) || (data[position] >> 4) != 0x1)
+                return false;
+            const int countWidth = std::min(1 << (data[position] & 0x0F), 8);
+            if (position + 1 + countWidth > int64_t(table))
+                return false;
+            count = bigEndian(data, position + 1, countWidth);
+            position += 1 + countWidth;
+        }
+        const int64_t end = position + int64_t(std::min<uint64_t>(count, uint64_t(table)) * uint64_t(width));
+        for (int64_t at = position; at + width <= std::min(end, int64_t(table)); at += width) {
+            if (bigEndian(data, at, width) == 0)
+                return true;
+        }
+        return false;
     };
     std::vector<Frame> stack;
     const auto open = [&](uint64_t object) -> bool {
         const int64_t offset = offsetOf(object);
-        Frame frame { object, 0, 0, 0 };
+        Frame frame { object, 0, 0, 0, 0 };
         int64_t weight = 1;
         if (offset < 0 || stack.size() > size_t(kMaxDepth)
             || !refsOf(offset, frame.first, frame.count, weight))
             return false;
+        frame.keys = (data[offset] >> 4) == 0xD ? frame.count / 2 : 0;
         state[object] = State::open;
         values[object] = weight;
         height[object] = 1;
@@ -156,8 +184,12 @@ inline bool binaryWithinLimits(const QByteArray &bytes)
         }
         const uint64_t child
             = bigEndian(data, frame.first + int64_t(frame.next * uint64_t(refSize)), refSize);
+        if (child >= objectCount)
+            return false;
+        if (frame.next < frame.keys && textHasNul(child))
+            nulInKey = true;
         ++frame.next;
-        if (child >= objectCount || state[child] == State::open)
+        if (state[child] == State::open)
             return false;
         if (state[child] == State::done) {
             if (!add(frame.object, child))
@@ -282,7 +314,10 @@ inline QVariant toVariant(plist_t node)
                 std::free(key);
                 break;
             }
-            map.insert(key ? fromUtf8(key) : QString(), toVariant(value));
+            // Keys that differ only in bytes that are no UTF-8 come out as one text, and libplist
+            // keeps them apart in an order of its own: which value that text has is unknown.
+            const QString text = key ? fromUtf8(key) : QString();
+            map.insert(text, map.contains(text) ? QVariant() : toVariant(value));
             std::free(key);
         }
         std::free(iterator);
@@ -319,7 +354,9 @@ struct PlistReference {
 };
 
 // Parses with libplist; converts the tree only when convert is set (the caller knows that no
-// string or key holds a NUL, which would abort libplist).
+// string or key holds a NUL, which would abort libplist) and no key of a binary list holds one
+// either (libplist keeps repeated keys that our reader replaced). Unconverted, the value is
+// invalid, which plistDifference takes to match anything.
 inline PlistReference plistReference(const QByteArray &bytes, bool convert)
 {
     using namespace PlistReferenceDetail;
@@ -327,7 +364,8 @@ inline PlistReference plistReference(const QByteArray &bytes, bool convert)
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<int32_t>::max())
         return result;
     const bool binary = plist_is_binary(bytes.constData(), uint32_t(bytes.size())) != 0;
-    if (binary ? !binaryWithinLimits(bytes) : !xmlWithinLimits(bytes)) {
+    bool nulInKey = false;
+    if (binary ? !binaryWithinLimits(bytes, nulInKey) : !xmlWithinLimits(bytes)) {
         result.guarded = true;
         return result;
     }
@@ -339,7 +377,7 @@ inline PlistReference plistReference(const QByteArray &bytes, bool convert)
         plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &raw);
     const std::unique_ptr<void, NodeDeleter> root(raw);
     result.accepted = root != nullptr;
-    if (result.accepted && convert)
+    if (result.accepted && convert && !nulInKey)
         result.value = toVariant(root.get());
     return result;
 }
@@ -465,6 +503,17 @@ inline std::optional<QString> plistDifference(
         }
     }
     return std::nullopt;
+}
+
+// Processing instructions other than the XML declaration at the start: libplist reads quotes
+// inside one as if they opened an attribute value, and so loses its place in the document.
+inline bool hasProcessingInstruction(const QByteArray &xml)
+{
+    const qsizetype start = xml.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype at = xml.indexOf("<?", start);
+    if (at == start && xml.mid(start + 2, 3) == "xml")
+        at = xml.indexOf("<?", start + 2);
+    return at >= 0;
 }
 
 // Integers libplist reads in octal: a leading zero followed by a digit.

@@ -2,9 +2,11 @@
 
 #include "HostilePlists.h"
 #include "PlistFixtures.h"
+#include "PlistFootprint.h"
 #include "PlistReference.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringEncoder>
@@ -449,6 +451,42 @@ TEST(PropertyList, AgreesWithLibplistOnValidLists)
     }
 }
 
+// The fuzz targets' seeds, read from their files: where libplist reads one, ours gives the same
+// values. The XML list with a NUL in a string is refused; the binary one with a NUL in a key is read,
+// but libplist would end the program on it, so it is not compared.
+TEST(PropertyList, AgreesWithLibplistOnTheSeedFiles)
+{
+    int compared = 0;
+    for (const char *folder : { "plist_xml", "plist_binary" }) {
+        const QDir dir(QString::fromUtf8(TAVIO_PLIST_SEEDS_DIR) + QLatin1Char('/') + QLatin1String(folder));
+        const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+        ASSERT_FALSE(names.isEmpty()) << dir.path().toStdString();
+        for (const QString &name : names) {
+            SCOPED_TRACE(std::string(folder) + "/" + name.toStdString());
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const std::optional<QVariant> ours = PropertyList::readFile(file.fileName());
+            if (name == QStringLiteral("nul-in-string.plist")) {
+                EXPECT_EQ(bytes, TestSupport::nulInStringXml());
+                EXPECT_FALSE(ours.has_value());
+                continue;
+            }
+            ASSERT_TRUE(ours.has_value());
+            const bool convert = !TestSupport::hasTextLibplistCannotKeep(*ours);
+            EXPECT_EQ(convert, name != QStringLiteral("nul-in-key.plist"));
+            const TestSupport::PlistReference reference = TestSupport::plistReference(bytes, convert);
+            // libplist 2.2 reads no XML in UTF-16.
+            ASSERT_EQ(reference.accepted, name != QStringLiteral("utf16.plist"));
+            if (!convert || !reference.accepted)
+                continue;
+            EXPECT_EQ(TestSupport::plistDifference(*ours, reference.value), std::nullopt);
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 11); // every seed but the three above
+}
+
 // Binary forms libplist's writer does not produce, each with its value.
 TEST(PropertyList, ReadsEveryBinaryEncoding)
 {
@@ -496,6 +534,12 @@ TEST(PropertyList, ReadsEveryBinaryEncoding)
             binaryPlist({ TestSupport::containerObject(0xD, { 1, 1, 2, 3 }), TestSupport::asciiObject("k"),
                 object({ 0x09 }), object({ 0x08 }) }),
             QVariantMap { { QStringLiteral("k"), false } } },
+        // libplist keeps the replaced value, and would end the program on the NUL in its key.
+        { "repeated key whose replaced value has a NUL in a key",
+            binaryPlist({ TestSupport::containerObject(0xD, { 1, 1, 2, 3 }), TestSupport::asciiObject("k"),
+                TestSupport::containerObject(0xD, { 4, 5 }), object({ 0x08 }),
+                TestSupport::utf16Object(QString::fromUtf16(u"a\0b", 3)), object({ 0x09 }) }),
+            QVariantMap { { QStringLiteral("k"), false } } },
         { "count after the marker", binaryPlist({ TestSupport::dataObject(QByteArray(20, 'z')) }),
             QByteArray(20, 'z') },
     };
@@ -532,37 +576,91 @@ TEST(PropertyList, NulBytesNoLongerEndTheProgram)
         QVariant(QString::fromUtf16(u"a\0b", 3)));
 }
 
+namespace {
+
+constexpr int kSharedReferences = 400;
+constexpr qsizetype kSharedPayloadBytes = 4 * 1024 * 1024;
+
+// An array of kSharedReferences references to one 4 MB data object; with manyNumbers the offset
+// table gives that object 200 numbers, two references to each.
+QByteArray sharedDataList(bool manyNumbers)
+{
+    const QByteArray payload(kSharedPayloadBytes, 'p');
+    QByteArray array = TestSupport::markerWithCount(0xA, kSharedReferences);
+    if (!manyNumbers) {
+        for (int i = 0; i < kSharedReferences; ++i)
+            array.append(char(1));
+        return TestSupport::binaryPlist({ array, TestSupport::dataObject(payload) });
+    }
+    for (int i = 0; i < kSharedReferences; ++i)
+        array.append(char(0)).append(char(1 + i / 2)); // two-byte references
+    QList<quint64> offsets { 8 };
+    for (int i = 0; i < kSharedReferences / 2; ++i)
+        offsets.append(quint64(8 + array.size()));
+    return TestSupport::binaryPlist({ array, TestSupport::dataObject(payload) }, 0, 2, 4, offsets);
+}
+
+} // namespace
+
 // One 4 MB data object referred to 400 times cost libplist 3 GB; here it is decoded once and every
 // reference shares its bytes. So does an offset table that gives one object many numbers.
 TEST(PropertyList, SharedObjectsAreDecodedOnce)
 {
-    constexpr int kReferences = 400;
-    const QByteArray payload(4 * 1024 * 1024, 'p');
-    QByteArray array = TestSupport::markerWithCount(0xA, kReferences);
-    for (int i = 0; i < kReferences; ++i)
-        array.append(char(1));
-    const QByteArray oneNumber = TestSupport::binaryPlist({ array, TestSupport::dataObject(payload) });
-
-    QByteArray manyNumbersArray = TestSupport::markerWithCount(0xA, kReferences);
-    for (int i = 0; i < kReferences; ++i)
-        manyNumbersArray.append(char(0)).append(char(1 + i / 2)); // two-byte references
-    QList<quint64> offsets { 8 };
-    for (int i = 0; i < kReferences / 2; ++i)
-        offsets.append(quint64(8 + manyNumbersArray.size()));
-    const QByteArray manyNumbers
-        = TestSupport::binaryPlist({ manyNumbersArray, TestSupport::dataObject(payload) }, 0, 2, 4, offsets);
-
-    for (const QByteArray &bytes : { oneNumber, manyNumbers }) {
+    for (bool manyNumbers : { false, true }) {
+        SCOPED_TRACE(manyNumbers ? "many numbers" : "one number");
+        const QByteArray bytes = sharedDataList(manyNumbers);
         ASSERT_LT(bytes.size(), PropertyList::maxFileBytes);
         const std::optional<QVariant> value = PropertyList::parse(bytes);
         ASSERT_TRUE(value.has_value());
         const QVariantList list = value->toList();
-        ASSERT_EQ(list.size(), kReferences);
+        ASSERT_EQ(list.size(), kSharedReferences);
         const char *shared = list.first().toByteArray().constData();
         for (const QVariant &item : list) {
-            ASSERT_EQ(item.toByteArray().size(), payload.size());
+            ASSERT_EQ(item.toByteArray().size(), kSharedPayloadBytes);
             ASSERT_EQ(item.toByteArray().constData(), shared);
         }
+    }
+}
+
+// However a binary list shares its objects, what is read holds at most one value per byte of the
+// file and two bytes of text or data per byte: a reader that copied a shared object at each
+// reference would hold hundreds of times the file.
+TEST(PropertyList, WhatIsReadStaysWithinASmallMultipleOfTheFile)
+{
+    using TestSupport::asciiObject;
+    using TestSupport::binaryPlist;
+    using TestSupport::markerWithCount;
+    // 200 distinct keys, every value the same 1 MB data object.
+    QList<QByteArray> dictionary { markerWithCount(0xD, 200) };
+    for (int i = 0; i < 200; ++i) {
+        dictionary.first().append(char(1 + i));
+        dictionary.append(asciiObject("key " + QByteArray::number(i)));
+    }
+    dictionary.first().append(QByteArray(200, char(201)));
+    dictionary.append(TestSupport::dataObject(QByteArray(1024 * 1024, 'd')));
+    // An array of 500 references to an array of 500 references to one text: 250,000 uses.
+    const QByteArray outer = markerWithCount(0xA, 500) + QByteArray(500, char(1));
+    const QByteArray inner = markerWithCount(0xA, 500) + QByteArray(500, char(2));
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        { "one 4 MB data object, 400 references", sharedDataList(false) },
+        { "the same object under 200 numbers", sharedDataList(true) },
+        { "every dictionary value one data object", binaryPlist(dictionary) },
+        { "sharing two levels deep", binaryPlist({ outer, inner, asciiObject(QByteArray(1000, 't')) }) },
+        { "a chain of 13 objects, each used twice by the one before", chainedBinary(13, 2) },
+        { "the sample dictionary", TestSupport::plistBytes(sampleDictionary(), PlistFormat::binary) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), PropertyList::maxFileBytes);
+        const std::optional<QVariant> value = PropertyList::parse(c.bytes);
+        ASSERT_TRUE(value.has_value());
+        const TestSupport::PlistFootprint footprint = TestSupport::plistFootprint(*value);
+        EXPECT_LE(footprint.values, c.bytes.size());
+        EXPECT_LE(footprint.payloadBytes, 2 * c.bytes.size());
     }
 }
 
@@ -643,6 +741,10 @@ TEST(PropertyList, XmlIsReadStrictly)
         { "entities and character data",
             plist("<string>&lt;&amp;&gt; &#x1F600;&#1025; <![CDATA[<b>]]></string>"),
             QStringLiteral("<&> \U0001F600Ё <b>") },
+        { "processing instructions left out",
+            "<?xml version=\"1.0\"?><?tool a=\"?>"
+                + plist("<array><string>a</string><?pi \"?><string>b</string></array>"),
+            QVariantList { QStringLiteral("a"), QStringLiteral("b") } },
         { "whitespace kept in text", plist("<string>  two\n lines </string>"),
             QStringLiteral("  two\n lines ") },
         { "integers",
@@ -655,6 +757,9 @@ TEST(PropertyList, XmlIsReadStrictly)
             QByteArray("\x00\x01\xFFpay", 6) },
         { "repeated key: the last wins", plist("<dict><key>k</key><true/><key>k</key><false/></dict>"),
             QVariantMap { { QStringLiteral("k"), false } } },
+        { "bytes that are no UTF-8: replaced, so two keys become one",
+            plist("<dict><key>a\xB8</key><true/><key>a\xBF</key><false/></dict>"),
+            QVariantMap { { QStringLiteral("a\uFFFD"), false } } },
         { "integer beyond 64 bits", plist("<integer>18446744073709551616</integer>"), std::nullopt },
         { "integer with trailing text", plist("<integer>12abc</integer>"), std::nullopt },
         { "empty integer", plist("<integer/>"), std::nullopt },
