@@ -3,7 +3,8 @@
 #include "FileError.h"
 #include "Hashing.h"
 #include "Platform/ErrorText.h"
-#include "UniqueFd.h"
+#include "Platform/PathBytes.h"
+#include "RegularFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -28,22 +29,13 @@ constexpr int kMaxWorkers = 8;
 // Files that may wait per worker, so a worker never idles while the scanning thread reports progress.
 constexpr size_t kQueuedPerWorker = 4;
 
+// A system file (sysfs, /proc): regular files whose size fstat does not know, read to their end.
 std::optional<QByteArray> readSmallFile(const char *path)
 {
-    const UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
-    if (!fd.valid())
+    const FileResult<QByteArray> content = RegularFile::read(PathBytes::decoded(path), 4 * 1024 * 1024);
+    if (!content)
         return std::nullopt;
-    char buffer[4096];
-    QByteArray content;
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        content.append(buffer, n);
-    }
-    return content;
+    return content.value();
 }
 
 // The "rotational" flag of the block device majorNumber:minorNumber, or of the disk that holds it when it

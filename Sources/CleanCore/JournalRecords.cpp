@@ -66,18 +66,17 @@ JournalItem::JournalItem(QUuid id, QString originalPath, std::optional<QString> 
 
 bool operator==(const JournalItem &a, const JournalItem &b)
 {
+    // Paths are identities and compare as exact text: canonically equivalent names are two files here.
     return a.m_id == b.m_id && a.m_sizeBytes == b.m_sizeBytes && a.m_restoredAt == b.m_restoredAt
-        && TextRules::equals(a.m_originalPath, b.m_originalPath)
-        && RecordHashing::optionalTextEquals(a.m_trashedPath, b.m_trashedPath)
+        && a.m_originalPath == b.m_originalPath && a.m_trashedPath == b.m_trashedPath
         && TextRules::equals(a.m_displayName, b.m_displayName);
 }
 
 size_t qHash(const JournalItem &item, size_t seed)
 {
-    seed = qHashMulti(seed, item.id(), item.sizeBytes());
-    seed = RecordHashing::hashText(item.originalPath(), seed);
+    seed = qHashMulti(seed, item.id(), item.sizeBytes(), item.originalPath());
     seed = RecordHashing::hashText(item.displayName(), seed);
-    seed = RecordHashing::hashOptionalText(item.trashedPath(), seed);
+    seed = RecordHashing::hashOptional(item.trashedPath(), seed);
     return RecordHashing::hashOptional(item.restoredAt(), seed);
 }
 

@@ -182,10 +182,9 @@ QStringList acceptedApplicationRoots(const QStringList &candidates, const FileMa
 {
     QStringList accepted;
     for (const QString &candidate : candidates) {
+        // Exact canonical paths: a canonically equivalent spelling is another folder on Linux.
         const QString c = canonical(candidate);
-        const bool seen = std::any_of(accepted.cbegin(), accepted.cend(),
-            [&](const QString &path) { return TextRules::equals(path, c); });
-        if (seen || !isDirectory(c, fileManager) || isSymbolicLink(candidate, fileManager)
+        if (accepted.contains(c) || !isDirectory(c, fileManager) || isSymbolicLink(candidate, fileManager)
             || isSameOrInside(c, QStringLiteral("/System")))
             continue;
         accepted.append(c);

@@ -915,6 +915,15 @@ struct ReachedTwiceCase {
     qint64 scanned; // files counted: each (device, inode) once
 };
 
+void PrintTo(const ReachedTwiceCase &c, std::ostream *out)
+{
+    CaseFields(out, c.name)
+        .field("bindSource", c.bindSource)
+        .field("bindTarget", c.bindTarget)
+        .field("chosen", c.chosen)
+        .field("scanned", c.scanned);
+}
+
 class ReachedTwice : public testing::TestWithParam<ReachedTwiceCase> { };
 
 quint64 inodeOf(const QString &path)

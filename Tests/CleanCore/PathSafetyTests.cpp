@@ -296,6 +296,9 @@ TEST_F(PathSafetyFiles, AcceptedApplicationRoots)
     const QString aliasOfMachine = makeLink(QStringLiteral("alias"), at(QStringLiteral("machine")));
     const QString file = writeFile(QStringLiteral("file-home/Applications"), 3);
     const QString missing = at(QStringLiteral("missing/Applications"));
+    // "café" precomposed and decomposed: two folders on Linux.
+    const QString composed = makeDir(QStringLiteral("caf\u00e9/Applications"));
+    const QString decomposed = makeDir(QStringLiteral("cafe\u0301/Applications"));
 
     struct Case {
         const char *name;
@@ -316,6 +319,8 @@ TEST_F(PathSafetyFiles, AcceptedApplicationRoots)
         { "a file is not a folder", { file, user }, { user } },
         { "nothing exists", { missing, missing, missing }, {} },
         { "candidate order is kept", { user, machine }, { user, machine } },
+        { "canonically equivalent names are two folders", { composed, decomposed },
+            { composed, decomposed } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(PathSafety::acceptedApplicationRoots(c.candidates), c.expected) << c.name;

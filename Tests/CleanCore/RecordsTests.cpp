@@ -479,10 +479,16 @@ TEST(RecordEquality, TextsCompareUnderCanonicalEquivalencePathsByExactText)
     const QUuid id = QUuid::createUuid();
     const JournalItem itemBase(
         id, QStringLiteral("/home/u/") + nameNfc, QStringLiteral("/t/") + nameNfc, nameNfc, 5, kReference);
+    // The shown name compares under canonical equivalence; the paths are identities, exact text.
     const JournalItem itemSame(
-        id, QStringLiteral("/home/u/") + nameNfd, QStringLiteral("/t/") + nameNfd, nameNfd, 5, kReference);
+        id, QStringLiteral("/home/u/") + nameNfc, QStringLiteral("/t/") + nameNfc, nameNfd, 5, kReference);
     EXPECT_TRUE(itemBase == itemSame);
     EXPECT_EQ(qHash(itemBase, 3), qHash(itemSame, 3));
+    EXPECT_FALSE(itemBase
+        == JournalItem(
+            id, QStringLiteral("/home/u/") + nameNfd, itemBase.trashedPath(), nameNfc, 5, kReference));
+    EXPECT_FALSE(itemBase
+        == JournalItem(id, itemBase.originalPath(), QStringLiteral("/t/") + nameNfd, nameNfc, 5, kReference));
     EXPECT_FALSE(itemBase == JournalItem(id, itemBase.originalPath(), std::nullopt, nameNfc, 5, kReference));
 
     // A group's hash is compared as exact text, and a copy's path by its exact text.

@@ -1,8 +1,10 @@
 #pragma once
 
 // Names from disk that markup or a careless decoder would change: tags, an entity, a line break, and
-// bytes that are not UTF-8 (as Qt decodes them). Every label, tooltip and alert must show them as
-// they are.
+// bytes that are not UTF-8 (as a property list's text decodes them). Every label, tooltip and alert must
+// show them as they are.
+
+#include <Platform/PathBytes.h>
 
 #include <QLabel>
 #include <QString>
@@ -30,12 +32,13 @@ inline const std::vector<HostileName> &hostileNames()
     return names;
 }
 
-// The label holds exactly `text` and never reads it as markup.
+// The label holds exactly `text` as it is shown (U+FFFD for bytes that are not UTF-8) and never reads
+// it as markup.
 inline void expectPlainText(const QLabel *label, const QString &text)
 {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
-    EXPECT_EQ(label->text(), text) << label->objectName().toStdString();
+    EXPECT_EQ(label->text(), CleanCore::PathBytes::displayText(text)) << label->objectName().toStdString();
 }
 
 } // namespace TestSupport

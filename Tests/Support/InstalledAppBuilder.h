@@ -21,40 +21,40 @@ inline QDateTime referenceNow()
 }
 
 // An application described by its name and only the fields a test cares about:
-// AppSpec("Mail").used(30).sized(5000).running().
-struct AppSpec {
-    AppSpec(const char *appName)
+// AppTraits("Mail").used(30).sized(5000).running().
+struct AppTraits {
+    AppTraits(const char *appName)
         : name(QString::fromUtf8(appName))
     { }
-    AppSpec(const QString &appName)
+    AppTraits(const QString &appName)
         : name(appName)
     { }
-    AppSpec &used(double days)
+    AppTraits &used(double days)
     {
         daysAgo = days;
         return *this;
     }
-    AppSpec &sized(qint64 bytes)
+    AppTraits &sized(qint64 bytes)
     {
         size = bytes;
         return *this;
     }
-    AppSpec &running(bool value = true)
+    AppTraits &running(bool value = true)
     {
         isRunning = value;
         return *this;
     }
-    AppSpec &bundle(const QString &identifier)
+    AppTraits &bundle(const QString &identifier)
     {
         bundleIdentifier = identifier;
         return *this;
     }
-    AppSpec &versioned(const QString &text)
+    AppTraits &versioned(const QString &text)
     {
         version = text;
         return *this;
     }
-    AppSpec &at(const QString &bundlePath)
+    AppTraits &at(const QString &bundlePath)
     {
         path = bundlePath;
         return *this;
@@ -69,7 +69,7 @@ struct AppSpec {
     QString path; // empty: "/Applications/NAME.app"
 };
 
-inline CleanCore::InstalledApp makeApp(const AppSpec &wanted, const QDateTime &now = referenceNow())
+inline CleanCore::InstalledApp makeApp(const AppTraits &wanted, const QDateTime &now = referenceNow())
 {
     std::optional<QDateTime> lastUsed;
     if (wanted.daysAgo)
@@ -86,10 +86,10 @@ inline CleanCore::InstalledApp makeApp(const AppSpec &wanted, const QDateTime &n
 }
 
 inline std::vector<CleanCore::InstalledApp> makeApps(
-    const std::vector<AppSpec> &specs, const QDateTime &now = referenceNow())
+    const std::vector<AppTraits> &traits, const QDateTime &now = referenceNow())
 {
     std::vector<CleanCore::InstalledApp> apps;
-    for (const AppSpec &wanted : specs)
+    for (const AppTraits &wanted : traits)
         apps.push_back(makeApp(wanted, now));
     return apps;
 }

@@ -2,10 +2,10 @@
 
 #include "Platform/PathBytes.h"
 #include "Platform/PropertyList.h"
+#include "RegularFile.h"
 #include "TextRules.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QSet>
 #include <QStringList>
 
@@ -52,12 +52,12 @@ QByteArray executableOf(const QByteArray &processDir)
 // The real uid from /proc/PID/status, or -1 when it cannot be read.
 qint64 realUidOf(const QByteArray &processDir)
 {
-    QFile status(PathBytes::decoded(processDir + "/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
     // Uid sits a few lines from the top; the file is small.
-    const QByteArray content = status.read(4096);
-    for (const QByteArray &line : content.split('\n')) {
+    const FileResult<QByteArray> content
+        = RegularFile::read(PathBytes::decoded(processDir + "/status"), 65536);
+    if (!content)
+        return -1;
+    for (const QByteArray &line : content.value().split('\n')) {
         if (!line.startsWith("Uid:"))
             continue;
         const QList<QByteArray> fields = line.mid(4).simplified().split(' ');

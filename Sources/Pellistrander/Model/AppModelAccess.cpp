@@ -4,14 +4,17 @@
 #include "Model/SettingsFile.h"
 
 #include <Platform/FileManager.h>
+#include <Platform/PathBytes.h>
 #include <UnexpectedError.h>
+#include <UniqueFd.h>
 
-#include <QFile>
 #include <QHash>
 #include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace Pellistrander {
 
@@ -35,11 +38,13 @@ FolderAccessState checkFolder(FileManager &fileManager, const QString &path)
 
 void AppModel::refreshFullDiskAccessStatus()
 {
-    // Opened and closed at once; nothing is read. Any failure to open means no access.
-    QFile probe(m_fullDiskAccessProbePath);
-    const bool opened = probe.open(QIODevice::ReadOnly);
-    probe.close();
-    setFullDiskAccessGranted(opened);
+    // Opened and closed at once; nothing is read. Any failure to open the database as a file means no
+    // access. O_NONBLOCK: a FIFO in its place must not stall the window until a writer comes.
+    const QByteArray path = CleanCore::PathBytes::encoded(m_fullDiskAccessProbePath);
+    const CleanCore::UniqueFd probe(
+        path.isEmpty() ? -1 : ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info { };
+    setFullDiskAccessGranted(probe.valid() && ::fstat(probe.get(), &info) == 0 && S_ISREG(info.st_mode));
 }
 
 void AppModel::startFolderAccessCheck()

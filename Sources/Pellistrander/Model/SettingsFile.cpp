@@ -1,5 +1,6 @@
 #include "Model/SettingsFile.h"
 
+#include <Platform/PathBytes.h>
 #include <RegularFile.h>
 
 #include <QDir>
@@ -75,7 +76,8 @@ bool SettingsFile::sync()
     QTemporaryFile file(folder + QStringLiteral("/.Tavio.json.XXXXXX"));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0
-        || ::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_filePath).constData())
+        || ::rename(QFile::encodeName(file.fileName()).constData(),
+               CleanCore::PathBytes::encoded(m_filePath).constData())
             != 0)
         return false;
     file.setAutoRemove(false);

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 using namespace ModelTesting;
 using namespace Pellistrander;
 
@@ -113,9 +115,14 @@ TEST_F(AppModelAccess, FullDiskAccessProbeOpensThePrivacyDatabase)
     EXPECT_TRUE(model.fullDiskAccessGranted());
     EXPECT_TRUE(makeModel().fullDiskAccessGranted());
 
-    // A folder in its place does not open as a file.
+    // A folder in its place does not open as a file, and a FIFO is no database either: asked without
+    // waiting for a writer, it answers at once.
     QFile::remove(database);
     QDir().mkpath(database);
+    model.refreshFullDiskAccessStatus();
+    EXPECT_FALSE(model.fullDiskAccessGranted());
+    QDir(database).removeRecursively();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(database).constData(), 0644), 0);
     model.refreshFullDiskAccessStatus();
     EXPECT_FALSE(model.fullDiskAccessGranted());
 }

@@ -66,7 +66,7 @@ using TestSupport::outputPath;
 TEST(AppRow, ShowsNameVersionAndLastUse)
 {
     RowHarness h;
-    h.bind(makeApp(AppSpec("Telegram")
+    h.bind(makeApp(AppTraits("Telegram")
                        .used(95.0)
                        .sized(157'286'400)
                        .bundle("ru.keepcoder.Telegram")
@@ -85,7 +85,7 @@ TEST(AppRow, ShowsNameVersionAndLastUse)
 TEST(AppRow, WithoutADateSaysSoInTheSecondaryColour)
 {
     RowHarness h;
-    h.bind(makeApp(AppSpec("Mystery").sized(2048)), false, false, false);
+    h.bind(makeApp(AppTraits("Mystery").sized(2048)), false, false, false);
     EXPECT_EQ(h.row->headlineLabel()->text(), QStringLiteral("Дата запуска неизвестна"));
     EXPECT_EQ(h.row->headlineLabel()->color(), Theme::secondaryLabel());
     EXPECT_EQ(h.row->detailLabel()->text(), QStringLiteral("Spotlight не сообщает · 2 КБ"));
@@ -121,7 +121,7 @@ TEST(AppRow, TagsAndCheckBoxFollowTheInputs)
     };
     for (const Case &c : cases) {
         RowHarness h;
-        h.bind(makeApp(AppSpec("App").used(500.0).running(c.running)), c.isOld, c.isSelected, c.disabled);
+        h.bind(makeApp(AppTraits("App").used(500.0).running(c.running)), c.isOld, c.isSelected, c.disabled);
         EXPECT_EQ(!h.row->oldTag()->isHidden(), c.showsOld) << c.what;
         EXPECT_EQ(!h.row->runningTag()->isHidden(), c.showsRunning) << c.what;
         EXPECT_EQ(h.row->checkButton()->state(), c.state) << c.what;
@@ -129,7 +129,7 @@ TEST(AppRow, TagsAndCheckBoxFollowTheInputs)
         EXPECT_EQ(h.row->checkButton()->toolTip(), c.toolTip) << c.what;
     }
     RowHarness h;
-    h.bind(makeApp(AppSpec("App").running()), true, false, true);
+    h.bind(makeApp(AppTraits("App").running()), true, false, true);
     EXPECT_EQ(h.row->runningTag()->text(), QStringLiteral("Запущено"));
     EXPECT_EQ(h.row->runningTag()->icon(), std::optional(QStringLiteral("play.fill")));
     EXPECT_EQ(h.row->oldTag()->text(), QStringLiteral("Старое"));
@@ -143,14 +143,14 @@ TEST(AppRow, TagsAndCheckBoxFollowTheInputs)
 TEST(AppRow, ClickingTheBoxCallsOnToggleOnlyWhileEnabled)
 {
     RowHarness h;
-    h.bind(makeApp(AppSpec("App")), false, false, false);
+    h.bind(makeApp(AppTraits("App")), false, false, false);
     ASSERT_TRUE(TestSupport::showAndWait(&h.canvas));
     QTest::mouseClick(h.row->checkButton(), Qt::LeftButton);
     EXPECT_EQ(h.toggles, 1);
     // The row never ticks itself: the state changes only when the list binds it again.
     EXPECT_EQ(h.row->checkButton()->state(), SelectionState::off);
 
-    h.bind(makeApp(AppSpec("App")), false, true, true);
+    h.bind(makeApp(AppTraits("App")), false, true, true);
     QTest::mouseClick(h.row->checkButton(), Qt::LeftButton);
     EXPECT_EQ(h.toggles, 1);
 }
@@ -158,7 +158,7 @@ TEST(AppRow, ClickingTheBoxCallsOnToggleOnlyWhileEnabled)
 TEST(AppRow, HighlightsUnderThePointerUnlessDisabled)
 {
     RowHarness h;
-    h.bind(makeApp(AppSpec("App")), false, false, false);
+    h.bind(makeApp(AppTraits("App")), false, false, false);
     ASSERT_TRUE(TestSupport::showAndWait(&h.canvas));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(h.row, &leave);
@@ -182,7 +182,7 @@ TEST(AppRow, HighlightsUnderThePointerUnlessDisabled)
     h.canvas.grab().save(outputPath(QStringLiteral("app-row-hover.png")));
 
     // Disabled: the pointer is still there, the highlight is not.
-    h.bind(makeApp(AppSpec("App")), false, false, true);
+    h.bind(makeApp(AppTraits("App")), false, false, true);
     EXPECT_TRUE(h.row->isHovering());
     EXPECT_FALSE(h.row->showsHighlight());
     EXPECT_TRUE(TestSupport::near(TestSupport::pixel(TestSupport::render(&h.canvas), inside), canvas));
@@ -194,21 +194,21 @@ TEST(AppRow, HighlightsUnderThePointerUnlessDisabled)
 TEST(AppRow, ABoundAnotherApplicationStartsWithoutHover)
 {
     RowHarness h;
-    h.bind(makeApp(AppSpec("First")), false, false, false);
+    h.bind(makeApp(AppTraits("First")), false, false, false);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(h.row, &enter);
     ASSERT_TRUE(h.row->isHovering());
     // The same application bound again (a refresh) keeps it; another one (scrolling) does not.
-    h.bind(makeApp(AppSpec("First")), false, true, false);
+    h.bind(makeApp(AppTraits("First")), false, true, false);
     EXPECT_TRUE(h.row->isHovering());
-    h.bind(makeApp(AppSpec("Second")), false, false, false);
+    h.bind(makeApp(AppTraits("Second")), false, false, false);
     EXPECT_FALSE(h.row->isHovering());
 }
 
 TEST(AppRow, ContextMenuRevealsTheBundleEvenWhenDisabled)
 {
     RowHarness h;
-    h.bind(makeApp(AppSpec("Running").running().at("/Applications/Tools/Running.app")), false, false, true);
+    h.bind(makeApp(AppTraits("Running").running().at("/Applications/Tools/Running.app")), false, false, true);
     ASSERT_TRUE(TestSupport::showAndWait(&h.canvas));
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 10), h.row->mapToGlobal(QPoint(300, 10)));
     QApplication::sendEvent(h.row, &event);
@@ -229,7 +229,7 @@ TEST(AppRow, LongTextsStayOnOneLineAndTheLastUsedColumnKeepsItsWidth)
     const QString longName
         = QStringLiteral("Очень длинное название приложения, которое никак не помещается в строку %1")
               .arg(QString(40, QLatin1Char('x')));
-    h.bind(makeApp(AppSpec(longName).used(400.0).running().bundle(
+    h.bind(makeApp(AppTraits(longName).used(400.0).running().bundle(
                QStringLiteral("com.example.") + QString(80, QLatin1Char('y')))),
         true, false, true);
     h.canvas.resize(700, 80);
@@ -316,7 +316,7 @@ TEST(AppRow, IconComesFromTheBundlesIcnsFile)
     // The row paints the generic icon while its own loads off the window thread, then repaints once.
     RowHarness h;
     QSignalSpy loaded(&ApplicationIcons::shared(), &ApplicationIcons::loaded);
-    h.bind(makeApp(AppSpec("Painter").at(bundle)), false, false, false);
+    h.bind(makeApp(AppTraits("Painter").at(bundle)), false, false, false);
     ASSERT_TRUE(TestSupport::showAndWait(&h.canvas));
     const QPoint centre = h.row->iconRect().center();
     if (loaded.isEmpty()) {

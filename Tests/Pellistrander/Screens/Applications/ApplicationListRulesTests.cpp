@@ -52,15 +52,15 @@ TEST(AppSort, HasThreeCasesWithTheirLabelsAndTextValues)
 TEST(ApplicationListRules, SearchLooksAtTheNameAndThenTheBundleIdentifierOnly)
 {
     const auto apps = makeApps({
-        AppSpec(QStringLiteral("Safari")).bundle(QStringLiteral("com.apple.Safari")),
-        AppSpec(QStringLiteral("Telegram"))
+        AppTraits(QStringLiteral("Safari")).bundle(QStringLiteral("com.apple.Safari")),
+        AppTraits(QStringLiteral("Telegram"))
             .bundle(QStringLiteral("ru.keepcoder.Telegram"))
             .versioned(QStringLiteral("10.5")),
-        AppSpec(QStringLiteral("Редактор"))
+        AppTraits(QStringLiteral("Редактор"))
             .bundle(QStringLiteral("org.acme.editor"))
             .at(QStringLiteral("/Applications/Tools/Редактор.app")),
-        AppSpec(QStringLiteral("Café")).bundle(QStringLiteral("com.cafe.app")),
-        AppSpec(QStringLiteral("Q\u0307uill")).bundle(QStringLiteral("org.feather")),
+        AppTraits(QStringLiteral("Café")).bundle(QStringLiteral("com.cafe.app")),
+        AppTraits(QStringLiteral("Q\u0307uill")).bundle(QStringLiteral("org.feather")),
     });
     struct Case {
         QString query;
@@ -92,11 +92,11 @@ TEST(ApplicationListRules, SearchLooksAtTheNameAndThenTheBundleIdentifierOnly)
 TEST(ApplicationListRules, OldOnlyKeepsApplicationsUsedAtLeastTheThresholdAgo)
 {
     const auto apps = makeApps({
-        AppSpec(QStringLiteral("Exactly")).used(90.0),
-        AppSpec(QStringLiteral("Nearly")).used(90.0 - 1.0 / 86400.0),
-        AppSpec(QStringLiteral("Long ago")).used(800.0),
-        AppSpec(QStringLiteral("Undated")),
-        AppSpec(QStringLiteral("Yesterday")).used(1.0),
+        AppTraits(QStringLiteral("Exactly")).used(90.0),
+        AppTraits(QStringLiteral("Nearly")).used(90.0 - 1.0 / 86400.0),
+        AppTraits(QStringLiteral("Long ago")).used(800.0),
+        AppTraits(QStringLiteral("Undated")),
+        AppTraits(QStringLiteral("Yesterday")).used(1.0),
     });
     struct Case {
         int threshold;
@@ -121,9 +121,9 @@ TEST(ApplicationListRules, OldOnlyKeepsApplicationsUsedAtLeastTheThresholdAgo)
 TEST(ApplicationListRules, OldOnlyAndSearchTogether)
 {
     const auto apps = makeApps({
-        AppSpec(QStringLiteral("Old Editor")).used(400.0),
-        AppSpec(QStringLiteral("New Editor")).used(3.0),
-        AppSpec(QStringLiteral("Old Game")).used(500.0),
+        AppTraits(QStringLiteral("Old Editor")).used(400.0),
+        AppTraits(QStringLiteral("New Editor")).used(3.0),
+        AppTraits(QStringLiteral("Old Game")).used(500.0),
     });
     EXPECT_EQ(visibleNames(apps, ApplicationListFilter { QStringLiteral("editor"), true, AppSort::name }),
         QStringList({ "Old Editor" }));
@@ -134,26 +134,27 @@ TEST(ApplicationListRules, OrdersByEachSortWithItsTieBreaks)
     struct Case {
         const char *what;
         AppSort sort;
-        std::vector<AppSpec> apps;
+        std::vector<AppTraits> apps;
         QStringList expected;
     };
     const std::vector<Case> cases = {
         { "dated oldest first, then undated", AppSort::oldest,
-            { AppSpec("Recent").used(10.0), AppSpec("Undated"), AppSpec("Ancient").used(400.0) },
+            { AppTraits("Recent").used(10.0), AppTraits("Undated"), AppTraits("Ancient").used(400.0) },
             { "Ancient", "Recent", "Undated" } },
         { "undated ones by name", AppSort::oldest,
-            { AppSpec("Zeta"), AppSpec("alpha"), AppSpec("Beta"), AppSpec("Dated").used(5.0) },
+            { AppTraits("Zeta"), AppTraits("alpha"), AppTraits("Beta"), AppTraits("Dated").used(5.0) },
             { "Dated", "alpha", "Beta", "Zeta" } },
         { "the same date by name", AppSort::oldest,
-            { AppSpec("Mail 10").used(30.0), AppSpec("Mail 2").used(30.0) }, { "Mail 2", "Mail 10" } },
+            { AppTraits("Mail 10").used(30.0), AppTraits("Mail 2").used(30.0) }, { "Mail 2", "Mail 10" } },
         { "largest first", AppSort::largest,
-            { AppSpec("Small").sized(10), AppSpec("Huge").sized(5'000'000'000), AppSpec("Mid").sized(700) },
+            { AppTraits("Small").sized(10), AppTraits("Huge").sized(5'000'000'000),
+                AppTraits("Mid").sized(700) },
             { "Huge", "Mid", "Small" } },
         { "equal sizes by name", AppSort::largest,
-            { AppSpec("Opera").sized(50), AppSpec("Chrome").sized(50), AppSpec("Big").sized(60) },
+            { AppTraits("Opera").sized(50), AppTraits("Chrome").sized(50), AppTraits("Big").sized(60) },
             { "Big", "Chrome", "Opera" } },
         { "digits by their value, case ignored", AppSort::name,
-            { AppSpec("App 10"), AppSpec("app 2"), AppSpec("App 1"), AppSpec("Zoom") },
+            { AppTraits("App 10"), AppTraits("app 2"), AppTraits("App 1"), AppTraits("Zoom") },
             { "App 1", "app 2", "App 10", "Zoom" } },
     };
     for (const Case &c : cases)
@@ -166,9 +167,9 @@ TEST(ApplicationListRules, EqualApplicationsKeepTheScanOrder)
 {
     // Same name, same size, same date: the scan's order decides under every sort.
     const auto apps = makeApps({
-        AppSpec(QStringLiteral("Twin")).used(7.0).sized(5).at(QStringLiteral("/A/Twin.app")),
-        AppSpec(QStringLiteral("Twin")).used(7.0).sized(5).at(QStringLiteral("/B/Twin.app")),
-        AppSpec(QStringLiteral("Twin")).used(7.0).sized(5).at(QStringLiteral("/C/Twin.app")),
+        AppTraits(QStringLiteral("Twin")).used(7.0).sized(5).at(QStringLiteral("/A/Twin.app")),
+        AppTraits(QStringLiteral("Twin")).used(7.0).sized(5).at(QStringLiteral("/B/Twin.app")),
+        AppTraits(QStringLiteral("Twin")).used(7.0).sized(5).at(QStringLiteral("/C/Twin.app")),
     });
     for (const AppSort sort : allAppSorts()) {
         const auto visible = ApplicationListRules::visibleApps(
@@ -182,7 +183,7 @@ TEST(ApplicationListRules, HeaderBoxStateAndActionOverTheEligibleApplications)
 {
     struct Case {
         const char *what;
-        std::vector<AppSpec> visible;
+        std::vector<AppTraits> visible;
         PathSet selected;
         SelectionState state;
         std::optional<bool> selects;
@@ -192,12 +193,12 @@ TEST(ApplicationListRules, HeaderBoxStateAndActionOverTheEligibleApplications)
     const QString hidden = QStringLiteral("/Applications/Hidden.app");
     const std::vector<Case> cases = {
         { "nothing visible", {}, {}, SelectionState::off, std::nullopt },
-        { "only running ones", { AppSpec("A").running(), AppSpec("B").running() }, {}, SelectionState::off,
-            std::nullopt },
-        { "none ticked", { AppSpec("A"), AppSpec("B") }, { hidden }, SelectionState::off, true },
-        { "some ticked", { AppSpec("A"), AppSpec("B") }, { a }, SelectionState::mixed, true },
-        { "all ticked", { AppSpec("A"), AppSpec("B") }, { a, b, hidden }, SelectionState::on, false },
-        { "all eligible ticked, a running one beside", { AppSpec("A"), AppSpec("B").running() }, { a },
+        { "only running ones", { AppTraits("A").running(), AppTraits("B").running() }, {},
+            SelectionState::off, std::nullopt },
+        { "none ticked", { AppTraits("A"), AppTraits("B") }, { hidden }, SelectionState::off, true },
+        { "some ticked", { AppTraits("A"), AppTraits("B") }, { a }, SelectionState::mixed, true },
+        { "all ticked", { AppTraits("A"), AppTraits("B") }, { a, b, hidden }, SelectionState::on, false },
+        { "all eligible ticked, a running one beside", { AppTraits("A"), AppTraits("B").running() }, { a },
             SelectionState::on, false },
     };
     for (const Case &c : cases) {
@@ -212,10 +213,10 @@ TEST(ApplicationListRules, HeaderBoxStateAndActionOverTheEligibleApplications)
 TEST(ApplicationListRules, TextsCountInPlainDigitsWithTheRightForm)
 {
     auto sized = [](int count, qint64 each) {
-        std::vector<AppSpec> specs;
+        std::vector<AppTraits> traits;
         for (int i = 0; i < count; ++i)
-            specs.push_back(AppSpec(QStringLiteral("App %1").arg(i)).sized(each));
-        return makeApps(specs);
+            traits.push_back(AppTraits(QStringLiteral("App %1").arg(i)).sized(each));
+        return makeApps(traits);
     };
     struct Case {
         QString actual;
@@ -251,7 +252,7 @@ TEST(ApplicationListRules, TextsCountInPlainDigitsWithTheRightForm)
 
 TEST(ApplicationListRules, VersionLineKeepsItsPartsWhenFieldsAreEmpty)
 {
-    EXPECT_EQ(ApplicationListRules::versionLine(makeApp(AppSpec("A").bundle("com.a").versioned("2.1"))),
+    EXPECT_EQ(ApplicationListRules::versionLine(makeApp(AppTraits("A").bundle("com.a").versioned("2.1"))),
         QStringLiteral("Версия 2.1 · com.a"));
     const InstalledApp blank(QStringLiteral("B"), QString(), QString(), QStringLiteral("/B.app"), 0,
         std::nullopt, std::nullopt, std::nullopt, false);
@@ -261,10 +262,10 @@ TEST(ApplicationListRules, VersionLineKeepsItsPartsWhenFieldsAreEmpty)
 TEST(ApplicationListRules, FilteringTheSortedListGivesTheVisibleList)
 {
     // Ties of every kind, so any order the two-step path got wrong would show.
-    const auto apps = makeApps({ AppSpec("Beta").used(400).sized(5).at("/1/Beta.app"),
-        AppSpec("alpha").used(400).sized(5), AppSpec("Beta").used(400).sized(5).at("/2/Beta.app"),
-        AppSpec("Gamma 10").sized(7), AppSpec("Gamma 9").sized(7), AppSpec("Delta").used(20).sized(9),
-        AppSpec("Beta").sized(5).at("/3/Beta.app"), AppSpec("Epsilon").used(900).sized(1) });
+    const auto apps = makeApps({ AppTraits("Beta").used(400).sized(5).at("/1/Beta.app"),
+        AppTraits("alpha").used(400).sized(5), AppTraits("Beta").used(400).sized(5).at("/2/Beta.app"),
+        AppTraits("Gamma 10").sized(7), AppTraits("Gamma 9").sized(7), AppTraits("Delta").used(20).sized(9),
+        AppTraits("Beta").sized(5).at("/3/Beta.app"), AppTraits("Epsilon").used(900).sized(1) });
     const auto clock = [] { return referenceNow(); };
     for (const AppSort sort : allAppSorts()) {
         const auto sorted = ApplicationListRules::sortedApps(apps, sort);

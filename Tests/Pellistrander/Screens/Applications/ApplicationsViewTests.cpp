@@ -83,9 +83,9 @@ protected:
     QString text(const char *name) const { return child<ThemedLabel>(name)->text(); }
 
     // A scanned model with these applications.
-    void scanned(const std::vector<AppSpec> &specs)
+    void scanned(const std::vector<AppTraits> &traits)
     {
-        model.setApps(makeApps(specs, m_now));
+        model.setApps(makeApps(traits, m_now));
         model.setAppsScannedAt(m_now);
     }
     AppRow *row(int index) const
@@ -186,7 +186,7 @@ TEST_F(ApplicationsScreen, FirstScanShowsProgressAndControlsButNoContent)
 
 TEST_F(ApplicationsScreen, LaterScanKeepsThePreviousListWithEveryTickDisabled)
 {
-    scanned({ AppSpec("Alpha").used(400), AppSpec("Beta").used(500) });
+    scanned({ AppTraits("Alpha").used(400), AppTraits("Beta").used(500) });
     model.setSelectedAppPaths({ QStringLiteral("/Applications/Alpha.app") });
     open();
     model.setIsScanningInstalled(true);
@@ -240,7 +240,7 @@ TEST_F(ApplicationsScreen, ScanWithoutApplicationsShowsItsStateAndKeepsTheContro
 
 TEST_F(ApplicationsScreen, WarningsNoticeCountsAndShowsTheWarnings)
 {
-    scanned({ AppSpec("Alpha") });
+    scanned({ AppTraits("Alpha") });
     model.setAppWarnings({ QStringLiteral("Нет доступа: ~/Applications/A.app"),
         QStringLiteral("Нет доступа: ~/Applications/B.app"),
         QStringLiteral("Нет доступа: ~/Applications/C.app") });
@@ -264,8 +264,8 @@ TEST_F(ApplicationsScreen, WarningsNoticeCountsAndShowsTheWarnings)
 
 TEST_F(ApplicationsScreen, ControlsCardHoldsThePickersTagAndButtons)
 {
-    scanned({ AppSpec("Old").used(800).sized(2048), AppSpec("Older").used(900).sized(1024),
-        AppSpec("New").used(2) });
+    scanned({ AppTraits("Old").used(800).sized(2048), AppTraits("Older").used(900).sized(1024),
+        AppTraits("New").used(2) });
     open();
     auto *age = child<QComboBox>("agePicker");
     QStringList ages;
@@ -304,7 +304,7 @@ TEST_F(ApplicationsScreen, ControlsCardHoldsThePickersTagAndButtons)
 
 TEST_F(ApplicationsScreen, AgePickerSetsTheThresholdWhichClearsTheSelection)
 {
-    scanned({ AppSpec("Quarter").used(100), AppSpec("Recent").used(10) });
+    scanned({ AppTraits("Quarter").used(100), AppTraits("Recent").used(10) });
     model.setSelectedAppPaths({ QStringLiteral("/Applications/Recent.app") });
     open();
     EXPECT_EQ(child<TagView>("oldAppsTag")->text(), QStringLiteral("0 старых приложений · 0 Б"));
@@ -325,8 +325,8 @@ TEST_F(ApplicationsScreen, AgePickerSetsTheThresholdWhichClearsTheSelection)
 
 TEST_F(ApplicationsScreen, SortPickerAndSearchShapeTheList)
 {
-    scanned({ AppSpec("Mail").used(30).sized(50), AppSpec("Books").used(400).sized(10),
-        AppSpec("Atlas").sized(900).bundle("org.maps.atlas"), AppSpec("Calendar").used(90).sized(50) });
+    scanned({ AppTraits("Mail").used(30).sized(50), AppTraits("Books").used(400).sized(10),
+        AppTraits("Atlas").sized(900).bundle("org.maps.atlas"), AppTraits("Calendar").used(90).sized(50) });
     open();
     EXPECT_EQ(rowNames(), QStringList({ "Books", "Calendar", "Mail", "Atlas" }));
     chooseEntry(child<QComboBox>("sortPicker"), 1);
@@ -350,7 +350,7 @@ TEST_F(ApplicationsScreen, SortPickerAndSearchShapeTheList)
 
 TEST_F(ApplicationsScreen, OldOnlyFollowsTheBoxHoweverItIsToggled)
 {
-    scanned({ AppSpec("Ancient").used(800), AppSpec("Fresh").used(1) });
+    scanned({ AppTraits("Ancient").used(800), AppTraits("Fresh").used(1) });
     open();
     view->setSort(AppSort::name);
     auto *oldOnly = child<QCheckBox>("oldOnlyToggle");
@@ -369,7 +369,7 @@ TEST_F(ApplicationsScreen, OldOnlyFollowsTheBoxHoweverItIsToggled)
 
 TEST_F(ApplicationsScreen, RowAndHeaderBoxesTickAlikeByClickSpaceAndTheToggleAction)
 {
-    scanned({ AppSpec("Alpha"), AppSpec("Beta") });
+    scanned({ AppTraits("Alpha"), AppTraits("Beta") });
     open();
     view->setSort(AppSort::name);
     settle();
@@ -395,7 +395,7 @@ TEST_F(ApplicationsScreen, RowAndHeaderBoxesTickAlikeByClickSpaceAndTheToggleAct
 
 TEST_F(ApplicationsScreen, OldOnlyFilterTagsTheHeaderAndResetFilterKeepsTheOrdering)
 {
-    scanned({ AppSpec("Ancient").used(800), AppSpec("Fresh").used(1), AppSpec("Undated") });
+    scanned({ AppTraits("Ancient").used(800), AppTraits("Fresh").used(1), AppTraits("Undated") });
     open();
     view->setSort(AppSort::name);
     QTest::mouseClick(child<QCheckBox>("oldOnlyToggle"), Qt::LeftButton, {}, QPoint(5, 5));
@@ -430,8 +430,8 @@ TEST_F(ApplicationsScreen, OldOnlyFilterTagsTheHeaderAndResetFilterKeepsTheOrder
 
 TEST_F(ApplicationsScreen, SelectOldTicksEveryOldApplicationThatIsNotRunning)
 {
-    scanned({ AppSpec("Old").used(800), AppSpec("Old running").used(800).running(), AppSpec("New").used(3),
-        AppSpec("Hidden old").used(900) });
+    scanned({ AppTraits("Old").used(800), AppTraits("Old running").used(800).running(),
+        AppTraits("New").used(3), AppTraits("Hidden old").used(900) });
     open();
     QTest::keyClicks(child<SearchField>("searchField")->lineEdit(), QStringLiteral("Old"));
     view->setSearchText(QStringLiteral("Old running"));
@@ -446,7 +446,7 @@ TEST_F(ApplicationsScreen, SelectOldTicksEveryOldApplicationThatIsNotRunning)
 
 TEST_F(ApplicationsScreen, SelectOldIsDisabledButNotDimmedWhenEveryOldOneIsRunning)
 {
-    scanned({ AppSpec("Old running").used(800).running(), AppSpec("New").used(3) });
+    scanned({ AppTraits("Old running").used(800).running(), AppTraits("New").used(3) });
     open();
     EXPECT_FALSE(button("selectOldButton")->isEnabled());
     EXPECT_DOUBLE_EQ(button("selectOldButton")->opacity(), 1.0);
@@ -454,7 +454,7 @@ TEST_F(ApplicationsScreen, SelectOldIsDisabledButNotDimmedWhenEveryOldOneIsRunni
 
 TEST_F(ApplicationsScreen, RunningApplicationsAreShownButNeverTicked)
 {
-    scanned({ AppSpec("Terminal").running(), AppSpec("Finder").running() });
+    scanned({ AppTraits("Terminal").running(), AppTraits("Finder").running() });
     open();
     auto *header = child<CheckButton>("listHeaderCheck");
     EXPECT_EQ(header->state(), SelectionState::off);
@@ -472,8 +472,8 @@ TEST_F(ApplicationsScreen, RunningApplicationsAreShownButNeverTicked)
 
 TEST_F(ApplicationsScreen, RowBoxAndHeaderBoxTickThroughTheModel)
 {
-    scanned({ AppSpec("Alpha"), AppSpec("Beta"), AppSpec("Gamma").running(),
-        AppSpec("Hidden").bundle("org.hidden") });
+    scanned({ AppTraits("Alpha"), AppTraits("Beta"), AppTraits("Gamma").running(),
+        AppTraits("Hidden").bundle("org.hidden") });
     open();
     view->setSort(AppSort::name);
     // Hidden is ticked and then hidden by the search.
@@ -521,8 +521,8 @@ TEST_F(ApplicationsScreen, RowBoxAndHeaderBoxTickThroughTheModel)
 TEST_F(ApplicationsScreen, SheetListsTheSelectionInScanOrderAndCancelChangesNothing)
 {
     // The scan's order; the screen shows them largest first.
-    scanned({ AppSpec("Calm").sized(100).versioned("1.2").bundle("com.calm"), AppSpec("Big").sized(5000),
-        AppSpec("Hidden").sized(3 * 1024 * 1024).versioned("") });
+    scanned({ AppTraits("Calm").sized(100).versioned("1.2").bundle("com.calm"), AppTraits("Big").sized(5000),
+        AppTraits("Hidden").sized(3 * 1024 * 1024).versioned("") });
     model.setSelectedAppPaths(
         { "/Applications/Calm.app", "/Applications/Big.app", "/Applications/Hidden.app" });
     open();
@@ -605,7 +605,7 @@ TEST_F(ApplicationsScreen, ConfirmingMovesTheSelectionToTheTrash)
 
 TEST_F(ApplicationsScreen, DuringADuplicateSearchTheButtonsStayEnabledAndTheModelRefuses)
 {
-    scanned({ AppSpec("Alpha") });
+    scanned({ AppTraits("Alpha") });
     model.setSelectedAppPaths({ "/Applications/Alpha.app" });
     model.setIsScanningDuplicates(true);
     open();
@@ -626,7 +626,7 @@ TEST_F(ApplicationsScreen, DuringADuplicateSearchTheButtonsStayEnabledAndTheMode
 
 TEST_F(ApplicationsScreen, NewScreenStartsWithTheInitialPresentationState)
 {
-    scanned({ AppSpec("Alpha") });
+    scanned({ AppTraits("Alpha") });
     open();
     view->setSearchText(QStringLiteral("zzz"));
     view->setShowOldOnly(true);
@@ -642,7 +642,7 @@ TEST_F(ApplicationsScreen, NewScreenStartsWithTheInitialPresentationState)
 
 TEST_F(ApplicationsScreen, ModelChangesReachTheScreenOnTheNextTurn)
 {
-    scanned({ AppSpec("Alpha") });
+    scanned({ AppTraits("Alpha") });
     open();
     QSignalSpy changes(&model, &AppModel::changed);
     for (int i = 0; i < 50; ++i)
@@ -657,11 +657,11 @@ TEST_F(ApplicationsScreen, ModelChangesReachTheScreenOnTheNextTurn)
 
 TEST_F(ApplicationsScreen, TwentyThousandApplicationsMakeOnlyTheRowsInView)
 {
-    std::vector<AppSpec> specs;
-    specs.reserve(20000);
+    std::vector<AppTraits> traits;
+    traits.reserve(20000);
     for (int i = 0; i < 20000; ++i)
-        specs.push_back(AppSpec(QStringLiteral("App %1").arg(i)).used(i % 900).sized(i));
-    scanned(specs);
+        traits.push_back(AppTraits(QStringLiteral("App %1").arg(i)).used(i % 900).sized(i));
+    scanned(traits);
     open();
     VirtualList *list = view->list();
     ASSERT_EQ(list->count(), 20000);
@@ -705,8 +705,8 @@ TEST_F(ApplicationsScreen, TwentyThousandApplicationsMakeOnlyTheRowsInView)
 TEST_F(ApplicationsScreen, DarkAppearance)
 {
     TestSupport::ScopedAppearance dark(true);
-    scanned({ AppSpec("Old").used(800).sized(734003200), AppSpec("Terminal").used(5).running(),
-        AppSpec("Unknown").sized(4096) });
+    scanned({ AppTraits("Old").used(800).sized(734003200), AppTraits("Terminal").used(5).running(),
+        AppTraits("Unknown").sized(4096) });
     model.setSelectedAppPaths({ "/Applications/Old.app" });
     model.setAppWarnings({ QStringLiteral("Нет доступа: ~/Applications/X.app") });
     open();
@@ -723,14 +723,14 @@ TEST_F(ApplicationsScreen, DarkAppearance)
 // widget or check box used after it has gone shows there.
 TEST_F(ApplicationsScreen, KeyboardTicksAndAMoveFromTheSheetLeaveEveryRowUsable)
 {
-    std::vector<AppSpec> specs;
+    std::vector<AppTraits> traits;
     for (int i = 0; i < 40; ++i) {
         const QString name = QStringLiteral("App %1").arg(i, 2, 10, QLatin1Char('0'));
         const QString identifier = QStringLiteral("com.example.app%1").arg(i);
         const QString path = makeApp(name, identifier);
-        specs.push_back(AppSpec(name).at(path).bundle(identifier).used(i % 3 == 0 ? 10 : 800));
+        traits.push_back(AppTraits(name).at(path).bundle(identifier).used(i % 3 == 0 ? 10 : 800));
     }
-    scanned(specs);
+    scanned(traits);
     open(QSize(1100, 720));
 
     child<QCheckBox>("oldOnlyToggle")->click();
@@ -779,7 +779,7 @@ TEST_F(ApplicationsScreen, KeyboardTicksAndAMoveFromTheSheetLeaveEveryRowUsable)
     settle();
     ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
     settle();
-    EXPECT_EQ(model.apps().size(), specs.size() - std::size_t(ticked));
+    EXPECT_EQ(model.apps().size(), traits.size() - std::size_t(ticked));
 
     // Every row left still ticks and unticks through the keyboard.
     child<QCheckBox>("oldOnlyToggle")->click();
@@ -803,11 +803,11 @@ TEST_F(ApplicationsScreen, KeyboardTicksAndAMoveFromTheSheetLeaveEveryRowUsable)
 
 TEST_F(ApplicationsScreen, NamesFromDiskShowAsPlainTextInRowsAndTheSheet)
 {
-    std::vector<AppSpec> specs;
+    std::vector<AppTraits> traits;
     int n = 0;
     for (const auto &[what, name] : TestSupport::hostileNames())
-        specs.push_back(AppSpec(name).versioned(name).bundle(QStringLiteral("org.example.n%1").arg(n++)));
-    scanned(specs);
+        traits.push_back(AppTraits(name).versioned(name).bundle(QStringLiteral("org.example.n%1").arg(n++)));
+    scanned(traits);
     open();
     QHash<QString, AppRow *> rows;
     for (int i = 0; i < view->list()->count(); ++i) {

@@ -1358,10 +1358,14 @@ const auto &kHostileNames = TestSupport::hostileNames();
 
 TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndTooltips)
 {
+    // Names read from a folder keep bytes that are not UTF-8 as lone surrogates; they show as U+FFFD.
+    std::vector<TestSupport::HostileName> names = kHostileNames;
+    names.push_back(
+        { "bytes of a name on disk", CleanCore::PathBytes::decoded(QByteArrayLiteral("raw\xff\xfe")) });
     QStringList folders;
     std::vector<DuplicateGroup> groups;
     char fill = 'a';
-    for (const auto &[what, name] : kHostileNames) {
+    for (const auto &[what, name] : names) {
         folders << homePath(name);
         groups.push_back(DuplicateGroup(hashOf(fill++), 4096,
             { DuplicateFile(homePath(name + QStringLiteral("/") + name), 4096, day(2024, 1, 1)),
@@ -1372,22 +1376,23 @@ TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndToolti
     view();
 
     const auto chips = find<DuplicateFolderGrid>("duplicateFolderGrid")->chips();
-    ASSERT_EQ(chips.size(), kHostileNames.size());
-    for (std::size_t i = 0; i < kHostileNames.size(); ++i) {
-        const auto &[what, name] = kHostileNames[i];
+    ASSERT_EQ(chips.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto &[what, name] = names[i];
         SCOPED_TRACE(what);
         const QString folder = homePath(name);
         auto *path = chips[i]->findChild<ThemedLabel *>(QStringLiteral("duplicateFolderPath"));
         ASSERT_NE(path, nullptr);
         EXPECT_EQ(path->textFormat(), Qt::PlainText);
-        EXPECT_EQ(path->text(), QStringLiteral("~/") + name);
-        // The tooltip is always read as rich text, and that rich text says exactly the path.
+        EXPECT_EQ(path->text(), CleanCore::PathBytes::displayText(QStringLiteral("~/") + name));
+        // The tooltip is always read as rich text, and that rich text says exactly the path as shown.
+        const QString shownFolder = CleanCore::PathBytes::displayText(folder);
         const QString tip = path->toolTip();
         EXPECT_TRUE(Qt::mightBeRichText(tip)) << tip.toStdString();
         QTextDocument shown;
         shown.setHtml(tip);
-        EXPECT_EQ(shown.toPlainText(), folder) << tip.toStdString();
-        EXPECT_EQ(path->accessibleDescription(), folder);
+        EXPECT_EQ(shown.toPlainText(), shownFolder) << tip.toStdString();
+        EXPECT_EQ(path->accessibleDescription(), shownFolder);
 
         DuplicateGroupCard *group = card(int(i));
         ASSERT_NE(group, nullptr);
@@ -1398,10 +1403,12 @@ TEST_F(DuplicatesViewTest, NamesAndPathsFromDiskShowAsPlainTextInLabelsAndToolti
         TestSupport::expectPlainText(group->titleLabel(), relative.section(QLatin1Char('/'), -1));
         EXPECT_FALSE(rows[0]->nameLabel()->shownLines().join(QString()).contains(QLatin1Char('\n')));
         EXPECT_EQ(rows[0]->nameLabel()->textFormat(), Qt::PlainText);
-        EXPECT_EQ(rows[0]->nameLabel()->text(), relative.section(QLatin1Char('/'), -1));
+        EXPECT_EQ(rows[0]->nameLabel()->text(),
+            CleanCore::PathBytes::displayText(relative.section(QLatin1Char('/'), -1)));
         EXPECT_EQ(rows[0]->folderLabel()->textFormat(), Qt::PlainText);
-        EXPECT_EQ(
-            rows[0]->folderLabel()->text(), QStringLiteral("~/") + relative.section(QLatin1Char('/'), 0, -2));
+        EXPECT_EQ(rows[0]->folderLabel()->text(),
+            CleanCore::PathBytes::displayText(
+                QStringLiteral("~/") + relative.section(QLatin1Char('/'), 0, -2)));
     }
     save(QStringLiteral("duplicates-hostile-names.png"));
 }
