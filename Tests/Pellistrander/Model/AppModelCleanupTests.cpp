@@ -382,6 +382,12 @@ QByteArray bytesOf(const QString &path)
     return CleanCore::PathBytes::encoded(path);
 }
 
+QList<QByteArray> sorted(QList<QByteArray> paths)
+{
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 class AppModelByteNames : public AppModelCleanup, public ::testing::WithParamInterface<ByteName> {
 protected:
     // Undoes the model's only journal entry and waits for it.
@@ -455,10 +461,7 @@ TEST_P(AppModelByteNames, TheApplicationListedMovedAndPutBackIsTheOneTicked)
     QList<QByteArray> listed;
     for (const CleanCore::InstalledApp &app : model.apps())
         listed.append(bytesOf(app.path()));
-    std::sort(listed.begin(), listed.end());
-    QList<QByteArray> expected { victim, sibling };
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(listed, expected);
+    ASSERT_EQ(sorted(listed), sorted({ victim, sibling }));
 
     model.setSelectedAppPaths(PathSet { CleanCore::PathBytes::decoded(victim) });
     ASSERT_EQ(model.selectedApps().size(), 1u);
@@ -490,10 +493,7 @@ TEST_P(AppModelByteNames, TheDuplicateMovedAndPutBackIsTheExtraCopyShown)
     QList<QByteArray> listed;
     for (const CleanCore::DuplicateFile &file : group.files())
         listed.append(bytesOf(file.path()));
-    std::sort(listed.begin(), listed.end());
-    QList<QByteArray> expected { victim, sibling };
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(listed, expected);
+    ASSERT_EQ(sorted(listed), sorted({ victim, sibling }));
 
     const QString keep = model.keepPath(group);
     const QString extra = group.files()[0].id() == keep ? group.files()[1].id() : group.files()[0].id();
