@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the application's tests under ThreadSanitizer in their own folder and runs the model's tests,
-# whose workers hand their results back across threads. TAVIO_TSAN_BUILD_DIR sets the folder.
+# Builds the tests under ThreadSanitizer and runs the model's tests, whose workers hand their results
+# back across threads; then builds every test under AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs them all. TAVIO_TSAN_BUILD_DIR and TAVIO_ASAN_BUILD_DIR set the folders.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TAVIO_TSAN_BUILD_DIR:-$root/build-tsan}"
@@ -16,3 +17,13 @@ export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
 Tests/PellistranderTests --gtest_filter='AppModel*:Workers/*:Guards/*:DuplicateSearch/*:-AppModelAccess*'
 Tests/PellistranderTests --gtest_filter='AppModelAccess*:Access/*'
+
+# Then every test under AddressSanitizer and UndefinedBehaviorSanitizer: a row of a recycled list used
+# after it went, or a signed overflow, fails here. TAVIO_ASAN_BUILD_DIR sets the folder.
+asan="${TAVIO_ASAN_BUILD_DIR:-$root/build-asan}"
+cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIO_SANITIZE=address,undefined \
+  -DTAVIO_BUILD_TESTS=ON -DTAVIO_BUILD_BENCH=OFF
+cmake --build "$asan" --parallel "${TAVIO_BUILD_JOBS:-$(nproc)}"
+cd "$asan"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --output-on-failure --parallel "$(nproc)" --timeout 900

@@ -372,8 +372,9 @@ TEST(VirtualList, RowsTallerThanAWidgetCanBeAreAllReachable)
     };
     const Case cases[] = {
         // Duplicate group cards of about 200 points: about 12 million points.
-        { "sixty thousand cards", 60000, [](int i, int) { return 150 + (i * 7919) % 101; } },
-        { "two hundred million points", 1'000'000, [](int i, int) { return 150 + (i * 7919) % 101; } },
+        { "sixty thousand cards", 60000, [](int i, int) { return 150 + int((qint64(i) * 7919) % 101); } },
+        { "two hundred million points", 1'000'000,
+            [](int i, int) { return 150 + int((qint64(i) * 7919) % 101); } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
