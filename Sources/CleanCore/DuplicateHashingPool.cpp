@@ -210,6 +210,8 @@ DuplicateHashingPool::Reader *DuplicateHashingPool::readerFor(quint64 device)
 void DuplicateHashingPool::work()
 {
     FileHasher hasher;
+    // The workers keep the cores busy already: a read-ahead thread each would only compete with them.
+    hasher.setOverlapMinimumSize(std::nullopt);
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_idleWorkers;

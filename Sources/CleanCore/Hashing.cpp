@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -97,14 +101,30 @@ struct FileHasher::State {
     void release()
     {
         std::free(buffer);
+        for (unsigned char *&chunk : chunks) {
+            std::free(chunk);
+            chunk = nullptr;
+        }
         EVP_MD_CTX_free(context);
         EVP_MD_free(digest);
         buffer = nullptr;
         context = nullptr;
         digest = nullptr;
     }
+    // The two whole-chunk buffers of overlapped reads, made at the first large file only.
+    bool haveChunks()
+    {
+        for (unsigned char *&chunk : chunks) {
+            if (!chunk)
+                chunk = static_cast<unsigned char *>(std::aligned_alloc(4096, size_t(FileHasher::chunkSize)));
+            if (!chunk)
+                return false;
+        }
+        return true;
+    }
 
     unsigned char *buffer;
+    unsigned char *chunks[2] = { nullptr, nullptr };
     EVP_MD_CTX *context;
     EVP_MD *digest;
 };
@@ -131,6 +151,109 @@ ssize_t hashChunk(int fd, unsigned char *buffer, EVP_MD_CTX *context)
     }
     return static_cast<ssize_t>(added);
 }
+
+// Fills a buffer with up to one chunk; returns the bytes read, 0 at the end of the file, -1 on a read
+// error (errno set).
+ssize_t readChunk(int fd, unsigned char *buffer)
+{
+    size_t filled = 0;
+    while (filled < size_t(FileHasher::chunkSize)) {
+        const ssize_t n = ::read(fd, buffer + filled, size_t(FileHasher::chunkSize) - filled);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(filled);
+}
+
+// Reads a file in chunks on a thread of its own into two buffers in turn, the second chunk first: the
+// first is in buffer 0 already. The destructor stops the reader and waits for it, so the descriptor may be
+// closed right after.
+class ChunkReadAhead {
+public:
+    struct Chunk {
+        const unsigned char *data;
+        ssize_t size; // as readChunk
+        int error;
+    };
+
+    // Throws std::system_error when no thread can be started.
+    ChunkReadAhead(int fd, unsigned char *const buffers[2], ssize_t firstSize)
+        : m_fd(fd)
+        , m_buffers { buffers[0], buffers[1] }
+        , m_size { firstSize, 0 }
+        , m_thread([this] { run(); })
+    { }
+    ~ChunkReadAhead()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_emptied.notify_one();
+        m_thread.join();
+    }
+    ChunkReadAhead(const ChunkReadAhead &) = delete;
+    ChunkReadAhead &operator=(const ChunkReadAhead &) = delete;
+
+    // The next chunk in file order; it stays untouched until release().
+    Chunk next()
+    {
+        std::unique_lock lock(m_mutex);
+        m_filled.wait(lock, [this] { return m_full[m_taken]; });
+        return Chunk { m_buffers[m_taken], m_size[m_taken], m_error[m_taken] };
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_full[m_taken] = false;
+        }
+        m_taken ^= 1;
+        m_emptied.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (unsigned slot = 1;; slot ^= 1) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_emptied.wait(lock, [&] { return m_stopping || !m_full[slot]; });
+                if (m_stopping)
+                    return;
+            }
+            const ssize_t n = readChunk(m_fd, m_buffers[slot]);
+            const int error = n < 0 ? errno : 0;
+            {
+                std::lock_guard lock(m_mutex);
+                m_size[slot] = n;
+                m_error[slot] = error;
+                m_full[slot] = true;
+            }
+            m_filled.notify_one();
+            if (n <= 0)
+                return;
+        }
+    }
+
+    const int m_fd;
+    unsigned char *const m_buffers[2];
+    std::mutex m_mutex;
+    std::condition_variable m_filled;
+    std::condition_variable m_emptied;
+    bool m_full[2] = { true, false };
+    ssize_t m_size[2];
+    int m_error[2] = { 0, 0 };
+    bool m_stopping = false;
+    unsigned m_taken = 0; // only the taking thread touches it
+    std::thread m_thread; // last: started once everything it uses is set
+};
 
 } // namespace
 
@@ -162,6 +285,69 @@ QString FileHasher::sha256Hex(const QString &path, FileIdentity *identity, const
     return sha256Hex(source, token);
 }
 
+void FileHasher::setOverlapMinimumSize(std::optional<qint64> bytes)
+{
+    m_overlapMinimumSize = bytes;
+}
+
+void FileHasher::chunkAdded(qint64 hashed, const StopToken &token)
+{
+    if (m_chunkObserver)
+        m_chunkObserver(hashed);
+    token.checkCancellation();
+}
+
+int FileHasher::hashInOrder(HashSource &source, const StopToken &token, qint64 hashed)
+{
+    State &state = *m_state;
+    for (;;) {
+        const ssize_t n = hashChunk(source.descriptor(), state.buffer, state.context);
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        hashed += n;
+        chunkAdded(hashed, token);
+    }
+}
+
+int FileHasher::hashOverlapped(HashSource &source, const StopToken &token)
+{
+    State &state = *m_state;
+    if (!state.haveChunks())
+        return hashInOrder(source, token, 0);
+    // The first chunk is read here, so that the reader thread starts up while it is digested, not
+    // before: a thread that has yet to start, or a core that has yet to wake, would keep the hasher waiting.
+    const ssize_t first = readChunk(source.descriptor(), state.chunks[0]);
+    if (first < 0)
+        return errno;
+    if (first == 0)
+        return 0;
+    std::optional<ChunkReadAhead> reader;
+    try {
+        reader.emplace(source.descriptor(), state.chunks, first);
+    } catch (const std::system_error &) {
+        // No thread to be had: the rest is read in order.
+        if (EVP_DigestUpdate(state.context, state.chunks[0], static_cast<size_t>(first)) != 1)
+            throwDigestFailure();
+        chunkAdded(first, token);
+        return hashInOrder(source, token, first);
+    }
+    qint64 hashed = 0;
+    for (;;) {
+        const ChunkReadAhead::Chunk chunk = reader->next();
+        if (chunk.size < 0)
+            return chunk.error;
+        if (chunk.size == 0)
+            return 0;
+        if (EVP_DigestUpdate(state.context, chunk.data, static_cast<size_t>(chunk.size)) != 1)
+            throwDigestFailure();
+        reader->release();
+        hashed += chunk.size;
+        chunkAdded(hashed, token);
+    }
+}
+
 QString FileHasher::sha256Hex(HashSource &source, const StopToken &token)
 {
     State &state = *m_state;
@@ -169,22 +355,12 @@ QString FileHasher::sha256Hex(HashSource &source, const StopToken &token)
         throwDigestFailure();
 
     token.checkCancellation();
-    qint64 hashed = 0;
-    for (;;) {
-        const ssize_t n = hashChunk(source.descriptor(), state.buffer, state.context);
-        if (n < 0) {
-            const int code = errno;
-            source.close();
-            throw FileError(code, source.path());
-        }
-        if (n == 0)
-            break;
-        hashed += n;
-        if (m_chunkObserver)
-            m_chunkObserver(hashed);
-        token.checkCancellation();
-    }
+    const bool overlapped = m_overlapMinimumSize && source.size() >= *m_overlapMinimumSize;
+    // The read-ahead thread is joined by now, so the descriptor is closed before an error is raised.
+    const int readError = overlapped ? hashOverlapped(source, token) : hashInOrder(source, token, 0);
     source.close();
+    if (readError != 0)
+        throw FileError(readError, source.path());
 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;

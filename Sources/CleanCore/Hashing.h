@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace CleanCore {
 
@@ -19,6 +20,8 @@ class HashSource;
 class FileHasher {
 public:
     static constexpr qint64 chunkSize = 1024 * 1024;
+    // On a cached file a thread per file saves about what it costs at 2 MiB; from 4 MiB on it wins.
+    static constexpr qint64 defaultOverlapMinimumSize = 4 * chunkSize;
 
     FileHasher();
     ~FileHasher();
@@ -39,13 +42,26 @@ public:
     // cancellation test. For progress and tests; empty by default.
     void setChunkObserver(std::function<void(qint64 bytesHashed)> observer);
 
+    // Files of at least this size (by fstat when opened) are read one chunk ahead on a second thread,
+    // joined before sha256Hex returns, so the copy out of the page cache overlaps the digest; chunks,
+    // observer calls, errors and cancellation stay those of the plain read. Worth it only where the
+    // hasher has a core to spare: the hashing pool's workers turn it off with std::nullopt.
+    void setOverlapMinimumSize(std::optional<qint64> bytes);
+
     // The same for a file opened already; the file is read from where it stands (its start).
     QString sha256Hex(HashSource &source, const StopToken &token = {});
 
 private:
+    // Both add the file's chunks to the digest and return 0, or the errno of a failed read.
+    int hashInOrder(HashSource &source, const StopToken &token, qint64 hashed);
+    int hashOverlapped(HashSource &source, const StopToken &token);
+    // The observer's call and the cancellation test after each chunk.
+    void chunkAdded(qint64 hashed, const StopToken &token);
+
     struct State;
     std::unique_ptr<State> m_state;
     std::function<void(qint64)> m_chunkObserver;
+    std::optional<qint64> m_overlapMinimumSize = defaultOverlapMinimumSize;
 };
 
 // A file opened for hashing: O_NONBLOCK (a FIFO put in its place cannot stall the open) and O_NOATIME

@@ -11,10 +11,17 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace CleanCore;
 
@@ -66,6 +73,34 @@ qsizetype openDescriptorCount()
     return QDir(QStringLiteral("/proc/self/fd"))
         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
         .size();
+}
+
+// Threads of this process, to see whether a read-ahead thread runs and that none is left behind.
+qsizetype threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// A joined thread may stay listed in /proc for a moment after the join: waits a few seconds at most for
+// no more than `count` threads.
+bool threadsDownTo(qsizetype count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (threadCount() > count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The bytes hashed so far at each chunk report of a plain read: whole MiB, then the ragged end.
+std::vector<qint64> plainChunkReports(qint64 size)
+{
+    std::vector<qint64> reports;
+    for (qint64 hashed = 0; hashed < size;)
+        reports.push_back(hashed = std::min(hashed + kMiB, size));
+    return reports;
 }
 
 StopToken cancelledToken()
@@ -295,4 +330,152 @@ TEST(FileHasherAccessTime, HashingLeavesTheAccessTimeAlone)
     struct stat info;
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_atim.tv_sec, 1'000'000'000);
+}
+
+TEST_F(HashingTest, ReadsAheadOnASecondThreadWithTheSameResultsAsPlainReads)
+{
+    struct Case {
+        const char *what;
+        qint64 size;
+        std::optional<qint64> overlapFrom;
+        std::optional<bool> readsAhead; // unset: the reader may be done before the first report
+    };
+    constexpr qint64 kDefault = FileHasher::defaultOverlapMinimumSize;
+    const qsizetype threadsBefore = threadCount();
+    const Case cases[] = {
+        { "large file, default", 5 * kMiB + 12345, kDefault, true },
+        { "exactly the threshold", kDefault, kDefault, true },
+        { "just below the threshold", kDefault - 1, kDefault, false },
+        { "large file, turned off", 5 * kMiB + 12345, std::nullopt, false },
+        { "three whole chunks, always", 3 * kMiB, 0, true },
+        { "1 MiB + 1, always", kMiB + 1, 0, std::nullopt },
+        { "1 MiB − 1, always", kMiB - 1, 0, std::nullopt },
+        { "empty, always", 0, 0, std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray content = randomBytes(c.size, unsigned(c.size));
+        const QString file = write(QStringLiteral("f"), content);
+
+        FileHasher plain;
+        plain.setOverlapMinimumSize(std::nullopt);
+        std::vector<qint64> plainReports;
+        plain.setChunkObserver([&](qint64 hashed) { plainReports.push_back(hashed); });
+        const QString expected = plain.sha256Hex(file);
+        EXPECT_EQ(expected, oneShotSha256(content));
+        EXPECT_EQ(plainReports, plainChunkReports(c.size));
+
+        FileHasher hasher;
+        hasher.setOverlapMinimumSize(c.overlapFrom);
+        ASSERT_TRUE(threadsDownTo(threadsBefore));
+        const qsizetype descriptorsBefore = openDescriptorCount();
+        std::vector<qint64> reports;
+        qsizetype threadsAtFirstReport = 0;
+        hasher.setChunkObserver([&](qint64 hashed) {
+            if (reports.empty())
+                threadsAtFirstReport = threadCount();
+            reports.push_back(hashed);
+        });
+        EXPECT_EQ(hasher.sha256Hex(file), expected);
+        EXPECT_EQ(reports, plainReports);
+        if (c.readsAhead) {
+            EXPECT_EQ(threadsAtFirstReport > threadsBefore, *c.readsAhead);
+        }
+        EXPECT_TRUE(threadsDownTo(threadsBefore)) << "a read-ahead thread outlived its hash";
+        EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+        // Buffers kept from one file serve the next.
+        EXPECT_EQ(hasher.sha256Hex(file), expected);
+    }
+}
+
+TEST_F(HashingTest, CancellationBetweenChunksReadAhead)
+{
+    const QByteArray content = randomBytes(5 * kMiB + 7, 11);
+    const QString file = write(QStringLiteral("five"), content);
+    const qsizetype threadsBefore = threadCount();
+    const qsizetype descriptorsBefore = openDescriptorCount();
+    // After the first chunk the reader may be waiting with both buffers full; after the last one it has
+    // met the end of the file already.
+    for (const int cancelAfterChunk : { 1, 2, 5, 6 }) {
+        SCOPED_TRACE(cancelAfterChunk);
+        StopSource source;
+        FileHasher hasher;
+        hasher.setOverlapMinimumSize(0);
+        int chunks = 0;
+        hasher.setChunkObserver([&](qint64) {
+            if (++chunks == cancelAfterChunk)
+                source.requestStop();
+        });
+        EXPECT_THROW(hasher.sha256Hex(file, source.token()), CancellationError);
+        EXPECT_EQ(chunks, cancelAfterChunk);
+        EXPECT_TRUE(threadsDownTo(threadsBefore));
+        EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+        // A stopped hash leaves the hasher ready for the next file.
+        hasher.setChunkObserver({});
+        EXPECT_EQ(hasher.sha256Hex(file), oneShotSha256(content));
+    }
+}
+
+TEST_F(HashingTest, ReadErrorMidFileAfterTheChunksBeforeIt)
+{
+    // /proc/self/mem reads this process's memory from where the descriptor stands: a mapping longer than
+    // its file gives 3 MiB + 64 KiB of content, then EIO at the pages past the file's end.
+    constexpr qint64 kReadable = 3 * kMiB + 64 * 1024;
+    const QString backing = write(QStringLiteral("backing"), randomBytes(kReadable, 12));
+    const int backingFd = ::open(QFile::encodeName(backing).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(backingFd, 0);
+    void *const mapping = ::mmap(nullptr, size_t(5 * kMiB), PROT_READ, MAP_SHARED, backingFd, 0);
+    ::close(backingFd);
+    ASSERT_NE(mapping, MAP_FAILED);
+    const std::unique_ptr<void, void (*)(void *)> unmap(
+        mapping, [](void *p) { ::munmap(p, size_t(5 * kMiB)); });
+    const QString folder = path(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    struct Case {
+        const char *what;
+        QString path;
+        const void *start; // where to read from; null: the file's start
+        std::vector<qint64> reports;
+        int error;
+    };
+    const Case cases[] = {
+        { "folder: the first read fails", folder, nullptr, {}, EISDIR },
+        { "memory past a mapped file's end", QStringLiteral("/proc/self/mem"), mapping,
+            { kMiB, 2 * kMiB, 3 * kMiB }, EIO },
+    };
+    for (const Case &c : cases) {
+        for (const std::optional<qint64> overlapFrom :
+            { std::optional<qint64>(), std::optional<qint64>(0) }) {
+            SCOPED_TRACE(std::string(c.what) + (overlapFrom ? ", read ahead" : ", plain"));
+            const qsizetype threadsBefore = threadCount();
+            const qsizetype descriptorsBefore = openDescriptorCount();
+            FileHasher hasher;
+            hasher.setOverlapMinimumSize(overlapFrom);
+            std::vector<qint64> reports;
+            hasher.setChunkObserver([&](qint64 hashed) { reports.push_back(hashed); });
+            std::optional<HashSource> source;
+            try {
+                source.emplace(c.path);
+            } catch (const FileError &error) {
+                GTEST_SKIP() << "cannot open " << c.path.toStdString() << ": errno " << error.errorCode();
+            }
+            if (c.start) {
+                const off_t at = off_t(reinterpret_cast<std::uintptr_t>(c.start));
+                ASSERT_EQ(::lseek(source->descriptor(), at, SEEK_SET), at);
+            }
+            try {
+                hasher.sha256Hex(*source);
+                ADD_FAILURE() << "a failing read must raise";
+            } catch (const FileError &error) {
+                EXPECT_EQ(error.errorCode(), c.error);
+                EXPECT_EQ(error.path(), c.path);
+                EXPECT_EQ(source->descriptor(), -1) << "descriptor still open while the error is raised";
+            }
+            source.reset();
+            EXPECT_EQ(reports, c.reports);
+            EXPECT_TRUE(threadsDownTo(threadsBefore));
+            EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+        }
+    }
 }
