@@ -131,34 +131,15 @@ struct FileHasher::State {
 
 namespace {
 
-// Adds up to one chunk of the file to the digest; returns the bytes added, 0 at the end of the file, -1
-// on a read error (errno set).
-ssize_t hashChunk(int fd, unsigned char *buffer, EVP_MD_CTX *context)
-{
-    size_t added = 0;
-    while (added < size_t(FileHasher::chunkSize)) {
-        const ssize_t n = ::read(fd, buffer, std::min(kReadSize, size_t(FileHasher::chunkSize) - added));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        if (EVP_DigestUpdate(context, buffer, static_cast<size_t>(n)) != 1)
-            throwDigestFailure();
-        added += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(added);
-}
-
-// Fills a buffer with up to one chunk; returns the bytes read, 0 at the end of the file, -1 on a read
-// error (errno set).
-ssize_t readChunk(int fd, unsigned char *buffer)
+// Reads up to one chunk in reads of at most `step` bytes, each into destination(bytes so far) and handed
+// to take(data, size); returns the bytes read, 0 at the end of the file, -1 on a read error (errno set).
+template <typename Destination, typename Take>
+ssize_t readOneChunk(int fd, size_t step, Destination destination, Take take)
 {
     size_t filled = 0;
     while (filled < size_t(FileHasher::chunkSize)) {
-        const ssize_t n = ::read(fd, buffer + filled, size_t(FileHasher::chunkSize) - filled);
+        unsigned char *to = destination(filled);
+        const ssize_t n = ::read(fd, to, std::min(step, size_t(FileHasher::chunkSize) - filled));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -166,9 +147,29 @@ ssize_t readChunk(int fd, unsigned char *buffer)
         }
         if (n == 0)
             break;
+        take(to, static_cast<size_t>(n));
         filled += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(filled);
+}
+
+// Adds up to one chunk of the file to the digest, each read as it arrives in one small buffer.
+ssize_t hashChunk(int fd, unsigned char *buffer, EVP_MD_CTX *context)
+{
+    return readOneChunk(
+        fd, kReadSize, [buffer](size_t) { return buffer; },
+        [context](const unsigned char *data, size_t size) {
+            if (EVP_DigestUpdate(context, data, size) != 1)
+                throwDigestFailure();
+        });
+}
+
+// Fills a buffer with up to one chunk.
+ssize_t readChunk(int fd, unsigned char *buffer)
+{
+    return readOneChunk(
+        fd, size_t(FileHasher::chunkSize), [buffer](size_t filled) { return buffer + filled; },
+        [](const unsigned char *, size_t) {});
 }
 
 // Reads a file in chunks on a thread of its own into two buffers in turn, the second chunk first: the

@@ -52,6 +52,12 @@ protected:
     }
 };
 
+// The copy of a two-file group that is not the kept one.
+const CleanCore::DuplicateFile &otherCopy(const CleanCore::DuplicateGroup &group, const QString &keep)
+{
+    return group.files()[0].id() == keep ? group.files()[1] : group.files()[0];
+}
+
 } // namespace
 
 TEST_F(AppModelCleanup, MovedLeftoversLeaveTheListAndComeBackByUndo)
@@ -159,10 +165,7 @@ TEST_F(AppModelCleanup, GroupsKeepTheirUnmovedFilesAndVanishBelowTwo)
     EXPECT_EQ(model.selectedDuplicatePaths(), PathSet { QStringLiteral("/no/group") });
 
     // The last extra copy moves: the group and its keep choice are gone.
-    model.toggleDuplicateFile(model.duplicateGroups()[0].files()[0].id() == keep
-            ? model.duplicateGroups()[0].files()[1]
-            : model.duplicateGroups()[0].files()[0],
-        model.duplicateGroups()[0]);
+    model.toggleDuplicateFile(otherCopy(model.duplicateGroups()[0], keep), model.duplicateGroups()[0]);
     model.trashSelectedDuplicates();
     ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
     EXPECT_TRUE(model.duplicateGroups().empty());
@@ -282,7 +285,7 @@ TEST_F(AppModelCleanup, ACanonicalTwinOfTheKeptCopyIsAnExtraCopy)
     const CleanCore::DuplicateGroup group = model.duplicateGroups()[0];
     ASSERT_EQ(group.files().size(), 2u);
     const QString keep = model.keepPath(group);
-    const QString extra = group.files()[0].id() == keep ? group.files()[1].id() : group.files()[0].id();
+    const QString extra = otherCopy(group, keep).id();
     EXPECT_EQ(model.selectedDuplicatePaths(), PathSet { extra });
     EXPECT_EQ(model.duplicateSelectionState(group), SelectionState::on);
 
@@ -496,7 +499,7 @@ TEST_P(AppModelByteNames, TheDuplicateMovedAndPutBackIsTheExtraCopyShown)
     ASSERT_EQ(sorted(listed), sorted({ victim, sibling }));
 
     const QString keep = model.keepPath(group);
-    const QString extra = group.files()[0].id() == keep ? group.files()[1].id() : group.files()[0].id();
+    const QString extra = otherCopy(group, keep).id();
     ASSERT_NE(keep, extra);
     EXPECT_EQ(model.selectedDuplicatePaths(), PathSet { extra });
     model.trashSelectedDuplicates();

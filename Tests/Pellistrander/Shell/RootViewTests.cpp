@@ -93,6 +93,20 @@ protected:
 
     void completeOnboarding() { writeSetting(QStringLiteral("hasCompletedOnboarding"), true); }
 
+    // The alert box once it is on screen, or nullptr when none came.
+    static QMessageBox *shownAlert(RootView *root)
+    {
+        return waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }) ? root->alertBox()
+                                                                                          : nullptr;
+    }
+
+    // Dismisses the box with Escape; true once the view has let it go.
+    static bool dismissAlert(RootView *root)
+    {
+        QTest::keyClick(root->alertBox(), Qt::Key_Escape);
+        return waitFor([&] { return root->alertBox() == nullptr; });
+    }
+
     // Lets every refresh queued so far run.
     static void settle()
     {
@@ -261,8 +275,8 @@ TEST_F(RootViewTest, TheAlertShowsItsTextsAsTheyAreAndUnderstoodClearsIt)
     const QString title = QStringLiteral("Готово <b>частично</b>");
     const QString message = QStringLiteral("Перемещено: 1\n~/Library/<i>Caches</i>: нет доступа");
     model.setAlert(AppAlert::make(title, message));
-    ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
-    QMessageBox *box = root->alertBox();
+    QMessageBox *box = shownAlert(root);
+    ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), title);
     EXPECT_EQ(labelText(box, "qt_msgbox_label"), title);
     EXPECT_EQ(labelText(box, "qt_msgbox_informativelabel"), message);
@@ -286,7 +300,7 @@ TEST_F(RootViewTest, TheAlertShowsItsTextsAsTheyAreAndUnderstoodClearsIt)
 
     // Escape dismisses it the same way.
     model.setAlert(AppAlert::make(QStringLiteral("Ничего не выбрано"), QStringLiteral("Отметьте пункты.")));
-    ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
+    ASSERT_NE(shownAlert(root), nullptr);
     QTest::keyClick(root->alertBox(), Qt::Key_Escape);
     EXPECT_FALSE(model.alert().has_value());
 }
@@ -309,12 +323,11 @@ TEST_F(RootViewTest, NamesFromDiskInAnAlertShowAsTheyAre)
         // box shows that message unchanged.
         ASSERT_TRUE(alert.message.contains(QStringLiteral("• ") + name.section(QLatin1Char('/'), -1)));
         model.setAlert(alert);
-        ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
-        QMessageBox *box = root->alertBox();
+        QMessageBox *box = shownAlert(root);
+        ASSERT_NE(box, nullptr);
         TestSupport::expectPlainText(
             box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")), alert.message);
-        QTest::keyClick(box, Qt::Key_Escape);
-        ASSERT_TRUE(waitFor([&] { return root->alertBox() == nullptr; }));
+        ASSERT_TRUE(dismissAlert(root));
     }
 }
 
@@ -344,8 +357,8 @@ TEST_F(RootViewTest, AlertsAreWideEnoughForTheirTextInBothAppearances)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
             model.setAlert(AppAlert::make(c.title, c.message));
-            ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
-            QMessageBox *box = root->alertBox();
+            QMessageBox *box = shownAlert(root);
+            ASSERT_NE(box, nullptr);
             EXPECT_GE(box->width(), RootView::kAlertMinimumWidth);
             const auto *message = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
             ASSERT_NE(message, nullptr);
@@ -353,8 +366,7 @@ TEST_F(RootViewTest, AlertsAreWideEnoughForTheirTextInBothAppearances)
             EXPECT_GE(message->width(), RootView::kAlertMinimumWidth - 60);
             EXPECT_TRUE(box->grab().save(TestSupport::outputPath(
                 QStringLiteral("alert-%1-%2.png").arg(QLatin1String(c.name), dark ? "dark" : "light"))));
-            QTest::keyClick(box, Qt::Key_Escape);
-            ASSERT_TRUE(waitFor([&] { return root->alertBox() == nullptr; }));
+            ASSERT_TRUE(dismissAlert(root));
         }
     }
 }
@@ -398,7 +410,7 @@ TEST_F(RootViewTest, AnAlertIsShownOverTheOnboardingScreenToo)
 
     model.openPrivacyPane(QStringLiteral("Privacy_AllFiles"));
     ASSERT_TRUE(model.alert().has_value());
-    ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
+    ASSERT_NE(shownAlert(root), nullptr);
     EXPECT_EQ(root->alertBox()->windowTitle(), QStringLiteral("Не удалось открыть настройки"));
     QTest::mouseClick(root->alertBox()->buttons().first(), Qt::LeftButton);
     EXPECT_FALSE(model.alert().has_value());
