@@ -2,6 +2,7 @@
 
 #include "FileError.h"
 #include "Platform/PathBytes.h"
+#include "Platform/PosixFolders.h"
 #include "UniqueFd.h"
 
 #include <openssl/evp.h>
@@ -11,10 +12,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <system_error>
 #include <thread>
@@ -37,19 +36,11 @@ constexpr size_t kReadSize = 256 * 1024;
 // regular files. O_NOATIME where allowed: the access time of an application's executable is its
 // last-used date, and hashing it must not make it look recently opened.
 // Without links, no symbolic link anywhere on the path is followed (ELOOP), so the file read is the one
-// at that very place; kernels without openat2 check the last component only.
+// at that very place.
 int openOnce(const QByteArray &nativePath, int flags, bool withoutLinks)
 {
-    if (withoutLinks) {
-        struct open_how how { };
-        how.flags = quint64(flags | O_NOFOLLOW);
-        how.resolve = RESOLVE_NO_SYMLINKS;
-        const long fd = ::syscall(SYS_openat2, AT_FDCWD, nativePath.constData(), &how, sizeof how);
-        if (fd >= 0 || errno != ENOSYS)
-            return int(fd);
-        flags |= O_NOFOLLOW;
-    }
-    return ::open(nativePath.constData(), flags);
+    return withoutLinks ? PosixFolders::openWithoutLinks(nativePath, flags)
+                        : ::open(nativePath.constData(), flags);
 }
 
 int openForReading(const QByteArray &nativePath, bool withoutLinks = false)

@@ -1,7 +1,15 @@
 #include "Platform/PosixFolders.h"
 
+#include "UniqueFd.h"
+
+#include <QList>
+
 #include <cerrno>
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace CleanCore::PosixFolders {
 
@@ -26,6 +34,54 @@ int makeFolders(const QByteArray &path, mode_t mode)
         return code;
     }
     return 0;
+}
+
+namespace {
+
+// openat() of one component without following it; a link there is ELOOP, whatever the flags made of it
+// (O_PATH | O_NOFOLLOW opens the link itself, O_DIRECTORY then says ENOTDIR).
+int openComponent(int folder, const char *name, int flags)
+{
+    const int fd = ::openat(folder, name, flags | O_NOFOLLOW);
+    if (fd >= 0 || errno == ELOOP)
+        return fd;
+    const int error = errno;
+    struct stat status;
+    errno = ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode) ? ELOOP
+                                                                                                  : error;
+    return -1;
+}
+
+} // namespace
+
+int openWithoutLinks(const QByteArray &path, int flags)
+{
+    // No O_NOFOLLOW here: with O_PATH it would hand back a final link itself instead of refusing it.
+    struct open_how how { };
+    how.flags = quint64(flags);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.constData(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS)
+        return int(fd);
+
+    if (!path.startsWith('/')) {
+        errno = EINVAL;
+        return -1;
+    }
+    QList<QByteArray> components = path.split('/');
+    components.removeAll(QByteArray());
+    if (components.isEmpty())
+        return ::open("/", flags);
+    const QByteArray last = components.takeLast();
+    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const QByteArray &component : components) {
+        if (!folder.valid())
+            return -1;
+        folder.reset(openComponent(folder.get(), component.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!folder.valid())
+        return -1;
+    return openComponent(folder.get(), last.constData(), flags);
 }
 
 } // namespace CleanCore::PosixFolders

@@ -15,11 +15,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace CleanCore {
@@ -165,43 +163,14 @@ QByteArray mountPointOf(QByteArray folder, dev_t device)
     return folder;
 }
 
-// Opens a folder for *at calls without following a symbolic link anywhere on its path: openat2 with
-// RESOLVE_NO_SYMLINKS, or on kernels without it one O_NOFOLLOW step per component. The caller gave the
-// canonical folder, so a link on the way means the path changed since it was checked: ESTALE.
+// Opens a folder for *at calls without following a symbolic link anywhere on its path. The caller gave
+// the canonical folder, so a link on the way means the path changed since it was checked: ESTALE.
 UniqueFd openFolderWithoutLinks(const QByteArray &folder, int *code)
 {
-    struct open_how how { };
-    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS;
-    const long fd = syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how);
-    if (fd >= 0)
-        return UniqueFd(int(fd));
-    if (errno != ENOSYS) {
+    UniqueFd fd(PosixFolders::openWithoutLinks(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
         *code = errno == ELOOP ? ESTALE : errno;
-        return UniqueFd();
-    }
-    UniqueFd current(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!current.valid()) {
-        *code = errno;
-        return current;
-    }
-    for (const QByteArray &component : folder.split('/')) {
-        if (component.isEmpty())
-            continue;
-        const int next
-            = openat(current.get(), component.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) {
-            const int error = errno;
-            struct stat status;
-            const bool isLink
-                = fstatat(current.get(), component.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISLNK(status.st_mode);
-            *code = isLink || error == ELOOP ? ESTALE : error;
-            return UniqueFd();
-        }
-        current.reset(next);
-    }
-    return current;
+    return fd;
 }
 
 // Percent-encoding of the Path key: every byte but unreserved characters and "/".
