@@ -100,9 +100,8 @@ TrashReport CleanupService::trashBatch(
 
 QString CleanupService::checkedPlace(const QString &path)
 {
-    const QString folder = PathSafety::canonical(PathNames::parentPath(path));
-    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'))
-        + PathNames::lastComponent(path);
+    return PathNames::childPath(
+        PathSafety::canonical(PathNames::parentPath(path)), PathNames::lastComponent(path));
 }
 
 void CleanupService::measureAndMove(const QString &path, const QString &place,

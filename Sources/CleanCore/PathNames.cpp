@@ -68,4 +68,14 @@ QString deletingExtension(const QString &path)
     return dot < 0 ? name : name.left(dot);
 }
 
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QByteArray childPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
 } // namespace CleanCore::PathNames

@@ -17,6 +17,10 @@ QString shownName(const QString &path);
 QString parentPath(const QString &path);
 QByteArray parentPath(const QByteArray &path);
 
+// The name inside the folder: one "/" between them, also when the folder is "/" or ends with one.
+QString childPath(const QString &folder, const QString &name);
+QByteArray childPath(const QByteArray &folder, const QByteArray &name);
+
 // The text after the last "." of the last component; none when that component has no dot, starts
 // with its only dot (".plist") or ends with a dot.
 QString extension(const QString &path);

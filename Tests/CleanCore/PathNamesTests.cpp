@@ -36,6 +36,17 @@ TEST(PathNames, BytePathsSplitAsTheirDecodedForm)
     EXPECT_EQ(PathNames::lastComponent(QByteArray("/mnt/disk/")), QByteArray());
 }
 
+TEST(PathNames, AChildHasOneSlashBeforeItsName)
+{
+    EXPECT_EQ(PathNames::childPath(QStringLiteral("/home/ann"), QStringLiteral("a")),
+        QStringLiteral("/home/ann/a"));
+    EXPECT_EQ(PathNames::childPath(QStringLiteral("/home/ann/"), QStringLiteral("a")),
+        QStringLiteral("/home/ann/a"));
+    EXPECT_EQ(PathNames::childPath(QStringLiteral("/"), QStringLiteral("a")), QStringLiteral("/a"));
+    EXPECT_EQ(PathNames::childPath(QByteArray("/mnt"), QByteArray("caf\xE9")), QByteArray("/mnt/caf\xE9"));
+    EXPECT_EQ(PathNames::childPath(QByteArray("/"), QByteArray("b")), QByteArray("/b"));
+}
+
 TEST(PathNames, ExtensionComesFromTheLastComponentOnly)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "Platform/ApplicationRegister.h"
 
+#include "PathNames.h"
 #include "PathSafety.h"
 #include "Platform/PathBytes.h"
 
@@ -70,11 +71,6 @@ std::vector<Entry> listFolder(const QString &folder)
     return entries;
 }
 
-QString child(const QString &folder, const QString &name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 void collectBundles(const QString &folder, int depth, QStringList &bundles)
 {
     if (depth > kMaxBundleDepth)
@@ -82,7 +78,7 @@ void collectBundles(const QString &folder, int depth, QStringList &bundles)
     for (const Entry &entry : listFolder(folder)) {
         if (entry.name.startsWith(QLatin1Char('.')) || entry.isSymbolicLink || !entry.isDirectory)
             continue;
-        const QString path = child(folder, entry.name);
+        const QString path = PathNames::childPath(folder, entry.name);
         if (TextRules::hasSuffix(TextRules::lowercased(entry.name), QStringLiteral(".app")))
             bundles.append(path);
         else
@@ -98,7 +94,7 @@ void collectDesktopEntries(
         return;
     static const QString suffix = QStringLiteral(".desktop");
     for (const Entry &entry : listFolder(folder)) {
-        const QString path = child(folder, entry.name);
+        const QString path = PathNames::childPath(folder, entry.name);
         if (entry.isDirectory) {
             collectDesktopEntries(path, prefix + entry.name + QLatin1Char('-'), depth + 1, index);
         } else if (entry.isRegularFile && entry.name.size() > suffix.size() && entry.name.endsWith(suffix)) {
@@ -140,7 +136,7 @@ LinuxApplicationRegister::LinuxApplicationRegister(const QString &homeDirectory,
     QStringList dataFolders = { dataHome(homeDirectory) };
     dataFolders += dataDirs();
     for (const QString &folder : dataFolders)
-        m_desktopEntryFolders.append(child(folder, QStringLiteral("applications")));
+        m_desktopEntryFolders.append(PathNames::childPath(folder, QStringLiteral("applications")));
 }
 
 void LinuxApplicationRegister::buildIndex() const

@@ -34,13 +34,9 @@ struct TrashFolder {
     UniqueFd info;
 };
 
+using PathNames::childPath;
 using PathNames::lastComponent;
 using PathNames::parentPath;
-
-QByteArray joined(const QByteArray &folder, const QByteArray &name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
 
 QByteArray realPath(const QByteArray &path)
 {
@@ -137,7 +133,7 @@ int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
         UniqueFd mine;
         if (shared.valid() && openOwnFolder(shared.get(), uid.constData(), true, &mine) == 0
             && openFilesAndInfo(mine.get(), trash) == 0) {
-            trash->rootPath = joined(joined(topDirectory, ".Trash"), uid);
+            trash->rootPath = childPath(childPath(topDirectory, ".Trash"), uid);
             return 0;
         }
     }
@@ -146,7 +142,7 @@ int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
     UniqueFd mine;
     if (const int code = openOwnFolder(top.get(), name.constData(), true, &mine))
         return code;
-    trash->rootPath = joined(topDirectory, name);
+    trash->rootPath = childPath(topDirectory, name);
     return openFilesAndInfo(mine.get(), trash);
 }
 
@@ -277,7 +273,7 @@ std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
 QByteArray placeOf(const QByteArray &path)
 {
     const QByteArray folder = realPath(parentPath(path));
-    return folder.isEmpty() ? path : joined(folder, lastComponent(path));
+    return folder.isEmpty() ? path : childPath(folder, lastComponent(path));
 }
 
 } // namespace
@@ -286,8 +282,8 @@ QString Trash::homeTrashPath()
 {
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     if (dataHome.startsWith('/'))
-        return PathBytes::decoded(joined(dataHome, "Trash"));
-    return PathBytes::decoded(joined(homeDirectory(), ".local/share/Trash"));
+        return PathBytes::decoded(childPath(dataHome, "Trash"));
+    return PathBytes::decoded(childPath(homeDirectory(), ".local/share/Trash"));
 }
 
 FileResult<QString> Trash::trashItem(const QString &path, const std::optional<FileIdentity> &expected)
@@ -371,7 +367,7 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
                 continue;
             return FileError(code, path);
         }
-        return PathBytes::decoded(joined(joined(trash.rootPath, "files"), candidate));
+        return PathBytes::decoded(childPath(childPath(trash.rootPath, "files"), candidate));
     }
     return FileError(EEXIST, path);
 }
@@ -384,10 +380,10 @@ bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &des
     if (root.isEmpty())
         return true;
     const std::optional<QByteArray> recorded
-        = recordedPathIn(joined(joined(root, "info"), lastComponent(item) + kInfoSuffix));
+        = recordedPathIn(childPath(childPath(root, "info"), lastComponent(item) + kInfoSuffix));
     if (!recorded || recorded->isEmpty())
         return true;
-    const QByteArray original = recorded->startsWith('/') ? *recorded : joined(base, *recorded);
+    const QByteArray original = recorded->startsWith('/') ? *recorded : childPath(base, *recorded);
     QByteArray target = PathBytes::encoded(destination);
     while (target.size() > 1 && target.endsWith('/'))
         target.chop(1);
@@ -437,7 +433,7 @@ bool Trash::removeRecordOfTrashedItem(const QString &trashedPath)
     const QByteArray root = trashRootHolding(item, nullptr);
     if (root.isEmpty())
         return false;
-    const QByteArray info = joined(joined(root, "info"), lastComponent(item) + kInfoSuffix);
+    const QByteArray info = childPath(childPath(root, "info"), lastComponent(item) + kInfoSuffix);
     return unlink(info.constData()) == 0;
 }
 
