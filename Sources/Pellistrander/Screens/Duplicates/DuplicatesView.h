@@ -99,7 +99,7 @@ private:
     std::shared_ptr<FileViewer> m_fileViewer;
     // The groups or their keep choices changed since the list last read its rows' heights.
     bool m_groupsChanged = true;
-    // Assignments of any published value, and of the search's progress, since the last refresh.
+    // Assignments of the values the screen shows, and of the search's progress, since the last refresh.
     int m_changesSinceRefresh = 0;
     int m_progressChangesSinceRefresh = 0;
 
