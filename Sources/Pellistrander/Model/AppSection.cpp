@@ -2,6 +2,7 @@
 
 #include "Model/AppModel.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace Pellistrander {
@@ -44,9 +45,6 @@ std::vector<AppSectionRow> makeRows()
             [](const AppModel &model) { return unlessZero(model.journalEntries().size()); },
             { &AppModel::journalEntriesChanged } },
     };
-    // Looked up by the enumeration's value.
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        Q_ASSERT(rows[i].section == AppSection(i));
     return rows;
 }
 
@@ -60,7 +58,12 @@ const std::vector<AppSectionRow> &appSectionRows()
 
 const AppSectionRow &appSectionRow(AppSection section)
 {
-    return appSectionRows().at(std::size_t(section));
+    const std::vector<AppSectionRow> &rows = appSectionRows();
+    const auto found = std::find_if(
+        rows.begin(), rows.end(), [section](const AppSectionRow &row) { return row.section == section; });
+    // Every section has its row; a missing one is a fault of the table, not of the caller.
+    Q_ASSERT(found != rows.end());
+    return found != rows.end() ? *found : rows.front();
 }
 
 const std::vector<AppSection> &allAppSections()

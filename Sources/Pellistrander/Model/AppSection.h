@@ -9,14 +9,15 @@ namespace Pellistrander {
 
 class AppModel;
 
-// The sections of the window, in sidebar order. The text value is the identity. Everything else known of
-// a section is its row in appSectionRows(); only its screen is chosen by the root view.
+// The sections of the window. The text value is the identity. Everything known of a section but its screen
+// is its row in appSectionRows(); the root view makes the screen. A new section is a value here, its row,
+// and its case in RootView::makeScreen, which the compiler warns of when it is missing.
 enum class AppSection { overview, applications, residue, duplicates, journal };
 
 // The notification of one of the model's published values.
 using AppModelSignal = void (AppModel::*)();
 
-// One section as the model, the sidebar and the root view know it.
+// One section as the model and the sidebar know it.
 struct AppSectionRow {
     AppSection section;
     QString text;
@@ -29,7 +30,7 @@ struct AppSectionRow {
     std::vector<AppModelSignal> counterSignals;
 };
 
-// One row per section, in the order of the enumeration, which is the sidebar's.
+// One row per section, in the sidebar's order, which is the order of the enumeration.
 const std::vector<AppSectionRow> &appSectionRows();
 const AppSectionRow &appSectionRow(AppSection section);
 
