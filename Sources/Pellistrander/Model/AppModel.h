@@ -46,7 +46,8 @@ class SystemSettingsOpener;
 // duplicate search, the access check, moves, undo and every read of the journal) runs on worker threads
 // that the model owns, and comes back through calls queued to the model itself.
 //
-// Every assignment of a published value emits its own signal and changed(), also when the value is equal.
+// Every assignment of a published value emits that value's own signal, also when the value is equal; there
+// is no signal for "anything changed", so a view subscribes to the values it shows and hears of no other.
 // Actions never throw: refusals and outcomes reach the user through alert().
 class AppModel : public QObject {
     Q_OBJECT
@@ -241,9 +242,6 @@ public:
     QString journalFilePath() const;
 
 signals:
-    // After every assignment of any published value.
-    void changed();
-
     void sectionChanged();
     void alertChanged();
     void hasCompletedOnboardingChanged();
@@ -285,7 +283,6 @@ private:
     {
         field = std::forward<Value>(value);
         emit(this->*signal)();
-        emit changed();
     }
 
     // Start-up.

@@ -2,46 +2,41 @@
 
 #include <QString>
 
-#include <array>
 #include <optional>
+#include <vector>
 
 namespace Pellistrander {
 
-// The sections of the window, in sidebar order. The text value is the identity.
+class AppModel;
+
+// The sections of the window. The text value is the identity. Everything known of a section but its screen
+// is its row in appSectionRows(); the root view makes the screen. A new section is a value here, its row,
+// and its case in RootView::makeScreen, which the compiler warns of when it is missing.
 enum class AppSection { overview, applications, residue, duplicates, journal };
 
-inline const std::array<AppSection, 5> &allAppSections()
-{
-    static const std::array<AppSection, 5> sections { AppSection::overview, AppSection::applications,
-        AppSection::residue, AppSection::duplicates, AppSection::journal };
-    return sections;
-}
+// The notification of one of the model's published values.
+using AppModelSignal = void (AppModel::*)();
 
-inline QString toText(AppSection section)
-{
-    switch (section) {
-    case AppSection::overview:
-        return QStringLiteral("overview");
-    case AppSection::applications:
-        return QStringLiteral("applications");
-    case AppSection::residue:
-        return QStringLiteral("residue");
-    case AppSection::duplicates:
-        return QStringLiteral("duplicates");
-    case AppSection::journal:
-        return QStringLiteral("journal");
-    }
-    return {};
-}
+// One section as the model and the sidebar know it.
+struct AppSectionRow {
+    AppSection section;
+    QString text;
+    QString title;
+    QString symbol;
+    // The sidebar's counter in plain decimal digits, or none for no counter; null for a section that
+    // never has one.
+    std::optional<QString> (*counter)(const AppModel &model) = nullptr;
+    // The published values the counter is counted from.
+    std::vector<AppModelSignal> counterSignals;
+};
 
+// One row per section, in the sidebar's order, which is the order of the enumeration.
+const std::vector<AppSectionRow> &appSectionRows();
+const AppSectionRow &appSectionRow(AppSection section);
+
+const std::vector<AppSection> &allAppSections();
+QString toText(AppSection section);
 // The section whose text value equals the text exactly (case-sensitive); none for any other text.
-inline std::optional<AppSection> appSectionFromText(const QString &text)
-{
-    for (AppSection section : allAppSections()) {
-        if (toText(section) == text)
-            return section;
-    }
-    return std::nullopt;
-}
+std::optional<AppSection> appSectionFromText(const QString &text);
 
 } // namespace Pellistrander

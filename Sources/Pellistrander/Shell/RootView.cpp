@@ -5,6 +5,7 @@
 #include "Screens/Applications/ApplicationsView.h"
 #include "Screens/Duplicates/DuplicatesView.h"
 #include "Screens/Journal/JournalView.h"
+#include "Screens/Kit/RefreshScheduler.h"
 #include "Screens/Leftovers/ResiduesView.h"
 #include "Screens/Onboarding/OnboardingView.h"
 #include "Screens/Overview/OverviewView.h"
@@ -18,13 +19,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 
 namespace Pellistrander {
 
 RootView::RootView(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_scheduler(new RefreshScheduler(this, [this] { refresh(); }))
 {
     setObjectName(QStringLiteral("RootView"));
     m_row = new QHBoxLayout(this);
@@ -33,7 +34,7 @@ RootView::RootView(AppModel &model, QWidget *parent)
 
     for (auto signal : { &AppModel::hasCompletedOnboardingChanged, &AppModel::isOnboardingPresentedChanged,
              &AppModel::sectionChanged, &AppModel::alertChanged })
-        connect(&m_model, signal, this, &RootView::scheduleRefresh);
+        connect(&m_model, signal, m_scheduler, &RefreshScheduler::schedule);
     // The first content is there before the window first shows.
     refresh();
 }
@@ -58,17 +59,8 @@ QMessageBox *RootView::alertBox() const
     return m_alertBox;
 }
 
-void RootView::scheduleRefresh()
-{
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QTimer::singleShot(0, this, &RootView::refresh);
-}
-
 void RootView::refresh()
 {
-    m_refreshScheduled = false;
     const bool onboarding = !m_model.hasCompletedOnboarding() || m_model.isOnboardingPresented();
     if (!m_built || onboarding != m_showsOnboarding)
         buildLayout(onboarding);

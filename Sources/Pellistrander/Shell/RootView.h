@@ -12,6 +12,7 @@ class QMessageBox;
 namespace Pellistrander {
 
 class AppModel;
+class RefreshScheduler;
 class SidebarView;
 
 // The window's content. While onboarding has not been completed or the setup assistant is open it shows
@@ -44,7 +45,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void scheduleRefresh();
     void refresh();
     void buildLayout(bool onboarding);
     void showSection(AppSection section);
@@ -55,6 +55,7 @@ private:
     void closeAlertBox();
 
     AppModel &m_model;
+    RefreshScheduler *m_scheduler;
     QHBoxLayout *m_row;
     bool m_built = false;
     bool m_showsOnboarding = false;
@@ -62,7 +63,6 @@ private:
     QPointer<SidebarView> m_sidebar;
     QPointer<QWidget> m_content;
     bool m_appearancePending = false;
-    bool m_refreshScheduled = false;
     QPointer<QMessageBox> m_alertBox;
     QUuid m_alertID;
 };

@@ -48,36 +48,12 @@ SidebarItem::SidebarItem(AppSection section, std::function<void()> action, QWidg
 
 QString SidebarItem::title(AppSection section)
 {
-    switch (section) {
-    case AppSection::overview:
-        return QStringLiteral("Обзор");
-    case AppSection::applications:
-        return QStringLiteral("Приложения");
-    case AppSection::residue:
-        return QStringLiteral("Остатки");
-    case AppSection::duplicates:
-        return QStringLiteral("Дубликаты");
-    case AppSection::journal:
-        return QStringLiteral("Журнал");
-    }
-    return {};
+    return appSectionRow(section).title;
 }
 
 QString SidebarItem::symbol(AppSection section)
 {
-    switch (section) {
-    case AppSection::overview:
-        return QStringLiteral("square.grid.2x2");
-    case AppSection::applications:
-        return QStringLiteral("square.stack.3d.up");
-    case AppSection::residue:
-        return QStringLiteral("archivebox");
-    case AppSection::duplicates:
-        return QStringLiteral("doc.on.doc");
-    case AppSection::journal:
-        return QStringLiteral("clock.arrow.circlepath");
-    }
-    return {};
+    return appSectionRow(section).symbol;
 }
 
 void SidebarItem::setSelected(bool selected)

@@ -4,6 +4,7 @@
 #include "Components/SymbolView.h"
 #include "Components/ThemedLabel.h"
 #include "Model/AppModel.h"
+#include "Screens/Kit/RefreshScheduler.h"
 #include "Shell/SidebarBrand.h"
 #include "Shell/SidebarItem.h"
 #include "Shell/SidebarScanCard.h"
@@ -12,7 +13,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Pellistrander {
@@ -29,18 +29,12 @@ QVBoxLayout *padded(QWidget *child, int left, int top, int right, int bottom)
     return box;
 }
 
-std::optional<QString> counter(std::size_t count)
-{
-    if (count == 0)
-        return std::nullopt;
-    return QString::number(count);
-}
-
 } // namespace
 
 SidebarView::SidebarView(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_scheduler(new RefreshScheduler(this, [this] { refresh(); }))
 {
     setObjectName(QStringLiteral("SidebarView"));
     auto *column = new QVBoxLayout(this);
@@ -89,33 +83,23 @@ SidebarView::SidebarView(AppModel &model, QWidget *parent)
     footerRow->addWidget(note, 1, Qt::AlignTop);
     column->addLayout(padded(footer, 18, 0, 18, 18));
 
-    for (auto signal : { &AppModel::sectionChanged, &AppModel::isTrashingChanged,
-             &AppModel::isScanningInstalledChanged, &AppModel::installedScanStageChanged,
-             &AppModel::appsScannedAtChanged, &AppModel::appsChanged, &AppModel::oldThresholdDaysChanged,
-             &AppModel::residuesChanged, &AppModel::duplicatesScannedAtChanged,
-             &AppModel::duplicateGroupsChanged, &AppModel::journalEntriesChanged })
-        connect(&m_model, signal, this, &SidebarView::scheduleRefresh);
+    // The rows' selection, the scan card and the setup button, then each row's counter.
+    std::vector<AppModelSignal> shown { &AppModel::sectionChanged, &AppModel::isTrashingChanged,
+        &AppModel::isScanningInstalledChanged, &AppModel::installedScanStageChanged,
+        &AppModel::appsScannedAtChanged, &AppModel::appsChanged };
+    for (const AppSectionRow &row : appSectionRows())
+        shown.insert(shown.end(), row.counterSignals.begin(), row.counterSignals.end());
+    for (AppModelSignal signal : shown)
+        connect(&m_model, signal, m_scheduler, &RefreshScheduler::schedule, Qt::UniqueConnection);
     refresh();
 }
 
 std::optional<QString> SidebarView::badge(const AppModel &model, AppSection section)
 {
-    switch (section) {
-    case AppSection::overview:
+    const AppSectionRow &row = appSectionRow(section);
+    if (!row.counter)
         return std::nullopt;
-    case AppSection::applications:
-        return counter(model.oldApps().size());
-    case AppSection::residue:
-        return counter(model.linkedResidues().size());
-    case AppSection::duplicates:
-        // Unlike the others it shows "0": after a search, finding nothing is news.
-        if (!model.duplicatesScannedAt())
-            return std::nullopt;
-        return QString::number(model.duplicateGroups().size());
-    case AppSection::journal:
-        return counter(model.journalEntries().size());
-    }
-    return std::nullopt;
+    return row.counter(model);
 }
 
 SidebarItem *SidebarView::item(AppSection section) const
@@ -127,17 +111,8 @@ SidebarItem *SidebarView::item(AppSection section) const
     return nullptr;
 }
 
-void SidebarView::scheduleRefresh()
-{
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QTimer::singleShot(0, this, &SidebarView::refresh);
-}
-
 void SidebarView::refresh()
 {
-    m_refreshScheduled = false;
     for (SidebarItem *row : m_items) {
         row->setSelected(row->section() == m_model.section());
         row->setBadge(badge(m_model, row->section()));

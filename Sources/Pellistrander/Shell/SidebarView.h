@@ -11,6 +11,7 @@
 namespace Pellistrander {
 
 class AppModel;
+class RefreshScheduler;
 class SidebarItem;
 class SidebarScanCard;
 class StyledButton;
@@ -33,15 +34,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void scheduleRefresh();
     void refresh();
     void openSetupAssistant();
 
     AppModel &m_model;
+    RefreshScheduler *m_scheduler;
     std::vector<SidebarItem *> m_items;
     SidebarScanCard *m_scanCard;
     StyledButton *m_setupButton;
-    bool m_refreshScheduled = false;
 };
 
 } // namespace Pellistrander

@@ -1,4 +1,5 @@
 #include <AppModelFixture.h>
+#include <PublishedValueSpy.h>
 #include <TableCases.h>
 
 #include <QSignalSpy>
@@ -41,7 +42,7 @@ TEST_P(ActionGuard, ConflictingActionsReturnWithoutAnyEffect)
     setBusy(model, GetParam().busy, true);
     const QStringList folders = model.duplicateFolders();
 
-    QSignalSpy changed(&model, &AppModel::changed);
+    PublishedValueSpy changed(model);
     model.scanInstalled();
     model.startInitialScanIfNeeded();
     model.scanDuplicates();

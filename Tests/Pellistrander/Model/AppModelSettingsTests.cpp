@@ -1,4 +1,5 @@
 #include <AppModelFixture.h>
+#include <PublishedValueSpy.h>
 #include <TableCases.h>
 
 #include <PathSafety.h>
@@ -210,7 +211,7 @@ TEST_F(AppModelSettings, DuplicateSettingsAreWrittenOnlyWhenTheyChange)
 TEST_F(AppModelSettings, EveryAssignmentNotifiesAlsoWhenTheValueIsEqual)
 {
     AppModel &model = makeModel();
-    QSignalSpy changed(&model, &AppModel::changed);
+    PublishedValueSpy changed(model);
     QSignalSpy trashing(&model, &AppModel::isTrashingChanged);
     QSignalSpy section(&model, &AppModel::sectionChanged);
     model.setIsTrashing(false);

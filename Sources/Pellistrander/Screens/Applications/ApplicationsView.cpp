@@ -106,7 +106,11 @@ ApplicationsView::ApplicationsView(AppModel &model, QWidget *parent)
     stack->addWidget(m_page, 1);
     stack->addWidget(m_selectionBar, 0);
 
-    connect(&m_model, &AppModel::changed, this, &ApplicationsView::scheduleRefresh);
+    for (auto signal : { &AppModel::appsChanged, &AppModel::appsScannedAtChanged,
+             &AppModel::appWarningsChanged, &AppModel::isScanningInstalledChanged,
+             &AppModel::installedScanStageChanged, &AppModel::oldThresholdDaysChanged,
+             &AppModel::selectedAppPathsChanged, &AppModel::isTrashingChanged })
+        connect(&m_model, signal, m_scheduler, &RefreshScheduler::schedule);
     connect(&m_model, &AppModel::appsChanged, this, &ApplicationsView::markSortedDirty);
     connect(&m_model, &AppModel::oldThresholdDaysChanged, this, &ApplicationsView::markVisibleDirty);
 

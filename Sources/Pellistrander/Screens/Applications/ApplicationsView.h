@@ -38,7 +38,8 @@ class VirtualList;
 // the old ones, ordered three ways, ticked one by one, all visible at once or all old ones, and moved to
 // the Trash after a confirmation sheet. Built afresh by the root view each time its section comes on
 // screen; its search text, filter, ordering and sheet live only as long as it does. It reads and changes
-// application state only through the model, and redraws once per event-loop turn after the model changes.
+// application state only through the model, and redraws once per event-loop turn after a value it shows
+// changes (a duplicate search's progress is none of them).
 class ApplicationsView : public QWidget {
     Q_OBJECT
 public:

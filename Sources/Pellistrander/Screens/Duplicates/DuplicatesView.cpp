@@ -63,10 +63,18 @@ DuplicatesView::DuplicatesView(AppModel &model, QWidget *parent)
     setObjectName(QStringLiteral("DuplicatesView"));
     buildColumn();
     auto *scheduler = new RefreshScheduler(this, [this] { refresh(); });
-    connect(&m_model, &AppModel::changed, scheduler, [this, scheduler] {
-        ++m_changesSinceRefresh;
-        scheduler->schedule();
-    });
+    for (auto signal : { &AppModel::duplicateFoldersChanged, &AppModel::duplicateMinSizeMBChanged,
+             &AppModel::duplicateIncludeHiddenChanged, &AppModel::duplicateGroupsChanged,
+             &AppModel::duplicateKeepPathsChanged, &AppModel::selectedDuplicatePathsChanged,
+             &AppModel::duplicateWarningsChanged, &AppModel::duplicatesScannedAtChanged,
+             &AppModel::isScanningDuplicatesChanged, &AppModel::duplicateProgressChanged,
+             &AppModel::lastDuplicateSettingsChanged, &AppModel::duplicateRunSummaryChanged,
+             &AppModel::isTrashingChanged, &AppModel::isScanningInstalledChanged }) {
+        connect(&m_model, signal, scheduler, [this, scheduler] {
+            ++m_changesSinceRefresh;
+            scheduler->schedule();
+        });
+    }
     connect(&m_model, &AppModel::duplicateProgressChanged, this, [this] { ++m_progressChangesSinceRefresh; });
     connect(&m_model, &AppModel::duplicateGroupsChanged, this, [this] { m_groupsChanged = true; });
     connect(&m_model, &AppModel::duplicateKeepPathsChanged, this, [this] { m_groupsChanged = true; });

@@ -37,7 +37,7 @@ class VirtualList;
 // progress, and the last search's groups, whose extra copies the user ticks and moves to the Trash
 // after a confirmation. Built afresh by the root view each time its section comes on screen; its only
 // own state is whether the confirmation sheet is open. It reads and changes state only through the
-// model and redraws once per event-loop turn after the model changes.
+// model and redraws once per event-loop turn after a value it shows changes.
 class DuplicatesView : public QWidget {
     Q_OBJECT
 public:
@@ -99,7 +99,7 @@ private:
     std::shared_ptr<FileViewer> m_fileViewer;
     // The groups or their keep choices changed since the list last read its rows' heights.
     bool m_groupsChanged = true;
-    // Assignments of any published value, and of the search's progress, since the last refresh.
+    // Assignments of the values the screen shows, and of the search's progress, since the last refresh.
     int m_changesSinceRefresh = 0;
     int m_progressChangesSinceRefresh = 0;
 

@@ -215,7 +215,11 @@ ResiduesView::ResiduesView(AppModel &model, QWidget *parent)
         // Icons come from the applications' bundles; the cards rebind with the new ones.
         m_icons.clear();
     });
-    connect(&m_model, &AppModel::changed, this, &ResiduesView::scheduleRefresh);
+    for (auto signal : { &AppModel::residuesChanged, &AppModel::residuesScannedAtChanged,
+             &AppModel::residueWarningsChanged, &AppModel::isScanningInstalledChanged,
+             &AppModel::installedScanStageChanged, &AppModel::selectedResiduePathsChanged,
+             &AppModel::isTrashingChanged, &AppModel::isScanningDuplicatesChanged, &AppModel::appsChanged })
+        connect(&m_model, signal, m_scheduler, &RefreshScheduler::schedule);
     // An owner icon that was still loading is asked for again; the cards rebind with it.
     connect(&ApplicationIcons::shared(), &ApplicationIcons::loaded, this, &ResiduesView::scheduleRefresh);
 

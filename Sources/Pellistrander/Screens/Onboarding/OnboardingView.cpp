@@ -4,6 +4,7 @@
 #include "Components/StyledButton.h"
 #include "Components/ThemedLabel.h"
 #include "Model/AppModel.h"
+#include "Screens/Kit/RefreshScheduler.h"
 #include "Screens/Onboarding/OnboardingAccessStep.h"
 #include "Screens/Onboarding/OnboardingBrandPanel.h"
 #include "Screens/Onboarding/OnboardingReadyStep.h"
@@ -56,6 +57,7 @@ public:
 OnboardingView::OnboardingView(AppModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_scheduler(new RefreshScheduler(this, [this] { refresh(); }))
 {
     setObjectName(QStringLiteral("OnboardingView"));
 
@@ -65,7 +67,10 @@ OnboardingView::OnboardingView(AppModel &model, QWidget *parent)
     row->addWidget(new OnboardingBrandPanel);
     row->addWidget(makeRightPanel(), 1);
 
-    connect(&m_model, &AppModel::changed, this, &OnboardingView::scheduleRefresh);
+    for (auto signal : { &AppModel::hasCompletedOnboardingChanged, &AppModel::folderAccessRowsChanged,
+             &AppModel::folderAccessCheckedAtChanged, &AppModel::isCheckingAccessChanged,
+             &AppModel::fullDiskAccessGrantedChanged, &AppModel::appsScannedAtChanged })
+        connect(&m_model, signal, m_scheduler, &RefreshScheduler::schedule);
     // Coming back from System Settings is how Full Disk Access gets switched on: look again then.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && isVisible())
@@ -213,21 +218,6 @@ QString OnboardingView::primaryButtonTitle() const
         return QStringLiteral("Продолжить");
     return m_model.appsScannedAt() ? QStringLiteral("Вернуться к приложению")
                                    : QStringLiteral("Проверить Mac");
-}
-
-void OnboardingView::scheduleRefresh()
-{
-    // One refresh per event-loop turn, however many values the model assigned.
-    if (m_refreshScheduled)
-        return;
-    m_refreshScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshScheduled = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 void OnboardingView::refresh()

@@ -11,6 +11,7 @@ class OnboardingAccessStep;
 class OnboardingReadyStep;
 class OnboardingStepIndicator;
 class OnboardingWelcomeStep;
+class RefreshScheduler;
 class StyledButton;
 class ThemedLabel;
 
@@ -36,15 +37,15 @@ protected:
 private:
     QWidget *makeRightPanel();
     void setStep(int step);
-    void scheduleRefresh();
     void refresh();
     QString primaryButtonTitle() const;
     void primaryClicked();
 
     AppModel &m_model;
+    // One refresh per event-loop turn, however many of the values it shows the model assigned.
+    RefreshScheduler *m_scheduler;
     int m_step = 0;
     bool m_didSetInitialStep = false;
-    bool m_refreshScheduled = false;
 
     OnboardingStepIndicator *m_indicator = nullptr;
     ThemedLabel *m_stepLabel = nullptr;

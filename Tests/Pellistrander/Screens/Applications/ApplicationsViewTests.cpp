@@ -26,6 +26,7 @@
 
 #include <AppModelFixture.h>
 #include <InstalledAppBuilder.h>
+#include <PublishedValueSpy.h>
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -644,7 +645,7 @@ TEST_F(ApplicationsScreen, ModelChangesReachTheScreenOnTheNextTurn)
 {
     scanned({ AppTraits("Alpha") });
     open();
-    QSignalSpy changes(&model, &AppModel::changed);
+    PublishedValueSpy changes(model);
     for (int i = 0; i < 50; ++i)
         model.setSelectedAppPaths({ "/Applications/Alpha.app" });
     EXPECT_EQ(changes.count(), 50);
