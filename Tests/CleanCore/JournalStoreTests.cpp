@@ -8,12 +8,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtPrinters.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -693,4 +696,65 @@ TEST_F(JournalStoreTest, SizesAreTheExactIntegersOfTheSignedRange)
         else
             EXPECT_THROW(JournalStore::decode(bytes), JournalError);
     }
+}
+
+TEST_F(JournalStoreTest, TheTemporaryFileOfAWriteCutOffIsRemovedByTheNextWrite)
+{
+    std::vector<JournalEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.emplace_back(QUuid::createUuid(), utc("2026-12-31T10:15:30Z"), CleanupKind::residue,
+            QStringLiteral("Очистка остатков"),
+            std::vector<JournalItem> { JournalItem(QUuid::createUuid(),
+                QStringLiteral("/home/someone/Library/Caches/org.example.%1").arg(i), std::nullopt,
+                QStringLiteral("org.example"), 4096) });
+    writeAll(store->fileURL(), JournalStore::encode(entries));
+    const QRegularExpression temporaryName(QStringLiteral("^\\.journal\\.json\\.[A-Za-z0-9]{6}$"));
+    const auto temporaries = [&] {
+        QStringList found;
+        const QFileInfoList listed
+            = QDir(journalFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QFileInfo &info : listed) {
+            if (temporaryName.match(info.fileName()).hasMatch())
+                found.append(info.fileName());
+        }
+        return found;
+    };
+
+    // Another program appends again and again and is killed in the middle of a write, until one kill
+    // leaves the write's temporary file behind.
+    QStringList left;
+    for (int attempt = 0; attempt < 50 && left.isEmpty(); ++attempt) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            JournalStore writer(store->fileURL());
+            for (;;)
+                writer.append(entry("00000000-0000-0000-0000-000000000001"));
+        }
+        while (temporaries().isEmpty()) { }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        left = temporaries();
+    }
+    ASSERT_FALSE(left.isEmpty());
+
+    // Only our own temporary name, only a regular file, never through a link.
+    const QString outside = home.filePath(QStringLiteral("outside.txt"));
+    writeAll(outside, "not ours");
+    const QString folder = journalFolder() + QLatin1Char('/');
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral(".journal.json.Link12")));
+    ASSERT_TRUE(QDir().mkdir(folder + QStringLiteral(".journal.json.Dir123")));
+    writeAll(folder + QStringLiteral(".journal.json.Longer7"), "not ours");
+    writeAll(folder + QStringLiteral("journal.json.Abc123"), "not ours");
+
+    store->append(entry("00000000-0000-0000-0000-000000000002"));
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+    for (const char *name : { ".journal.json.Link12", ".journal.json.Dir123", ".journal.json.Longer7",
+             "journal.json.Abc123" })
+        EXPECT_TRUE(QFileInfo(folder + QLatin1String(name)).isSymLink()
+            || QFileInfo::exists(folder + QLatin1String(name)))
+            << name;
+    EXPECT_EQ(readAll(outside), QByteArray("not ours"));
+    EXPECT_EQ(store->load().front().id(), QUuid::fromString(QLatin1String("00000000-0000-0000-0000-000000000002")));
 }
