@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -712,7 +712,8 @@ TEST_F(JournalStoreTest, TheTemporaryFileOfAWriteCutOffIsRemovedByTheNextWrite)
     const auto temporaries = [&] {
         QStringList found;
         const QFileInfoList listed
-            = QDir(journalFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+            = QDir(journalFolder())
+                  .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
         for (const QFileInfo &info : listed) {
             if (temporaryName.match(info.fileName()).hasMatch())
                 found.append(info.fileName());
@@ -750,11 +751,12 @@ TEST_F(JournalStoreTest, TheTemporaryFileOfAWriteCutOffIsRemovedByTheNextWrite)
 
     store->append(entry("00000000-0000-0000-0000-000000000002"));
     EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
-    for (const char *name : { ".journal.json.Link12", ".journal.json.Dir123", ".journal.json.Longer7",
-             "journal.json.Abc123" })
+    for (const char *name :
+        { ".journal.json.Link12", ".journal.json.Dir123", ".journal.json.Longer7", "journal.json.Abc123" })
         EXPECT_TRUE(QFileInfo(folder + QLatin1String(name)).isSymLink()
             || QFileInfo::exists(folder + QLatin1String(name)))
             << name;
     EXPECT_EQ(readAll(outside), QByteArray("not ours"));
-    EXPECT_EQ(store->load().front().id(), QUuid::fromString(QLatin1String("00000000-0000-0000-0000-000000000002")));
+    EXPECT_EQ(
+        store->load().front().id(), QUuid::fromString(QLatin1String("00000000-0000-0000-0000-000000000002")));
 }
