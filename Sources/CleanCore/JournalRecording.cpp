@@ -184,7 +184,9 @@ void JournalRecording::Contents::add(const QByteArray &bytes, bool cutOff)
             break;
         }
         default:
-            return;
+            // Not a frame of ours: the record is damaged from here on.
+            at = bytes.size();
+            break;
         }
     }
     if (!cutOff)

@@ -380,6 +380,8 @@ std::unique_ptr<JournalRecording> JournalStore::startRecording()
             failSystem(errno);
         if (info.st_nlink == 0)
             continue;
+        // The record's name lasts through a power loss as well as what is synced into it.
+        ::fsync(folder.get());
         QByteArray name = path.mid(path.lastIndexOf('/') + 1);
         return std::unique_ptr<JournalRecording>(
             new JournalRecording(std::move(folder), std::move(file), std::move(name)));
