@@ -760,3 +760,47 @@ TEST_F(JournalStoreTest, TheTemporaryFileOfAWriteCutOffIsRemovedByTheNextWrite)
     EXPECT_EQ(
         store->load().front().id(), QUuid::fromString(QLatin1String("00000000-0000-0000-0000-000000000002")));
 }
+
+TEST_F(JournalStoreTest, ARunningRecordIsShownAndOneCutOffIsFoldedInOnce)
+{
+    store->append(entry("00000000-0000-0000-0000-0000000000AA"));
+    const QByteArray before = readAll(store->fileURL());
+    const JournalEntry batch = entry("00000000-0000-0000-0000-0000000000BB",
+        { item("00000000-0000-0000-0000-000000000001", QStringLiteral("/home/someone/Library/Caches/a")),
+            item("00000000-0000-0000-0000-000000000002", QStringLiteral("/home/someone/Library/Caches/b")) });
+    const auto recordNames = [&] {
+        return QDir(journalFolder())
+            .entryList({ QStringLiteral(".journal.json.run-*") }, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    const auto ids = [](const std::vector<JournalEntry> &entries) {
+        QStringList out;
+        for (const JournalEntry &e : entries)
+            out.append(e.id().toString(QUuid::WithoutBraces).right(2) + QLatin1Char(':')
+                + QString::number(e.items().size()));
+        return out;
+    };
+    {
+        std::unique_ptr<JournalRecording> recording = store->startRecording();
+        recording->addMoved(entry("00000000-0000-0000-0000-0000000000BB", { batch.items()[0] }));
+        recording->addMoved(entry("00000000-0000-0000-0000-0000000000BB", { batch.items()[1] }));
+        // Running: shown by every load, written to the journal file by none.
+        EXPECT_EQ(ids(store->load()), (QStringList { QStringLiteral("bb:2"), QStringLiteral("aa:0") }));
+        EXPECT_EQ(readAll(store->fileURL()), before);
+        // Cut off: its writer goes without a commit.
+    }
+    ASSERT_EQ(recordNames().size(), 1);
+    EXPECT_EQ(ids(store->load()), (QStringList { QStringLiteral("bb:2"), QStringLiteral("aa:0") }));
+    EXPECT_TRUE(recordNames().isEmpty());
+    EXPECT_EQ(ids(JournalStore::decode(readAll(store->fileURL()))),
+        (QStringList { QStringLiteral("bb:2"), QStringLiteral("aa:0") }));
+
+    // A commit cut off after its journal write and before the record went: the entry stays one entry.
+    {
+        std::unique_ptr<JournalRecording> recording = store->startRecording();
+        recording->addMoved(entry("00000000-0000-0000-0000-0000000000CC", { batch.items()[0] }));
+        store->append(entry("00000000-0000-0000-0000-0000000000CC", { batch.items()[0] }));
+    }
+    EXPECT_EQ(ids(store->load()),
+        (QStringList { QStringLiteral("cc:1"), QStringLiteral("bb:2"), QStringLiteral("aa:0") }));
+    EXPECT_TRUE(recordNames().isEmpty());
+}
