@@ -62,9 +62,10 @@ public:
     // replaces anything at the original path.
     UndoReport undo(const QUuid &entryID);
 
-    // A batch writes its journal entry as it goes: after its first move, then whenever this much time
-    // has passed since the last write, and at its end; an undo writes its stamps the same way. So a
-    // batch cut off by a crash loses at most this interval of records. Tests set 0: after every item.
+    // A batch records each move as it goes, in a record beside the journal that a kill cannot lose,
+    // and syncs it to the disk after its first move, then whenever this much time has passed (or 200
+    // moves wait), and folds it into the journal at its end; an undo records its stamps the same way.
+    // So a power loss takes at most this interval of records. Tests set 0: synced after every item.
     void setJournalInterval(std::chrono::milliseconds interval) { m_journalInterval = interval; }
 
 private:
@@ -122,7 +123,7 @@ private:
     const QStringList m_applicationRoots;
     const Clock m_now;
     const std::shared_ptr<const RunningApplications> m_runningApplications;
-    std::chrono::milliseconds m_journalInterval { 1000 };
+    std::chrono::milliseconds m_journalInterval { 250 };
 };
 
 } // namespace CleanCore

@@ -74,6 +74,11 @@ UndoReport CleanupService::undo(const QUuid &entryID)
                 original, QStringLiteral("Не удалось вернуть: папка назначения больше не существует."));
             continue;
         }
+        // Told before the move, with what lies in the Trash: an undo cut off right after it is finished
+        // by the next one without calling the item's own place occupied.
+        const size_t index = size_t(&item - items.data());
+        const QDateTime restoredAt = m_now();
+        journal.restoring(index, FileIdentity::of(trashed), restoredAt);
         // Never replaces: something that appeared at the original path since the test above wins.
         const FileResult<void> moved = m_fileManager->moveItem(trashed, original);
         if (!moved) {
@@ -81,9 +86,9 @@ UndoReport CleanupService::undo(const QUuid &entryID)
                 QStringLiteral("Не удалось вернуть: ") + errorDescription(errorCodeOf(moved.error())));
             continue;
         }
-        item.setRestoredAt(m_now());
+        item.setRestoredAt(restoredAt);
         restored.append(original);
-        journal.stamped(size_t(&item - items.data()), *item.restoredAt());
+        journal.stamped(index, restoredAt);
     }
     if (const std::optional<JournalError> error = journal.finish())
         failures.emplace_back(kWholeJournal, journalFailureText(*error));

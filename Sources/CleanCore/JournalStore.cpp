@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 #include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -75,6 +77,11 @@ private:
     UniqueFd m_fd;
     int m_error = 0;
 };
+
+QByteArray folderOf(const QString &journalPath)
+{
+    return PathBytes::encoded(QFileInfo(journalPath).absolutePath());
+}
 
 QByteArray lockPath(const QString &journalPath)
 {
@@ -174,43 +181,147 @@ std::vector<JournalEntry> JournalStore::decode(const QByteArray &bytes)
     return entries;
 }
 
+// The records beside the journal, each opened without following a link and taken by its flock when
+// its writer is gone (the record is cut off). Holding that flock, this scan alone may fold and remove it.
+class JournalStore::RecordScan {
+public:
+    // With removeTemporaries (the caller holds the writer lock), the temporary files of cut-off writes
+    // are removed: only regular files of our own temporary name, never through a link. `own` is the
+    // caller's own record, left out.
+    RecordScan(const QByteArray &folder, bool removeTemporaries, const std::optional<FileIdentity> &own)
+    {
+        m_folder.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!m_folder.valid())
+            return;
+        DIR *listing = ::fdopendir(::dup(m_folder.get()));
+        if (!listing)
+            return;
+        while (const dirent *entry = ::readdir(listing)) {
+            const char *name = entry->d_name;
+            if (removeTemporaries && JournalRecording::isTemporaryName(name)) {
+                struct stat info { };
+                if (::fstatat(m_folder.get(), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+                    ::unlinkat(m_folder.get(), name, 0);
+                continue;
+            }
+            if (!JournalRecording::isRecordName(name))
+                continue;
+            UniqueFd fd(
+                ::openat(m_folder.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+            struct stat info { };
+            if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+                continue;
+            if (own && own->device == quint64(info.st_dev) && own->inode == quint64(info.st_ino))
+                continue;
+            const bool cutOff = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+            m_found.push_back({ QByteArray(name), std::move(fd), cutOff });
+        }
+        ::closedir(listing);
+    }
+
+    bool hasCutOff() const
+    {
+        for (const Found &found : m_found) {
+            if (found.cutOff)
+                return true;
+        }
+        return false;
+    }
+
+    // What the records say: those cut off, with their items in flight checked on disk, or every one.
+    JournalRecording::Contents contents(bool cutOffOnly) const
+    {
+        JournalRecording::Contents contents;
+        for (const Found &found : m_found) {
+            if (cutOffOnly && !found.cutOff)
+                continue;
+            FileResult<QByteArray> bytes
+                = RegularFile::readDescriptor(found.fd.get(), QString::fromUtf8(found.name), maxFileBytes);
+            if (bytes)
+                contents.add(bytes.value(), cutOffOnly);
+        }
+        return contents;
+    }
+
+    // After their contents are in the journal.
+    void removeCutOff()
+    {
+        for (const Found &found : m_found) {
+            if (found.cutOff)
+                ::unlinkat(m_folder.get(), found.name.constData(), 0);
+        }
+    }
+
+private:
+    struct Found {
+        QByteArray name;
+        UniqueFd fd;
+        bool cutOff = false;
+    };
+    UniqueFd m_folder;
+    std::vector<Found> m_found;
+};
+
 std::vector<JournalEntry> JournalStore::load() const
 {
     std::lock_guard guard(m_lock);
+    const QByteArray folder = folderOf(m_filePath);
+    bool cutOff = false;
+    {
+        const RecordScan probe(folder, false, std::nullopt);
+        cutOff = probe.hasCutOff();
+    }
+    // What a batch or undo that was cut off left is folded in first, so that it stays once shown.
+    if (cutOff) {
+        const WriterLock lock(lockPath(m_filePath));
+        if (!lock.error()) {
+            try {
+                foldCutOffUnlocked(std::nullopt, {}, std::nullopt);
+            } catch (const JournalError &) {
+                // Shown from the records below; an unreadable journal fails the read below as well.
+            }
+        }
+    }
     const std::optional<QByteArray> bytes = readUnlocked();
-    return bytes ? decode(*bytes) : std::vector<JournalEntry>();
+    std::vector<JournalEntry> stored = bytes ? decode(*bytes) : std::vector<JournalEntry>();
+    // A batch or undo that is running (or whose record could not be folded) shows what it has done so far.
+    JournalRecording::Contents running = RecordScan(folder, false, std::nullopt).contents(false);
+    if (running.isEmpty())
+        return stored;
+    running.sortBatches();
+    std::vector<JournalEntry> entries = running.batches;
+    for (JournalEntry &entry : stored) {
+        bool shown = false;
+        for (const JournalEntry &batch : running.batches)
+            shown = shown || batch.id() == entry.id();
+        if (shown)
+            continue;
+        running.stamp(entry);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 void JournalStore::append(const JournalEntry &entry)
 {
     std::lock_guard guard(m_lock);
-    JournalCodec::Writer writer;
     // Formed first: an entry that cannot be written touches nothing.
-    writer.add(entry);
+    encode({ entry });
     makeFolder(m_filePath);
     const WriterLock lock(lockPath(m_filePath));
     if (lock.error())
         failSystem(lock.error());
-    // Read first: a journal that cannot be read is left as it is, never replaced by this entry.
-    const std::optional<QByteArray> old = readUnlocked();
-    Output output(m_filePath);
-    if (old) {
-        JournalCodec::Reader reader(*old);
-        while (const std::optional<JournalEntry> existing = reader.next()) {
-            writer.add(*existing);
-            if (writer.pendingBytes() >= kWriteChunk)
-                output.write(writer.takeBytes());
-        }
-    }
-    writer.finish();
-    output.write(writer.takeBytes());
-    output.commit();
+    RecordScan scan(folderOf(m_filePath), true, std::nullopt);
+    JournalRecording::Contents cutOff = scan.contents(true);
+    cutOff.sortBatches();
+    // Reads first: a journal that cannot be read is left as it is, never replaced by this entry.
+    rewriteUnlocked(cutOff, &entry, std::nullopt, std::nullopt, true);
+    scan.removeCutOff();
 }
 
 void JournalStore::update(const JournalEntry &entry)
 {
     std::lock_guard guard(m_lock);
-    JournalCodec::Writer writer;
     // No journal: nothing to update, and nothing is created, not even the lock file.
     struct stat info { };
     if (::stat(PathBytes::encoded(m_filePath).constData(), &info) != 0
@@ -221,28 +332,12 @@ void JournalStore::update(const JournalEntry &entry)
         return;
     if (lock.error())
         failSystem(lock.error());
-    const std::optional<QByteArray> old = readUnlocked();
-    if (!old)
-        return;
-    Output output(m_filePath);
-    JournalCodec::Reader reader(*old);
-    bool replaced = false;
-    while (const std::optional<JournalEntry> existing = reader.next()) {
-        if (!replaced && existing->id() == entry.id()) {
-            writer.add(entry);
-            replaced = true;
-        } else {
-            writer.add(*existing);
-        }
-        if (writer.pendingBytes() >= kWriteChunk)
-            output.write(writer.takeBytes());
-    }
-    // Without that entry the file is left as it was; the temporary goes with the output.
-    if (!replaced)
-        return;
-    writer.finish();
-    output.write(writer.takeBytes());
-    output.commit();
+    RecordScan scan(folderOf(m_filePath), true, std::nullopt);
+    JournalRecording::Contents cutOff = scan.contents(true);
+    cutOff.sortBatches();
+    // Without that entry (and nothing cut off to fold) the file is left as it was.
+    rewriteUnlocked(cutOff, nullptr, entry, std::nullopt, false);
+    scan.removeCutOff();
 }
 
 void JournalStore::clear()
@@ -252,11 +347,148 @@ void JournalStore::clear()
     const WriterLock lock(lockPath(m_filePath));
     if (lock.error())
         failSystem(lock.error());
+    RecordScan scan(folderOf(m_filePath), true, std::nullopt);
     JournalCodec::Writer writer;
     writer.finish();
     Output output(m_filePath);
     output.write(writer.takeBytes());
     output.commit();
+    // Whatever the records of cut-off batches held goes with the rest of the journal.
+    scan.removeCutOff();
+}
+
+std::unique_ptr<JournalRecording> JournalStore::startRecording()
+{
+    makeFolder(m_filePath);
+    const QByteArray folderPath = folderOf(m_filePath);
+    UniqueFd folder(::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        failSystem(errno);
+    // A scan may have taken a new record for a cut-off one between its creation and its flock, and
+    // removed it: then the file is unlinked, and another is made.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QByteArray path = folderPath + "/.journal.json.run-XXXXXX";
+        UniqueFd file(::mkostemp(path.data(), O_CLOEXEC));
+        if (!file.valid())
+            failSystem(errno);
+        while (::flock(file.get(), LOCK_EX) != 0) {
+            if (errno != EINTR)
+                failSystem(errno);
+        }
+        struct stat info { };
+        if (::fstat(file.get(), &info) != 0)
+            failSystem(errno);
+        if (info.st_nlink == 0)
+            continue;
+        // The record's name lasts through a power loss as well as what is synced into it.
+        ::fsync(folder.get());
+        QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        return std::unique_ptr<JournalRecording>(
+            new JournalRecording(std::move(folder), std::move(file), std::move(name)));
+    }
+    failSystem(EAGAIN);
+}
+
+void JournalStore::commit(const JournalEntry &entry, Commit kind, JournalRecording *recording)
+{
+    std::lock_guard guard(m_lock);
+    encode({ entry });
+    makeFolder(m_filePath);
+    const WriterLock lock(lockPath(m_filePath));
+    if (lock.error())
+        failSystem(lock.error());
+    std::optional<FileIdentity> own;
+    struct stat info { };
+    if (recording && ::fstat(recording->m_file.get(), &info) == 0)
+        own = FileIdentity { quint64(info.st_dev), quint64(info.st_ino) };
+    JournalRecording::Contents changes;
+    std::optional<JournalEntry> missing;
+    if (kind == Commit::batch) {
+        changes.batches.push_back(entry);
+    } else {
+        for (const JournalItem &item : entry.items()) {
+            if (item.restoredAt())
+                changes.stamps[entry.id()].insert(item.id(), *item.restoredAt());
+        }
+        missing = entry;
+    }
+    foldCutOffUnlocked(own, std::move(changes), missing);
+    if (recording)
+        recording->discard();
+}
+
+void JournalStore::foldCutOffUnlocked(const std::optional<FileIdentity> &own,
+    JournalRecording::Contents changes, const std::optional<JournalEntry> &missing) const
+{
+    RecordScan scan(folderOf(m_filePath), true, own);
+    const JournalRecording::Contents cutOff = scan.contents(true);
+    for (const JournalEntry &batch : cutOff.batches)
+        changes.batches.push_back(batch);
+    for (auto entry = cutOff.stamps.constBegin(); entry != cutOff.stamps.constEnd(); ++entry) {
+        for (auto item = entry->constBegin(); item != entry->constEnd(); ++item) {
+            if (!changes.stamps.value(entry.key()).contains(item.key()))
+                changes.stamps[entry.key()].insert(item.key(), *item);
+        }
+    }
+    changes.sortBatches();
+    rewriteUnlocked(changes, nullptr, std::nullopt, missing, true);
+    scan.removeCutOff();
+}
+
+bool JournalStore::rewriteUnlocked(const JournalRecording::Contents &changes, const JournalEntry *prepend,
+    const std::optional<JournalEntry> &replace, const std::optional<JournalEntry> &missing,
+    bool createWhenMissing) const
+{
+    const std::optional<QByteArray> old = readUnlocked();
+    if (!old && !createWhenMissing)
+        return false;
+    JournalCodec::Writer writer;
+    Output output(m_filePath);
+    bool changed = prepend || !changes.batches.empty();
+    if (prepend)
+        writer.add(*prepend);
+    QSet<QUuid> batchIDs;
+    for (const JournalEntry &batch : changes.batches) {
+        JournalEntry stamped = batch;
+        changes.stamp(stamped);
+        writer.add(stamped);
+        batchIDs.insert(batch.id());
+    }
+    bool replaced = false;
+    bool found = false;
+    if (old) {
+        JournalCodec::Reader reader(*old);
+        while (std::optional<JournalEntry> existing = reader.next()) {
+            // A copy that a commit cut off left of a batch in front: the record's version stands.
+            if (batchIDs.contains(existing->id())) {
+                changed = true;
+                continue;
+            }
+            if (replace && !replaced && existing->id() == replace->id()) {
+                *existing = *replace;
+                replaced = true;
+                changed = true;
+            }
+            found = found || (missing && existing->id() == missing->id());
+            changed = changes.stamp(*existing) || changed;
+            writer.add(*existing);
+            if (writer.pendingBytes() >= kWriteChunk)
+                output.write(writer.takeBytes());
+        }
+    }
+    if (missing && !found) {
+        JournalEntry entry = *missing;
+        changes.stamp(entry);
+        writer.add(entry);
+        changed = true;
+    }
+    // Nothing to change: the file is left as it was; the temporary goes with the output.
+    if (!changed)
+        return false;
+    writer.finish();
+    output.write(writer.takeBytes());
+    output.commit();
+    return true;
 }
 
 std::optional<QByteArray> JournalStore::readUnlocked() const

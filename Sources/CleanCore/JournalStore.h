@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JournalRecording.h"
 #include "JournalRecords.h"
 
 #include <QString>
@@ -33,6 +34,12 @@ private:
 // a journal that cannot be read is never overwritten (except by clear()).
 // An append or an update passes the entries from the old file to the new one one at a time: it costs
 // one read and one write of the file, and holds the old file's bytes but never the whole journal decoded.
+//
+// A running batch or undo writes to its own record beside the journal (JournalRecording), which costs
+// the same whatever the journal's size, and folds it into the journal once, at its end (commit()).
+// Records left by a writer that was cut off are folded in by the next write of any store, and by the
+// next load(); load() shows what running records hold as well. Every write also removes the temporary
+// files of writes that were cut off. journal.json keeps its format and is the one file other readers see.
 class JournalStore {
 public:
     explicit JournalStore(QString filePath);
@@ -49,6 +56,16 @@ public:
     void update(const JournalEntry &entry);
     void clear();
 
+    // The record of a batch or an undo that is about to start (the journal's folder is made if missing).
+    std::unique_ptr<JournalRecording> startRecording();
+    enum class Commit { batch, undo };
+    // The end of a batch or an undo. A batch: its entry goes in front of the journal (in place of a copy
+    // that a commit cut off left there). An undo: the journal's entry of that id gets the entry's stamps,
+    // and when the journal no longer holds the entry (the file was renamed away or replaced), the entry
+    // is written again, at the end. Then the recording (when given) is removed. A journal that cannot
+    // be read is left as it is; the recording then stays for the caller to discard.
+    void commit(const JournalEntry &entry, Commit kind, JournalRecording *recording);
+
     // The file's exact bytes for a list of entries (pretty-printed, keys sorted); exposed for tests.
     // Throws JournalError for a date that the file could not give back (one a day or more beyond the
     // years 1–9999 in UTC).
@@ -64,8 +81,19 @@ public:
 private:
     class Output;
 
+    class RecordScan;
+
     // The file's bytes; nothing when there is no file.
     std::optional<QByteArray> readUnlocked() const;
+    // Writes the journal with the records' contents folded in, `prepend` in front, the first entry of
+    // replace's id replaced and `missing` added at the end when no entry has its id. Nothing is written
+    // when that changes nothing, nor without a file unless createWhenMissing. True when it wrote.
+    bool rewriteUnlocked(const JournalRecording::Contents &changes, const JournalEntry *prepend,
+        const std::optional<JournalEntry> &replace, const std::optional<JournalEntry> &missing,
+        bool createWhenMissing) const;
+    // Folds the records whose writers were cut off into the journal (the caller holds both locks).
+    void foldCutOffUnlocked(const std::optional<FileIdentity> &own, JournalRecording::Contents changes,
+        const std::optional<JournalEntry> &missing) const;
 
     const QString m_filePath;
     mutable std::mutex m_lock;

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtPrinters.h>
 
@@ -15,12 +16,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -693,4 +696,111 @@ TEST_F(JournalStoreTest, SizesAreTheExactIntegersOfTheSignedRange)
         else
             EXPECT_THROW(JournalStore::decode(bytes), JournalError);
     }
+}
+
+TEST_F(JournalStoreTest, TheTemporaryFileOfAWriteCutOffIsRemovedByTheNextWrite)
+{
+    std::vector<JournalEntry> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.emplace_back(QUuid::createUuid(), utc("2026-12-31T10:15:30Z"), CleanupKind::residue,
+            QStringLiteral("Очистка остатков"),
+            std::vector<JournalItem> { JournalItem(QUuid::createUuid(),
+                QStringLiteral("/home/someone/Library/Caches/org.example.%1").arg(i), std::nullopt,
+                QStringLiteral("org.example"), 4096) });
+    writeAll(store->fileURL(), JournalStore::encode(entries));
+    const QRegularExpression temporaryName(QStringLiteral("^\\.journal\\.json\\.[A-Za-z0-9]{6}$"));
+    const auto temporaries = [&] {
+        QStringList found;
+        const QFileInfoList listed
+            = QDir(journalFolder())
+                  .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QFileInfo &info : listed) {
+            if (temporaryName.match(info.fileName()).hasMatch())
+                found.append(info.fileName());
+        }
+        return found;
+    };
+
+    // Another program appends again and again and is killed in the middle of a write, until one kill
+    // leaves the write's temporary file behind.
+    QStringList left;
+    for (int attempt = 0; attempt < 50 && left.isEmpty(); ++attempt) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            JournalStore writer(store->fileURL());
+            for (;;)
+                writer.append(entry("00000000-0000-0000-0000-000000000001"));
+        }
+        while (temporaries().isEmpty()) { }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        left = temporaries();
+    }
+    ASSERT_FALSE(left.isEmpty());
+
+    // Only our own temporary name, only a regular file, never through a link.
+    const QString outside = home.filePath(QStringLiteral("outside.txt"));
+    writeAll(outside, "not ours");
+    const QString folder = journalFolder() + QLatin1Char('/');
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral(".journal.json.Link12")));
+    ASSERT_TRUE(QDir().mkdir(folder + QStringLiteral(".journal.json.Dir123")));
+    writeAll(folder + QStringLiteral(".journal.json.Longer7"), "not ours");
+    writeAll(folder + QStringLiteral("journal.json.Abc123"), "not ours");
+
+    store->append(entry("00000000-0000-0000-0000-000000000002"));
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+    for (const char *name :
+        { ".journal.json.Link12", ".journal.json.Dir123", ".journal.json.Longer7", "journal.json.Abc123" })
+        EXPECT_TRUE(QFileInfo(folder + QLatin1String(name)).isSymLink()
+            || QFileInfo::exists(folder + QLatin1String(name)))
+            << name;
+    EXPECT_EQ(readAll(outside), QByteArray("not ours"));
+    EXPECT_EQ(
+        store->load().front().id(), QUuid::fromString(QLatin1String("00000000-0000-0000-0000-000000000002")));
+}
+
+TEST_F(JournalStoreTest, ARunningRecordIsShownAndOneCutOffIsFoldedInOnce)
+{
+    store->append(entry("00000000-0000-0000-0000-0000000000AA"));
+    const QByteArray before = readAll(store->fileURL());
+    const JournalEntry batch = entry("00000000-0000-0000-0000-0000000000BB",
+        { item("00000000-0000-0000-0000-000000000001", QStringLiteral("/home/someone/Library/Caches/a")),
+            item("00000000-0000-0000-0000-000000000002", QStringLiteral("/home/someone/Library/Caches/b")) });
+    const auto recordNames = [&] {
+        return QDir(journalFolder())
+            .entryList({ QStringLiteral(".journal.json.run-*") }, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    const auto ids = [](const std::vector<JournalEntry> &entries) {
+        QStringList out;
+        for (const JournalEntry &e : entries)
+            out.append(e.id().toString(QUuid::WithoutBraces).right(2) + QLatin1Char(':')
+                + QString::number(e.items().size()));
+        return out;
+    };
+    {
+        std::unique_ptr<JournalRecording> recording = store->startRecording();
+        recording->addMoved(entry("00000000-0000-0000-0000-0000000000BB", { batch.items()[0] }));
+        recording->addMoved(entry("00000000-0000-0000-0000-0000000000BB", { batch.items()[1] }));
+        // Running: shown by every load, written to the journal file by none.
+        EXPECT_EQ(ids(store->load()), (QStringList { QStringLiteral("bb:2"), QStringLiteral("aa:0") }));
+        EXPECT_EQ(readAll(store->fileURL()), before);
+        // Cut off: its writer goes without a commit.
+    }
+    ASSERT_EQ(recordNames().size(), 1);
+    EXPECT_EQ(ids(store->load()), (QStringList { QStringLiteral("bb:2"), QStringLiteral("aa:0") }));
+    EXPECT_TRUE(recordNames().isEmpty());
+    EXPECT_EQ(ids(JournalStore::decode(readAll(store->fileURL()))),
+        (QStringList { QStringLiteral("bb:2"), QStringLiteral("aa:0") }));
+
+    // A commit cut off after its journal write and before the record went: the entry stays one entry.
+    {
+        std::unique_ptr<JournalRecording> recording = store->startRecording();
+        recording->addMoved(entry("00000000-0000-0000-0000-0000000000CC", { batch.items()[0] }));
+        store->append(entry("00000000-0000-0000-0000-0000000000CC", { batch.items()[0] }));
+    }
+    EXPECT_EQ(ids(store->load()),
+        (QStringList { QStringLiteral("cc:1"), QStringLiteral("bb:2"), QStringLiteral("aa:0") }));
+    EXPECT_TRUE(recordNames().isEmpty());
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // A file manager that runs a callback just before each move into the Trash and each move back out
-// of it, then does the real work through another file manager: something happening on disk, or the
-// program being stopped, in the middle of a batch or an undo.
+// of it (and, when asked, just after each move back), then does the real work through another file manager:
+// something happening on disk, or the program being stopped, in the middle of a batch or an undo.
 
 #include "Platform/FileManager.h"
 
@@ -14,10 +14,11 @@ namespace CleanCore::Testing {
 class InterruptingFileManager final : public FileManager {
 public:
     InterruptingFileManager(std::shared_ptr<FileManager> inner, std::function<void()> beforeMove,
-        std::function<void()> beforeTrash = nullptr)
+        std::function<void()> beforeTrash = nullptr, std::function<void()> afterMove = nullptr)
         : m_inner(std::move(inner))
         , m_beforeMove(std::move(beforeMove))
         , m_beforeTrash(std::move(beforeTrash))
+        , m_afterMove(std::move(afterMove))
     { }
     using FileManager::fileExists;
     using FileManager::trashItem;
@@ -49,7 +50,10 @@ public:
     {
         if (m_beforeMove)
             m_beforeMove();
-        return m_inner->moveItem(from, to);
+        FileResult<void> result = m_inner->moveItem(from, to);
+        if (m_afterMove)
+            m_afterMove();
+        return result;
     }
     FileResult<void> createDirectory(const QString &path, bool withIntermediates) override
     {
@@ -60,6 +64,7 @@ private:
     std::shared_ptr<FileManager> m_inner;
     std::function<void()> m_beforeMove;
     std::function<void()> m_beforeTrash;
+    std::function<void()> m_afterMove;
 };
 
 } // namespace CleanCore::Testing

@@ -121,6 +121,7 @@ AppModel::AppModel(AppModelEnvironment environment, QObject *parent)
     m_runningApplications = environment.runningApplications;
     m_applicationRoots = environment.applicationRoots;
     m_now = environment.now ? environment.now : [] { return QDateTime::currentDateTimeUtc(); };
+    m_afterJournalRead = environment.afterJournalRead;
     m_settingsOpener
         = environment.settingsOpener ? environment.settingsOpener : std::make_shared<DesktopSettingsOpener>();
     m_fullDiskAccessProbePath = environment.fullDiskAccessProbePath.isEmpty()
@@ -286,6 +287,8 @@ AppModel::JournalRead AppModel::readJournal()
     } catch (...) {
         read.error = describeUnexpectedError(std::current_exception());
     }
+    if (m_afterJournalRead)
+        m_afterJournalRead();
     return read;
 }
 

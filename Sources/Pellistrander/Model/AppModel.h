@@ -353,6 +353,7 @@ private:
     std::shared_ptr<const CleanCore::RunningApplications> m_runningApplications;
     std::optional<QStringList> m_applicationRoots;
     std::function<QDateTime()> m_now;
+    std::function<void()> m_afterJournalRead;
     std::shared_ptr<SystemSettingsOpener> m_settingsOpener;
     QString m_fullDiskAccessProbePath;
     bool m_triesPrivacySecurityExtension = true;

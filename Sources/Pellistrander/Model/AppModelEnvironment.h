@@ -39,6 +39,9 @@ struct AppModelEnvironment {
     std::shared_ptr<SystemSettingsOpener> settingsOpener;
     // The file whose opening proves Full Disk Access; empty: the privacy database under the home folder.
     QString fullDiskAccessProbePath;
+    // Run on the worker of each journal read once it has read and before it hands the result back;
+    // empty: nothing. Lets a test land reads out of order, as a busy machine may.
+    std::function<void()> afterJournalRead;
     // Whether the newer System Settings address is tried before the older one.
     bool triesPrivacySecurityExtension = true;
 };

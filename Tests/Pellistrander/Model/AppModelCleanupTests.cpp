@@ -8,8 +8,11 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
+#include <utility>
 
 using namespace ModelTesting;
 using namespace Pellistrander;
@@ -330,6 +333,54 @@ TEST_F(AppModelCleanup, JournalReadsLandLaterAndTheWindowThreadOnlyAsks)
     EXPECT_EQ(model->journalEntries().size(), 2u);
     ASSERT_TRUE(waitFor([&] { return !model->isReadingJournal(); }));
     EXPECT_EQ(model->journalEntries().size(), 1u);
+}
+
+// A read of the journal that began before a move and lands after the move's own read must not put back
+// the journal as it was, hiding the batch just moved.
+TEST_F(AppModelCleanup, AnOlderJournalReadLandingLateLeavesTheNewerOne)
+{
+    // Holds back the one read it is armed for, once that read has read the file.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false;
+    bool held = false;
+    bool released = false;
+    AppModelEnvironment gated = environment();
+    gated.afterJournalRead = [&] {
+        std::unique_lock lock(mutex);
+        if (!std::exchange(armed, false))
+            return;
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    AppModel &model = makeModel(std::move(gated));
+    {
+        const std::lock_guard lock(mutex);
+        armed = true;
+    }
+    model.reloadJournal();
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+
+    // The reload has read the empty journal; a move now writes and reads its entry.
+    const ResidueItem item = cacheResidue(QStringLiteral("com.example.late"));
+    model.setResidues({ item });
+    model.setSelectedResiduePaths(PathSet { item.id() });
+    model.trashSelectedResidues();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    ASSERT_EQ(model.journalEntries().size(), 1u);
+
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(waitFor([&] { return !model.isReadingJournal(); }));
+    EXPECT_EQ(model.journalEntries().size(), 1u);
+    destroyLastModel();
 }
 
 TEST_F(AppModelCleanup, TheRunningApplicationsHandedInMarkTheScanAndStopTheMove)
