@@ -89,11 +89,12 @@ SidebarView::SidebarView(AppModel &model, QWidget *parent)
     footerRow->addWidget(note, 1, Qt::AlignTop);
     column->addLayout(padded(footer, 18, 0, 18, 18));
 
-    for (auto signal : { &AppModel::sectionChanged, &AppModel::isTrashingChanged,
-             &AppModel::isScanningInstalledChanged, &AppModel::installedScanStageChanged,
-             &AppModel::appsScannedAtChanged, &AppModel::appsChanged, &AppModel::oldThresholdDaysChanged,
-             &AppModel::residuesChanged, &AppModel::duplicatesScannedAtChanged,
-             &AppModel::duplicateGroupsChanged, &AppModel::journalEntriesChanged })
+    for (auto signal :
+        { &AppModel::sectionChanged, &AppModel::isTrashingChanged, &AppModel::isScanningInstalledChanged,
+            &AppModel::installedScanStageChanged, &AppModel::appsScannedAtChanged, &AppModel::appsChanged,
+            &AppModel::oldThresholdDaysChanged, &AppModel::residuesChanged,
+            &AppModel::duplicatesScannedAtChanged, &AppModel::duplicateGroupsChanged,
+            &AppModel::journalEntriesChanged, &AppModel::isJournalLoadedChanged })
         connect(&m_model, signal, this, &SidebarView::scheduleRefresh);
     refresh();
 }
@@ -113,6 +114,9 @@ std::optional<QString> SidebarView::badge(const AppModel &model, AppSection sect
             return std::nullopt;
         return QString::number(model.duplicateGroups().size());
     case AppSection::journal:
+        // No counter would read as an empty journal while it is still being read.
+        if (!model.isJournalLoaded() && model.journalEntries().empty())
+            return QStringLiteral("…");
         return counter(model.journalEntries().size());
     }
     return std::nullopt;
