@@ -323,6 +323,23 @@ TEST_F(ApplicationsScreen, AgePickerSetsTheThresholdWhichClearsTheSelection)
     EXPECT_EQ(child<QComboBox>("agePicker")->currentText(), QStringLiteral("2 года"));
 }
 
+TEST_F(ApplicationsScreen, PickersChosenWithoutKeysSortAndSetTheThreshold)
+{
+    // An assistive tool, the popup or the wheel change the current item without `activated`.
+    scanned({ AppTraits("Mail").used(30).sized(50), AppTraits("Books").used(400).sized(10),
+        AppTraits("Atlas").sized(900).bundle("org.maps.atlas"), AppTraits("Calendar").used(90).sized(50) });
+    open();
+    auto *sort = child<QComboBox>("sortPicker");
+    sort->setCurrentIndex(1);
+    settle();
+    EXPECT_EQ(view->sort(), AppSort::largest);
+    EXPECT_EQ(rowNames(), QStringList({ "Atlas", "Calendar", "Mail", "Books" }));
+    auto *age = child<QComboBox>("agePicker");
+    age->setCurrentIndex(0);
+    settle();
+    EXPECT_EQ(model.oldThresholdDays(), 90);
+}
+
 TEST_F(ApplicationsScreen, SortPickerAndSearchShapeTheList)
 {
     scanned({ AppTraits("Mail").used(30).sized(50), AppTraits("Books").used(400).sized(10),
@@ -816,11 +833,12 @@ TEST_F(ApplicationsScreen, NamesFromDiskShowAsPlainTextInRowsAndTheSheet)
     }
     for (const auto &[what, name] : TestSupport::hostileNames()) {
         SCOPED_TRACE(what);
-        AppRow *r = rows.value(name);
+        AppRow *r = rows.value(CleanCore::PathBytes::displayText(name));
         ASSERT_NE(r, nullptr);
         TestSupport::expectPlainText(r->nameLabel(), name);
         EXPECT_EQ(r->versionLabel()->textFormat(), Qt::PlainText);
-        EXPECT_TRUE(r->versionLabel()->text().startsWith(QStringLiteral("Версия ") + name));
+        EXPECT_TRUE(r->versionLabel()->text().startsWith(
+            QStringLiteral("Версия ") + CleanCore::PathBytes::displayText(name)));
         EXPECT_EQ(r->checkButton()->accessibleName(), name);
         // A row's lines stay one line each, whatever the name holds.
         for (const ThemedLabel *label : { r->nameLabel(), r->versionLabel() }) {
@@ -844,7 +862,7 @@ TEST_F(ApplicationsScreen, NamesFromDiskShowAsPlainTextInRowsAndTheSheet)
         listed.append(lines->index(i, 0).data(Qt::DisplayRole).toString());
     QStringList expected;
     for (const auto &[what, name] : TestSupport::hostileNames())
-        expected.append(name);
+        expected.append(CleanCore::PathBytes::displayText(name));
     listed.sort();
     expected.sort();
     EXPECT_EQ(listed, expected);
