@@ -25,6 +25,7 @@ int main(int argc, char **argv)
     Pellistrander::MainWindow window(model);
     QObject::connect(&instance, &Pellistrander::SingleInstance::activationRequested, &window,
         [&window] { Pellistrander::SingleInstance::bringToFront(window); });
+    window.fitToScreen();
     window.show();
     return QApplication::exec();
 }
