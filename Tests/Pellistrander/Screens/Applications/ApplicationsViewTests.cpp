@@ -340,6 +340,23 @@ TEST_F(ApplicationsScreen, PickersChosenWithoutKeysSortAndSetTheThreshold)
     EXPECT_EQ(model.oldThresholdDays(), 90);
 }
 
+TEST_F(ApplicationsScreen, SearchTextSetByAScreenReaderFiltersTheList)
+{
+    scanned({ AppTraits("Mail"), AppTraits("Atlas").bundle("org.maps.atlas"), AppTraits("Calendar") });
+    open();
+    QAccessibleInterface *edit
+        = QAccessible::queryAccessibleInterface(child<SearchField>("searchField")->lineEdit());
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->editableTextInterface(), nullptr);
+    edit->editableTextInterface()->replaceText(0, 0, QStringLiteral("maps"));
+    settle();
+    EXPECT_EQ(view->searchText(), QStringLiteral("maps"));
+    EXPECT_EQ(rowNames(), QStringList({ "Atlas" }));
+    edit->setText(QAccessible::Value, QString());
+    settle();
+    EXPECT_EQ(rowNames().size(), 3);
+}
+
 TEST_F(ApplicationsScreen, SortPickerAndSearchShapeTheList)
 {
     scanned({ AppTraits("Mail").used(30).sized(50), AppTraits("Books").used(400).sized(10),
