@@ -113,6 +113,29 @@ TEST(PathBytes, EveryNameComesBackByteForByte)
         QStringLiteral("\U0001F4FF\uFFFD"));
 }
 
+TEST(PathBytes, BidirectionalControlsInANameAreShownAsReplacementCharacters)
+{
+    // Each embedding, override or isolate would reorder the text after it, the text around the name too.
+    const QString controls[] = { QStringLiteral("\u202A"), QStringLiteral("\u202B"), QStringLiteral("\u202C"),
+        QStringLiteral("\u202D"), QStringLiteral("\u202E"), QStringLiteral("\u2066"),
+        QStringLiteral("\u2067"), QStringLiteral("\u2068"), QStringLiteral("\u2069") };
+    for (const QString &control : controls) {
+        SCOPED_TRACE(QString::number(control.at(0).unicode(), 16).toStdString());
+        EXPECT_TRUE(PathBytes::isBidiControl(control.at(0)));
+        EXPECT_EQ(PathBytes::displayText(QStringLiteral("RTL ") + control + QStringLiteral("evil")),
+            QStringLiteral("RTL \uFFFDevil"));
+    }
+    // Right-to-left letters and the marks, which reorder nothing around them, stay as they are.
+    for (const QString &text : { QStringLiteral("שלום.txt"), QStringLiteral("a\u200Fb\u200Ec"),
+             QStringLiteral("\u2065\u206A\u2029") }) {
+        EXPECT_EQ(PathBytes::displayText(text), text);
+    }
+    // The bytes of the name on disk are untouched.
+    const QByteArray bytes = "RTL \xE2\x80\xAE"
+                             "evil";
+    EXPECT_EQ(PathBytes::encoded(PathBytes::decoded(bytes)), bytes);
+}
+
 TEST(PathBytes, TextsNoNameDecodesToAreRefused)
 {
     // Escapes that together are valid UTF-8 would name "é"; other lone surrogates name nothing at all.

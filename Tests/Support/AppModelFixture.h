@@ -289,6 +289,12 @@ protected:
         EXPECT_TRUE(waitFor([&] { return !model.isReadingJournal(); }));
         return model;
     }
+    // The model at once: the journal read of its creation lands on a later turn of the event loop.
+    Pellistrander::AppModel &makeModelBeforeJournalRead()
+    {
+        m_models.push_back(std::make_unique<Pellistrander::AppModel>(environment()));
+        return *m_models.back();
+    }
     // Destroys the model made last, which stops and waits for its workers.
     void destroyLastModel() { m_models.pop_back(); }
 

@@ -170,14 +170,20 @@ QByteArray encoded(const QString &text)
 
 QString displayText(const QString &text)
 {
-    if (!hasEscapedBytes(text))
-        return text;
     QString shown = text;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isEscapeAt(text, i))
+        if (isEscapeAt(text, i) || isBidiControl(text[i]))
             shown[i] = QChar(QChar::ReplacementCharacter);
     }
     return shown;
+}
+
+bool isBidiControl(QChar c)
+{
+    // Embeddings and overrides (LRE, RLE, PDF, LRO, RLO) and isolates (LRI, RLI, FSI, PDI): in a name
+    // they would reorder what follows, on screen, the text around the name included.
+    const char16_t unit = c.unicode();
+    return (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069);
 }
 
 bool hasEscapedBytes(const QString &text)

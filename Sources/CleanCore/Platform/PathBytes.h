@@ -18,8 +18,12 @@ QString decoded(const QByteArray &bytes);
 // no file on disk, and acting on the bytes it would give could touch another item.
 QByteArray encoded(const QString &text);
 
-// The text for the screen: each escaped byte shown as U+FFFD.
+// The text for the screen: each escaped byte shown as U+FFFD, and so is each bidirectional embedding,
+// override or isolate (isBidiControl), so that a name from disk cannot reorder the text on screen.
 QString displayText(const QString &text);
+
+// A character that opens or closes a bidirectional embedding, override or isolate.
+bool isBidiControl(QChar c);
 
 // Whether the text holds an escaped byte.
 bool hasEscapedBytes(const QString &text);

@@ -35,18 +35,18 @@ SearchField::SearchField(const QString &placeholder, const QString &text,
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_edit->setTextMargins(0, 0, 0, 0);
     m_clear = new PlainButton(QStringLiteral("xmark.circle.fill"), QString(), kDefaultSymbolPoints,
-        QFont::Normal, Theme::secondaryLabel(), [this] {
-            m_edit->clear();
-            write(QString());
-        });
+        QFont::Normal, Theme::secondaryLabel(), [this] { m_edit->clear(); });
     m_clear->setObjectName(QStringLiteral("searchClear"));
     m_clear->setAccessibleName(QStringLiteral("Очистить"));
     m_clear->setVisible(!text.isEmpty());
 
-    // Only edits by the user are written back; setText is the screen's own value coming in.
-    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &value) { write(value); });
-    connect(m_edit, &QLineEdit::textChanged, this,
-        [this](const QString &value) { m_clear->setVisible(!value.isEmpty()); });
+    // Every change is written back, however it was made (keys, paste, dictation, an assistive tool
+    // setting the text), except the screen's own value coming in through setText.
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &value) {
+        m_clear->setVisible(!value.isEmpty());
+        if (!m_settingText)
+            write(value);
+    });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 7, 10, 7);
@@ -77,8 +77,11 @@ QString SearchField::text() const
 
 void SearchField::setText(const QString &text)
 {
-    if (m_edit->text() != text)
-        m_edit->setText(text);
+    if (m_edit->text() == text)
+        return;
+    m_settingText = true;
+    m_edit->setText(text);
+    m_settingText = false;
 }
 
 PlainButton *SearchField::clearButton() const

@@ -13,7 +13,8 @@ class PlainButton;
 // The rounded search box: a magnifying glass, a plain text field with a placeholder and, only
 // while the text is not empty, a clear button. The screen owns the search text: the field calls
 // `onTextChanged` on every edit (the clear button sends the empty text), and the screen hands its
-// value back with setText, which calls nothing. The field sets no width of its own.
+// value back with setText, which calls nothing. Any other change of the text calls it, also one made
+// through the accessibility interface. The field sets no width of its own.
 class SearchField : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ private:
     std::function<void(const QString &)> m_onTextChanged;
     QLineEdit *m_edit;
     PlainButton *m_clear;
+    bool m_settingText = false;
 };
 
 } // namespace Pellistrander

@@ -320,6 +320,8 @@ void AppModel::applyJournalRead(const JournalRead &read, JournalReadUse use)
     if (read.sequence < m_appliedJournalRead)
         return;
     m_appliedJournalRead = read.sequence;
+    // A read that failed is landed too: the screens then show the empty journal, and the alert says why.
+    setIsJournalLoaded(true);
     if (read.entries) {
         setJournalEntries(*read.entries);
         return;
@@ -529,7 +531,15 @@ void AppModel::setDuplicateRunSummary(std::optional<DuplicateRunSummary> summary
 
 void AppModel::setJournalEntries(std::vector<JournalEntry> entries)
 {
+    // Entries set are entries known: the journal counts as loaded from then on.
+    setIsJournalLoaded(true);
     publish(m_journalEntries, std::move(entries), &AppModel::journalEntriesChanged);
+}
+
+void AppModel::setIsJournalLoaded(bool loaded)
+{
+    if (m_isJournalLoaded != loaded)
+        publish(m_isJournalLoaded, loaded, &AppModel::isJournalLoadedChanged);
 }
 
 } // namespace Pellistrander

@@ -164,6 +164,10 @@ public:
     void setJournalEntries(std::vector<CleanCore::JournalEntry> entries);
     // A read of the journal that was asked for (at creation or by reloadJournal()) has not landed yet.
     bool isReadingJournal() const { return m_isReadingJournal; }
+    // The first read of the journal has landed (or entries were set): until then an empty list means
+    // "not known yet", never "empty".
+    bool isJournalLoaded() const { return m_isJournalLoaded; }
+    void setIsJournalLoaded(bool loaded);
 
     // ---- Setup assistant and access checks ----
 
@@ -276,6 +280,7 @@ signals:
     void lastDuplicateSettingsChanged();
     void duplicateRunSummaryChanged();
     void journalEntriesChanged();
+    void isJournalLoadedChanged();
 
 private:
     template <typename Field, typename Value>
@@ -395,6 +400,7 @@ private:
     std::optional<DuplicateScanSettings> m_lastDuplicateSettings;
     std::optional<DuplicateRunSummary> m_duplicateRunSummary;
     std::vector<CleanCore::JournalEntry> m_journalEntries;
+    bool m_isJournalLoaded = false;
 
     // Private state.
     std::shared_ptr<CleanCore::JournalStore> m_journalStore;

@@ -42,8 +42,13 @@ std::vector<AppSectionRow> makeRows()
             { &AppModel::duplicatesScannedAtChanged, &AppModel::duplicateGroupsChanged } },
         { AppSection::journal, QStringLiteral("journal"), QStringLiteral("Журнал"),
             QStringLiteral("clock.arrow.circlepath"),
-            [](const AppModel &model) { return unlessZero(model.journalEntries().size()); },
-            { &AppModel::journalEntriesChanged } },
+            [](const AppModel &model) -> std::optional<QString> {
+                // No counter would read as an empty journal while it is still being read.
+                if (!model.isJournalLoaded() && model.journalEntries().empty())
+                    return QStringLiteral("…");
+                return unlessZero(model.journalEntries().size());
+            },
+            { &AppModel::journalEntriesChanged, &AppModel::isJournalLoadedChanged } },
     };
     return rows;
 }

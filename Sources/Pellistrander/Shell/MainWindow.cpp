@@ -4,6 +4,8 @@
 #include "Shell/RootView.h"
 
 #include <QCloseEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,14 +24,37 @@ MainWindow::MainWindow(AppModel &model, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_rootView = new RootView(m_model, this);
-    layout->addWidget(m_rootView);
+    // The content keeps its minimum size; on a screen smaller than that the window gives way and the
+    // content scrolls. The scroll area is no stop of its own for the keyboard.
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("windowScrollArea"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    m_scrollArea->setWidgetResizable(true);
+    m_rootView = new RootView(m_model);
+    m_rootView->setMinimumSize(kMinimumSize);
+    m_scrollArea->setWidget(m_rootView);
+    layout->addWidget(m_scrollArea);
 
     connect(&m_model, &AppModel::isTrashingChanged, this, [this] {
         // After the rest of the batch's hand-back (journal reload, result alert) has run.
         if (m_closePending && !m_model.isTrashing())
             QTimer::singleShot(0, this, &MainWindow::closeIfPending);
     });
+}
+
+void MainWindow::fitTo(const QSize &available)
+{
+    if (available.isEmpty())
+        return;
+    setMinimumSize(kMinimumSize.boundedTo(available));
+    resize(size().boundedTo(available));
+}
+
+void MainWindow::fitToScreen()
+{
+    if (const QScreen *shown = screen())
+        fitTo(shown->availableGeometry().size());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

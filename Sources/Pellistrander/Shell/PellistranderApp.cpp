@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 
@@ -18,6 +19,10 @@ PellistranderApp::PellistranderApp(QApplication &application)
 {
     QApplication::setApplicationName(QStringLiteral("Tavio"));
     QApplication::setApplicationDisplayName(QStringLiteral("Тавио"));
+    // Qt's own widgets (numbers, dates, the file dialog's texts) follow the program's Russian whatever
+    // LANG says; the previous default comes back when the set-up goes.
+    m_previousLocale = QLocale();
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     loadQtTranslation();
     Typography::install();
     ControlAccessibility::install();
@@ -26,7 +31,10 @@ PellistranderApp::PellistranderApp(QApplication &application)
     m_application.installEventFilter(this);
 }
 
-PellistranderApp::~PellistranderApp() = default;
+PellistranderApp::~PellistranderApp()
+{
+    QLocale::setDefault(m_previousLocale);
+}
 
 void PellistranderApp::loadQtTranslation()
 {

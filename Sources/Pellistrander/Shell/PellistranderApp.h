@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
 #include <QObject>
 #include <QPalette>
 
@@ -11,9 +12,9 @@ class QTranslator;
 
 namespace Pellistrander {
 
-// The application's set-up around QApplication: names, Qt's Russian texts, fonts, the accessibility of
-// the custom controls, and the palette in the desktop's appearance. Make one right after QApplication and
-// keep it for the run.
+// The application's set-up around QApplication: names, the Russian locale and Qt's Russian texts, fonts, the
+// accessibility of the custom controls, and the palette in the desktop's appearance. Make one right after
+// QApplication and keep it for the run.
 //
 // Qt has no light/dark hint here, so the appearance is read from the desktop's palette (dark when its
 // window colour is darker than its text); TAVIO_APPEARANCE=dark or =light overrides it. When the desktop
@@ -44,6 +45,7 @@ private:
     bool m_dark = false;
     bool m_appearanceScheduled = false;
     std::unique_ptr<QTranslator> m_qtTranslator;
+    QLocale m_previousLocale;
 };
 
 } // namespace Pellistrander

@@ -171,11 +171,12 @@ void RootView::syncAlert()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     box->setIcon(QMessageBox::NoIcon);
-    box->setWindowTitle(alert->title);
+    box->setWindowTitle(CleanCore::PathBytes::displayText(alert->title));
     // The title heads the box as well, since many desktops hide the titles of modal dialogs. Both texts
-    // are shown as the model set them, never read as markup; bytes of names that are not UTF-8 as U+FFFD.
+    // are shown as the model set them, never read as markup; bytes of names that are not UTF-8 and
+    // bidirectional controls as U+FFFD.
     box->setTextFormat(Qt::PlainText);
-    box->setText(alert->title);
+    box->setText(CleanCore::PathBytes::displayText(alert->title));
     box->setInformativeText(CleanCore::PathBytes::displayText(alert->message));
     if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
         QFont font = heading->font();

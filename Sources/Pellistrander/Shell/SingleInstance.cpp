@@ -1,9 +1,16 @@
 #include "Shell/SingleInstance.h"
 
+#include <Platform/ErrorText.h>
+
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace Pellistrander {
 
@@ -16,11 +23,10 @@ constexpr int kAnswerTimeoutMs = 2000;
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent)
+    , m_folder(folder)
     , m_socketPath(folder + QStringLiteral("/tavio.socket"))
-    , m_lock(folder + QStringLiteral("/tavio.lock"))
+    , m_lockPath(folder + QStringLiteral("/tavio.lock"))
 {
-    // A lock left by a process that has ended is taken over; a living holder's never is.
-    m_lock.setStaleLockTime(0);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -42,21 +48,63 @@ QString SingleInstance::defaultFolder()
 
 bool SingleInstance::claim()
 {
-    if (m_lock.tryLock(0)) {
-        // A socket file left by an instance that ended would stop listen().
-        QLocalServer::removeServer(m_socketPath);
-        m_server.setSocketOptions(QLocalServer::UserAccessOption);
-        m_server.listen(m_socketPath);
+    m_warning.clear();
+    if (m_folder.isEmpty()) {
+        m_warning = QStringLiteral("Папка для файла блокировки не найдена.");
         return true;
     }
+    if (!m_lock.valid()) {
+        // No link followed and no wait on a FIFO: whatever lies at the name, only a regular file is locked.
+        const QByteArray path = QFile::encodeName(m_lockPath);
+        m_lock.reset(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+        if (!m_lock.valid()) {
+            m_warning = QStringLiteral("Не удалось открыть файл блокировки %1: %2")
+                            .arg(m_lockPath, CleanCore::ErrorText::description(errno));
+            listen();
+            return true;
+        }
+    }
+    if (::flock(m_lock.get(), LOCK_EX | LOCK_NB) == 0) {
+        listen();
+        return true;
+    }
+    const int error = errno;
+    if (error == EWOULDBLOCK) {
+        if (askRunningInstance()) {
+            m_lock.reset();
+            return false;
+        }
+        m_warning = QStringLiteral("Блокировку %1 держит другая копия программы, но она не отвечает.")
+                        .arg(m_lockPath);
+        listen();
+        return true;
+    }
+    m_warning = QStringLiteral("Не удалось заблокировать файл %1: %2")
+                    .arg(m_lockPath, CleanCore::ErrorText::description(error));
+    m_lock.reset();
+    listen();
+    return true;
+}
+
+bool SingleInstance::askRunningInstance()
+{
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (socket.waitForConnected(kAnswerTimeoutMs)) {
-        socket.write(kShowRequest);
-        socket.waitForBytesWritten(kAnswerTimeoutMs);
-        socket.disconnectFromServer();
-    }
-    return false;
+    if (!socket.waitForConnected(kAnswerTimeoutMs))
+        return false;
+    socket.write(kShowRequest);
+    const bool written = socket.waitForBytesWritten(kAnswerTimeoutMs);
+    socket.disconnectFromServer();
+    return written;
+}
+
+void SingleInstance::listen()
+{
+    // A socket file left by an instance that ended would stop listen(). Only the lock's holder, or a
+    // start without a usable lock, replaces it.
+    QLocalServer::removeServer(m_socketPath);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.listen(m_socketPath);
 }
 
 void SingleInstance::bringToFront(QWidget &window)

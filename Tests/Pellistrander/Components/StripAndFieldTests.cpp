@@ -16,6 +16,7 @@
 #include "Theme/Typography.h"
 #include "WidgetTestSupport.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
@@ -212,6 +213,31 @@ TEST(SearchField, TheScreensOwnValueComesInWithoutBeingWrittenBack)
     field->setText(QString());
     EXPECT_EQ(field->clearButton(), nullptr);
     EXPECT_EQ(writes, 0);
+}
+
+TEST(SearchField, TextSetThroughTheAccessibilityInterfaceIsWrittenBackLikeTyping)
+{
+    // A screen reader, dictation or another assistive tool changes the text without a key event.
+    QStringList written;
+    auto *field = new SearchField(
+        QStringLiteral("Поиск"), QString(), [&written](const QString &text) { written.append(text); });
+    Column column(field, 300);
+    QAccessibleInterface *edit = QAccessible::queryAccessibleInterface(field->lineEdit());
+    ASSERT_NE(edit, nullptr);
+    QAccessibleEditableTextInterface *editable = edit->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+
+    editable->insertText(0, QStringLiteral("Sa"));
+    EXPECT_EQ(written, QStringList { QStringLiteral("Sa") });
+    editable->replaceText(0, 2, QStringLiteral("Xcode"));
+    EXPECT_EQ(written.last(), QStringLiteral("Xcode"));
+    edit->setText(QAccessible::Value, QStringLiteral("Заметки"));
+    EXPECT_EQ(written.last(), QStringLiteral("Заметки"));
+    EXPECT_NE(field->clearButton(), nullptr);
+    editable->deleteText(0, 7);
+    EXPECT_EQ(written.last(), QString());
+    EXPECT_EQ(written.size(), 4);
+    EXPECT_EQ(field->clearButton(), nullptr);
 }
 
 TEST(DividerLine, IsOnePointHighAcrossTheWholeWidth)

@@ -132,6 +132,8 @@ std::vector<ValueCase> valueCases()
             duplicates },
         { "journalEntries", [](AppModel &m) { m.setJournalEntries(m.journalEntries()); },
             overview | journal | sidebar },
+        { "isJournalLoaded", [](AppModel &m) { m.setIsJournalLoaded(m.isJournalLoaded()); },
+            overview | journal | sidebar },
     };
 }
 

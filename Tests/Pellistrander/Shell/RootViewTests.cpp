@@ -25,6 +25,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -33,6 +34,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -262,6 +266,51 @@ TEST_F(RootViewTest, TheWindowIsTitledWithTheProductNameAndKeepsItsMinimumSize)
     EXPECT_EQ(window.size(), QSize(1080, 720));
     // No menu, hence no way to open a second window.
     EXPECT_EQ(window.findChild<QMenuBar *>(), nullptr);
+}
+
+TEST_F(RootViewTest, OnAScreenSmallerThanTheMinimumTheWindowFitsAndTheContentScrolls)
+{
+    completeOnboarding();
+    AppModel &model = makeModel();
+    struct Case {
+        const char *name;
+        QSize available;
+    };
+    const Case cases[] = {
+        // 1920 × 1200 at QT_SCALE_FACTOR=2, less a panel.
+        { "double scale", QSize(960, 568) },
+        { "narrow only", QSize(1000, 1400) },
+        { "large screen", QSize(2560, 1400) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow &window = makeWindow(model, false);
+        window.fitTo(c.available);
+        ASSERT_TRUE(TestSupport::showAndWait(&window));
+        settle();
+        EXPECT_EQ(window.size(), MainWindow::kInitialSize.boundedTo(c.available));
+        EXPECT_EQ(window.minimumSize(), MainWindow::kMinimumSize.boundedTo(c.available));
+        // The content never shrinks below its own minimum: what does not fit scrolls.
+        RootView *root = window.rootView();
+        EXPECT_GE(root->width(), MainWindow::kMinimumSize.width());
+        EXPECT_GE(root->height(), MainWindow::kMinimumSize.height());
+        QScrollArea *scroll = window.scrollArea();
+        const bool narrow = c.available.width() < MainWindow::kMinimumSize.width();
+        const bool low = c.available.height() < MainWindow::kMinimumSize.height();
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0, narrow);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, low);
+        EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus);
+        window.resize(c.available);
+        EXPECT_EQ(window.size(), c.available);
+        window.close();
+    }
+
+    // The screen the window is on: the offscreen one is smaller than the minimum.
+    MainWindow &window = makeWindow(model, false);
+    window.fitToScreen();
+    const QSize available = window.screen()->availableGeometry().size();
+    EXPECT_LE(window.width(), available.width());
+    EXPECT_LE(window.height(), available.height());
 }
 
 TEST_F(RootViewTest, TheAlertShowsItsTextsAsTheyAreAndUnderstoodClearsIt)
@@ -567,9 +616,17 @@ TEST(ApplicationSetUp, QtsOwnTextsAreRussianWhileTheApplicationRuns)
     const QString savedName = QApplication::applicationName();
     const QString savedDisplayName = QApplication::applicationDisplayName();
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    // An English machine: Qt's own widgets follow the program's Russian locale all the same.
+    const QLocale savedLocale;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     {
         auto &application = *qobject_cast<QApplication *>(QCoreApplication::instance());
         PellistranderApp app(application);
+        EXPECT_EQ(QLocale().language(), QLocale::Russian);
+        EXPECT_EQ(QLocale().toString(1.5), QStringLiteral("1,5"));
+        QDoubleSpinBox spin;
+        spin.setValue(2.5);
+        EXPECT_TRUE(spin.text().contains(QLatin1Char(','))) << spin.text().toStdString();
         EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Тавио"));
         // The application as assistive tools list it.
         QAccessibleInterface *accessibleApp = QAccessible::queryAccessibleInterface(qApp);
@@ -583,8 +640,10 @@ TEST(ApplicationSetUp, QtsOwnTextsAreRussianWhileTheApplicationRuns)
         EXPECT_NE(lookIn, QStringLiteral("Look in:"));
         EXPECT_TRUE(lookIn.contains(QRegularExpression(QStringLiteral("[а-яА-Я]")))) << lookIn.toStdString();
     }
-    // The translation goes with the set-up, so the tests that follow see Qt's own texts.
+    // The translation and the locale go with the set-up, so the tests that follow see Qt's own.
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    EXPECT_EQ(QLocale().language(), QLocale::English);
+    QLocale::setDefault(savedLocale);
     TestSupport::ScopedAppearance::apply(savedPalette);
     QApplication::setFont(savedFont);
     QApplication::setApplicationName(savedName);

@@ -182,6 +182,15 @@ TEST_F(SidebarTest, NoCountersWithNothingToCount)
         EXPECT_FALSE(badgeOf(sidebar, section)) << toText(section).toStdString();
 }
 
+TEST_F(SidebarTest, TheJournalCounterDoesNotCallTheJournalEmptyBeforeItIsRead)
+{
+    AppModel &model = makeModelBeforeJournalRead();
+    SidebarView sidebar(model);
+    EXPECT_EQ(badgeOf(sidebar, AppSection::journal), QStringLiteral("…"));
+    ASSERT_TRUE(waitFor([&] { return model.isJournalLoaded(); }));
+    ASSERT_TRUE(waitFor([&] { return !badgeOf(sidebar, AppSection::journal).has_value(); }));
+}
+
 TEST_F(SidebarTest, CountersFollowTheModel)
 {
     AppModel &model = makeModel();

@@ -156,9 +156,12 @@ QWidget *ApplicationsView::makeControls()
     m_agePicker->setFixedWidth(112);
     for (const AgeOption &option : m_model.ageOptions())
         m_agePicker->addItem(option.title, option.days);
-    connect(m_agePicker, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0)
-            m_model.setOldThresholdDays(m_agePicker->itemData(index).toInt());
+    // Every change of the choice, also one made through the accessibility interface, which sends no
+    // `activated`; the screen's own setCurrentIndex brings back the model's value and changes nothing.
+    connect(m_agePicker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QVariant days = m_agePicker->itemData(index);
+        if (days.isValid() && days.toInt() != m_model.oldThresholdDays())
+            m_model.setOldThresholdDays(days.toInt());
     });
     first->addWidget(m_agePicker, 0, Qt::AlignVCenter);
     m_oldAppsTag = new TagView(QString(), Theme::amber(), QStringLiteral("clock"));
@@ -170,8 +173,9 @@ QWidget *ApplicationsView::makeControls()
     m_sortPicker->setFixedWidth(166);
     for (const AppSort sort : allAppSorts())
         m_sortPicker->addItem(title(sort), toText(sort));
-    connect(m_sortPicker, &QComboBox::activated, this, [this](int index) {
-        if (const auto sort = appSortFromText(m_sortPicker->itemData(index).toString()))
+    connect(m_sortPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const auto sort = appSortFromText(m_sortPicker->itemData(index).toString());
+        if (sort && *sort != m_sort)
             setSort(*sort);
     });
     first->addWidget(m_sortPicker, 0, Qt::AlignVCenter);

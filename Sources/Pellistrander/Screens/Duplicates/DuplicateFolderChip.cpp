@@ -45,7 +45,9 @@ DuplicateFolderChip::DuplicateFolderChip(
     m_remove->setObjectName(QStringLiteral("duplicateFolderRemove"));
     m_remove->setFrameSize(QSize(kRemoveSide, kRemoveSide));
     m_remove->setToolTip(QStringLiteral("Убрать папку из поиска"));
-    m_remove->setAccessibleName(QStringLiteral("Убрать папку из поиска"));
+    // Named after its folder, so that a screen reader tells the buttons of several chips apart.
+    m_remove->setAccessibleName(
+        QStringLiteral("Убрать папку из поиска: ") + CleanCore::DisplayFormat::abbreviatedPath(folder));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);

@@ -29,6 +29,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace Pellistrander {
 
 namespace {
@@ -165,8 +167,13 @@ QWidget *DuplicatesView::buildSetupCard()
     m_noFolders = new DuplicateNoFoldersHint;
 
     // c. Controls.
-    m_addFolder = new StyledButton(ButtonStyle::soft, QStringLiteral("plus"),
-        QStringLiteral("Добавить папку"), [this] { chooseFolders(); });
+    m_addFolder = new StyledButton(
+        ButtonStyle::soft, QStringLiteral("plus"), QStringLiteral("Добавить папку"), [this] {
+            // The dialog runs its own event loop: it opens on the next turn, so that the press (an
+            // assistive tool's action too) returns at once.
+            if (!std::exchange(m_chooserQueued, true))
+                QMetaObject::invokeMethod(this, &DuplicatesView::chooseFolders, Qt::QueuedConnection);
+        });
     m_addFolder->setObjectName(QStringLiteral("duplicatesAddFolder"));
     auto *sizeLabel = new ThemedLabel(
         QStringLiteral("Минимальный размер"), Typography::font(12, QFont::Medium), Theme::secondaryLabel());
@@ -176,9 +183,10 @@ QWidget *DuplicatesView::buildSetupCard()
     m_minSize->setAccessibleName(QStringLiteral("Минимальный размер"));
     for (const int megabytes : m_model.duplicateSizeOptions())
         m_minSize->addItem(QString::number(megabytes) + QStringLiteral(" МБ"), megabytes);
-    connect(m_minSize, &QComboBox::activated, this, [this](int index) {
+    // Every change of the choice, also one made through the accessibility interface.
+    connect(m_minSize, &QComboBox::currentIndexChanged, this, [this](int index) {
         const QVariant value = m_minSize->itemData(index);
-        if (value.isValid())
+        if (value.isValid() && value.toInt() != m_model.duplicateMinSizeMB())
             m_model.setDuplicateMinSizeMB(value.toInt());
     });
     m_hidden = new ThemedCheckBox(QStringLiteral("Скрытые файлы"), Typography::font(12));
@@ -321,6 +329,7 @@ QStringList DuplicatesView::chooseWithDialog(QWidget *parent, const QString &sta
 
 void DuplicatesView::chooseFolders()
 {
+    m_chooserQueued = false;
     QString start;
     if (!m_model.duplicateFolders().isEmpty())
         start = m_model.duplicateFolders().first();

@@ -96,6 +96,7 @@ private:
     AppModel &m_model;
     bool m_showConfirmation = false;
     FolderChooser m_chooser;
+    bool m_chooserQueued = false;
     std::shared_ptr<FileViewer> m_fileViewer;
     // The groups or their keep choices changed since the list last read its rows' heights.
     bool m_groupsChanged = true;

@@ -9,6 +9,7 @@
 #include "Components/TagView.h"
 #include "Model/AppModel.h"
 #include "Screens/Journal/JournalEntryCard.h"
+#include "Screens/Kit/JournalLoadingLine.h"
 #include "Screens/Kit/RefreshScheduler.h"
 #include "Screens/Kit/SectionPage.h"
 #include "Screens/Kit/VirtualList.h"
@@ -108,6 +109,11 @@ JournalView::JournalView(AppModel &model, QWidget *parent)
     m_emptyCard->setObjectName(QStringLiteral("journalEmptyCard"));
     m_page->addItem(m_emptyCard);
 
+    // Until the first read lands the journal is not known to be empty.
+    m_loadingCard = new Card(20, new JournalLoadingLine);
+    m_loadingCard->setObjectName(QStringLiteral("journalLoadingCard"));
+    m_page->addItem(m_loadingCard);
+
     m_scheduler = new RefreshScheduler(this, [this] { refresh(); });
     const auto entriesChanged = [this] {
         m_entriesChanged = true;
@@ -118,6 +124,7 @@ JournalView::JournalView(AppModel &model, QWidget *parent)
         m_scheduler->schedule();
     };
     connect(&m_model, &AppModel::journalEntriesChanged, this, entriesChanged);
+    connect(&m_model, &AppModel::isJournalLoadedChanged, this, entriesChanged);
     connect(&m_model, &AppModel::isTrashingChanged, this, busyChanged);
     connect(&m_model, &AppModel::isScanningInstalledChanged, this, busyChanged);
     connect(&m_model, &AppModel::isScanningDuplicatesChanged, this, busyChanged);
@@ -214,7 +221,9 @@ void JournalView::showEntries()
     m_summaryCard->setVisible(hasEntries);
     m_notice->setVisible(hasEntries);
     m_entryList->setVisible(hasEntries);
-    m_emptyCard->setVisible(!hasEntries);
+    const bool loaded = m_model.isJournalLoaded();
+    m_emptyCard->setVisible(loaded && !hasEntries);
+    m_loadingCard->setVisible(!loaded && !hasEntries);
     updateSummary();
 }
 

@@ -57,6 +57,7 @@ private:
     NoticeBanner *m_notice;
     VirtualList *m_entryList;
     Card *m_emptyCard;
+    Card *m_loadingCard;
 
     RefreshScheduler *m_scheduler;
     bool m_entriesChanged = true;

@@ -70,6 +70,10 @@ ResidueFilterTile::ResidueFilterTile(const QString &title, qsizetype count, qint
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setText(title);
+    // Checkable so that assistive tools read the current filter as a checked state; the check follows
+    // isSelected only, never a click of its own.
+    setCheckable(true);
+    setChecked(m_isSelected);
     describe();
 }
 
@@ -80,8 +84,26 @@ void ResidueFilterTile::setValues(qsizetype count, qint64 size, bool isSelected)
     m_count = count;
     m_size = size;
     m_isSelected = isSelected;
+    setChecked(m_isSelected);
     describe();
     update();
+}
+
+void ResidueFilterTile::nextCheckState()
+{
+    // A click chooses the filter through the action; the screen then passes the selection back.
+}
+
+void ResidueFilterTile::checkStateSet()
+{
+    // The accessible Toggle action sets the check directly: it chooses the filter as a click does, and
+    // the check returns to what the screen says.
+    if (isChecked() == m_isSelected)
+        return;
+    const bool chosen = isChecked();
+    setChecked(m_isSelected);
+    if (chosen)
+        click();
 }
 
 QString ResidueFilterTile::countText() const

@@ -37,6 +37,8 @@ protected:
     qreal focusRingRadius() const override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void nextCheckState() override;
+    void checkStateSet() override;
 
 private:
     void describe();

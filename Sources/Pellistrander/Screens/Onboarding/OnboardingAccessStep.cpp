@@ -167,6 +167,8 @@ OnboardingAccessStep::OnboardingAccessStep(Actions actions, QWidget *parent)
     auto *checkAgain = new StyledButton(ButtonStyle::ghost, QStringLiteral("Проверить снова"),
         [this] { call(m_actions.refreshFullDiskAccess); });
     checkAgain->setObjectName(QStringLiteral("refreshFullDiskAccessButton"));
+    // The folder card's button may read "Проверить снова" too: the names say what each one checks.
+    checkAgain->setAccessibleName(QStringLiteral("Проверить снова полный доступ к диску"));
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(8);
     buttonRow->addWidget(openSettings, 0, Qt::AlignVCenter);
@@ -230,7 +232,13 @@ void OnboardingAccessStep::setValues(const Values &values)
 
     syncLines(values.rows);
 
-    m_folderButton->setTitle(folderButtonTitle(values));
+    const QString folderTitle = folderButtonTitle(values);
+    m_folderButton->setTitle(folderTitle);
+    const QString folderName = folderTitle == QStringLiteral("Проверить снова")
+        ? QStringLiteral("Проверить снова доступ к папкам")
+        : QString();
+    if (m_folderButton->accessibleName() != folderName)
+        m_folderButton->setAccessibleName(folderName);
     m_folderButton->setEnabled(!values.isCheckingAccess);
     m_folderButton->setOpacity(values.isCheckingAccess ? 0.55 : 1.0);
     m_waitingIndicator->setVisible(values.isCheckingAccess);

@@ -9,6 +9,7 @@
 #include "Components/TagView.h"
 #include "Components/ThemedLabel.h"
 #include "Model/AppModel.h"
+#include "Screens/Kit/JournalLoadingLine.h"
 #include "Screens/Kit/RefreshScheduler.h"
 #include "Screens/Kit/SectionPage.h"
 #include "Screens/Overview/JournalCompactRow.h"
@@ -136,10 +137,11 @@ OverviewView::OverviewView(AppModel &model, QWidget *parent)
              &AppModel::duplicateGroupsChanged, &AppModel::duplicatesScannedAtChanged,
              &AppModel::isScanningDuplicatesChanged })
         connect(&m_model, signal, m_refresh, &RefreshScheduler::schedule);
-    connect(&m_model, &AppModel::journalEntriesChanged, this, [this] {
-        m_journalChanged = true;
-        m_refresh->schedule();
-    });
+    for (auto signal : { &AppModel::journalEntriesChanged, &AppModel::isJournalLoadedChanged })
+        connect(&m_model, signal, this, [this] {
+            m_journalChanged = true;
+            m_refresh->schedule();
+        });
     refresh();
 }
 
@@ -270,7 +272,11 @@ void OverviewView::rebuildRecentRows()
         if (entries[i].id() != entries[shown - 1].id())
             m_recentRows->addWidget(new DividerLine);
     }
-    m_recentJournalCard->setVisible(!entries.empty());
+    // Until the first read lands, the card says the journal is loading rather than leave the place empty.
+    const bool loading = !m_model.isJournalLoaded() && entries.empty();
+    if (loading)
+        m_recentRows->addWidget(new JournalLoadingLine);
+    m_recentJournalCard->setVisible(loading || !entries.empty());
 }
 
 void OverviewView::openWithFirstScan(AppModel &model, AppSection target)

@@ -324,6 +324,40 @@ TEST_F(ApplicationsScreen, AgePickerSetsTheThresholdWhichClearsTheSelection)
     EXPECT_EQ(child<QComboBox>("agePicker")->currentText(), QStringLiteral("2 года"));
 }
 
+TEST_F(ApplicationsScreen, PickersChosenWithoutKeysSortAndSetTheThreshold)
+{
+    // An assistive tool, the popup or the wheel change the current item without `activated`.
+    scanned({ AppTraits("Mail").used(30).sized(50), AppTraits("Books").used(400).sized(10),
+        AppTraits("Atlas").sized(900).bundle("org.maps.atlas"), AppTraits("Calendar").used(90).sized(50) });
+    open();
+    auto *sort = child<QComboBox>("sortPicker");
+    sort->setCurrentIndex(1);
+    settle();
+    EXPECT_EQ(view->sort(), AppSort::largest);
+    EXPECT_EQ(rowNames(), QStringList({ "Atlas", "Calendar", "Mail", "Books" }));
+    auto *age = child<QComboBox>("agePicker");
+    age->setCurrentIndex(0);
+    settle();
+    EXPECT_EQ(model.oldThresholdDays(), 90);
+}
+
+TEST_F(ApplicationsScreen, SearchTextSetByAScreenReaderFiltersTheList)
+{
+    scanned({ AppTraits("Mail"), AppTraits("Atlas").bundle("org.maps.atlas"), AppTraits("Calendar") });
+    open();
+    QAccessibleInterface *edit
+        = QAccessible::queryAccessibleInterface(child<SearchField>("searchField")->lineEdit());
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->editableTextInterface(), nullptr);
+    edit->editableTextInterface()->replaceText(0, 0, QStringLiteral("maps"));
+    settle();
+    EXPECT_EQ(view->searchText(), QStringLiteral("maps"));
+    EXPECT_EQ(rowNames(), QStringList({ "Atlas" }));
+    edit->setText(QAccessible::Value, QString());
+    settle();
+    EXPECT_EQ(rowNames().size(), 3);
+}
+
 TEST_F(ApplicationsScreen, SortPickerAndSearchShapeTheList)
 {
     scanned({ AppTraits("Mail").used(30).sized(50), AppTraits("Books").used(400).sized(10),
@@ -817,11 +851,12 @@ TEST_F(ApplicationsScreen, NamesFromDiskShowAsPlainTextInRowsAndTheSheet)
     }
     for (const auto &[what, name] : TestSupport::hostileNames()) {
         SCOPED_TRACE(what);
-        AppRow *r = rows.value(name);
+        AppRow *r = rows.value(CleanCore::PathBytes::displayText(name));
         ASSERT_NE(r, nullptr);
         TestSupport::expectPlainText(r->nameLabel(), name);
         EXPECT_EQ(r->versionLabel()->textFormat(), Qt::PlainText);
-        EXPECT_TRUE(r->versionLabel()->text().startsWith(QStringLiteral("Версия ") + name));
+        EXPECT_TRUE(r->versionLabel()->text().startsWith(
+            QStringLiteral("Версия ") + CleanCore::PathBytes::displayText(name)));
         EXPECT_EQ(r->checkButton()->accessibleName(), name);
         // A row's lines stay one line each, whatever the name holds.
         for (const ThemedLabel *label : { r->nameLabel(), r->versionLabel() }) {
@@ -845,7 +880,7 @@ TEST_F(ApplicationsScreen, NamesFromDiskShowAsPlainTextInRowsAndTheSheet)
         listed.append(lines->index(i, 0).data(Qt::DisplayRole).toString());
     QStringList expected;
     for (const auto &[what, name] : TestSupport::hostileNames())
-        expected.append(name);
+        expected.append(CleanCore::PathBytes::displayText(name));
     listed.sort();
     expected.sort();
     EXPECT_EQ(listed, expected);

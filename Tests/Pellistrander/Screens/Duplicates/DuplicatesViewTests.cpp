@@ -43,15 +43,19 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -328,6 +332,9 @@ TEST_F(DuplicatesViewTest, TheChooserStartsInTheFirstFolderElseInDownloads)
     view();
     m_chosen = {};
     QTest::mouseClick(find<StyledButton>("duplicatesAddFolder"), Qt::LeftButton);
+    // The chooser runs an event loop of its own: it opens on the next turn, after the press returned.
+    EXPECT_TRUE(m_chooserStarts.isEmpty());
+    settle();
     ASSERT_EQ(m_chooserStarts.size(), 1);
     EXPECT_EQ(m_chooserStarts[0], homePath(QStringLiteral("Downloads")));
     // A cancelled chooser changes nothing.
@@ -338,7 +345,14 @@ TEST_F(DuplicatesViewTest, TheChooserStartsInTheFirstFolderElseInDownloads)
     model().addDuplicateFolder(music);
     model().addDuplicateFolder(makeFolder(QStringLiteral("Video")));
     settle();
-    QTest::mouseClick(find<StyledButton>("duplicatesAddFolder"), Qt::LeftButton);
+    // A screen reader's press action returns before the chooser opens.
+    QAccessibleInterface *add
+        = QAccessible::queryAccessibleInterface(find<StyledButton>("duplicatesAddFolder"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(add->actionInterface(), nullptr);
+    add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(m_chooserStarts.size(), 1);
+    settle();
     ASSERT_EQ(m_chooserStarts.size(), 2);
     EXPECT_EQ(m_chooserStarts[1], music);
 }
@@ -1307,6 +1321,59 @@ TEST_F(DuplicatesViewTest, TheFolderDialogChoosesSeveralFoldersAtOnceInTheOrderI
     const QStringList result = DuplicatesView::chooseWithDialog(nullptr, start);
     EXPECT_TRUE(chosen.acceptEnabled);
     EXPECT_EQ(canonical(result), canonical({ alpha, beta, gamma }));
+}
+
+TEST_F(DuplicatesViewTest, EachRemoveButtonIsNamedAfterItsFolder)
+{
+    const QString music = makeFolder(QStringLiteral("Music"));
+    const QString work = makeFolder(QStringLiteral("Documents/Music"));
+    model().addDuplicateFolder(music);
+    model().addDuplicateFolder(work);
+    view();
+    QStringList names;
+    for (QWidget *chip : find<DuplicateFolderGrid>("duplicateFolderGrid")->chips()) {
+        PlainButton *remove = static_cast<DuplicateFolderChip *>(chip)->removeButton();
+        names << QAccessible::queryAccessibleInterface(remove)->text(QAccessible::Name);
+        // What is seen stays as it was.
+        EXPECT_EQ(remove->toolTip(), QStringLiteral("Убрать папку из поиска"));
+    }
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("Убрать папку из поиска: ~/Music"),
+            QStringLiteral("Убрать папку из поиска: ~/Documents/Music") }));
+}
+
+TEST_F(DuplicatesViewTest, TheFolderDialogShowsEveryColumnInRussian)
+{
+    const QString start = makeFolder(QStringLiteral("Downloads"));
+    const QString inner = makeFolder(QStringLiteral("Downloads/alpha"));
+    DuplicateFolderDialog dialog(nullptr, start);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_LE(dialog.width(), dialog.screen()->availableGeometry().width());
+    EXPECT_LE(dialog.height(), dialog.screen()->availableGeometry().height());
+    auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(tree, nullptr);
+    const QAbstractItemModel *model = tree->model();
+    QModelIndex row;
+    ASSERT_TRUE(ModelTesting::waitFor([&] {
+        for (int r = 0; r < model->rowCount(tree->rootIndex()); ++r) {
+            const QModelIndex index = model->index(r, 0, tree->rootIndex());
+            if (index.data().toString() == QStringLiteral("alpha"))
+                row = index;
+        }
+        return row.isValid();
+    }));
+    // Type and date as the rest of the program writes them, whatever the machine's locale.
+    EXPECT_EQ(row.siblingAtColumn(2).data().toString(), QStringLiteral("Папка"));
+    const QString date = row.siblingAtColumn(3).data().toString();
+    EXPECT_EQ(date, CleanCore::DisplayFormat::dateTime(QFileInfo(inner).lastModified()));
+    // Every column fits in the view at the size the dialog opens with, the dates unclipped.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QHeaderView *header = tree->header();
+    EXPECT_LE(header->length(), header->viewport()->width());
+    EXPECT_GE(header->sectionSize(3), tree->fontMetrics().horizontalAdvance(date));
+    dialog.grab().save(outputPath(QStringLiteral("duplicates-folder-dialog-detail.png")));
 }
 
 TEST_F(DuplicatesViewTest, ThreeFoldersChosenInOneGoAreAllAdded)

@@ -151,6 +151,27 @@ protected:
 
 } // namespace
 
+TEST_F(JournalViewTest, UntilTheFirstReadLandsTheScreenSaysTheJournalIsLoading)
+{
+    AppModel &model = makeModelBeforeJournalRead();
+    ASSERT_FALSE(model.isJournalLoaded());
+    JournalView view(model);
+    view.resize(1000, 760);
+    auto *loading = child<QWidget>(&view, "journalLoadingCard");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->isVisibleTo(&view));
+    EXPECT_EQ(textOf(&view, "journalLoadingText"), QStringLiteral("Загрузка журнала…"));
+    EXPECT_FALSE(child<QWidget>(&view, "journalEmptyCard")->isVisibleTo(&view))
+        << "not known to be empty yet";
+
+    // An empty journal, once read, says so.
+    ASSERT_TRUE(waitFor([&] { return model.isJournalLoaded(); }));
+    settle();
+    EXPECT_FALSE(loading->isVisibleTo(&view));
+    EXPECT_TRUE(child<QWidget>(&view, "journalEmptyCard")->isVisibleTo(&view));
+    EXPECT_EQ(textOf(&view, "emptyStateTitle"), QStringLiteral("Журнал пока пуст"));
+}
+
 TEST_F(JournalViewTest, EmptyJournalShowsTheHeaderAndThePlaceholderOnly)
 {
     AppModel &model = makeModel();
@@ -621,7 +642,8 @@ TEST_F(JournalViewTest, NamesFromDiskShowAsPlainTextInEntriesAndItems)
         ASSERT_NE(entry, nullptr);
         int titles = 0;
         for (const ThemedLabel *label : entry->findChildren<ThemedLabel *>()) {
-            if (label->text() == name && label->objectName() != QStringLiteral("itemName")) {
+            if (label->text() == CleanCore::PathBytes::displayText(name)
+                && label->objectName() != QStringLiteral("itemName")) {
                 ++titles;
                 EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
             }

@@ -3,6 +3,7 @@
 
 #include <AppModelFixture.h>
 #include <HostileNames.h>
+#include <QAccessible>
 #include <QtPrinters.h>
 #include <ResidueFixtures.h>
 #include <WidgetTestSupport.h>
@@ -360,6 +361,43 @@ TEST_F(ResiduesViewTest, TilesShowCountsAndSizesAndSwitchTheFilter)
     EXPECT_FALSE(shown(view, "residuesSelectStrong"));
     EXPECT_EQ(visible<ResidueRow>(view).size(), 1u);
     save(view, "orphan");
+}
+
+TEST_F(ResiduesViewTest, TheCurrentTileIsCheckedForAssistiveToolsAndTheirToggleChoosesAFilter)
+{
+    AppModel &model = scannedModel(mixedResidues());
+    ResiduesView &view = makeView(model);
+    auto stateOf = [](QWidget *tile) { return QAccessible::queryAccessibleInterface(tile)->state(); };
+    auto *all = child<ResidueFilterTile>(view, "residuesTileAll");
+    auto *strong = child<ResidueFilterTile>(view, "residuesTileStrong");
+    EXPECT_TRUE(stateOf(all).checkable);
+    EXPECT_TRUE(stateOf(all).checked);
+    EXPECT_FALSE(stateOf(strong).checked);
+
+    // A click chooses the filter; the check follows the screen, never the click alone.
+    QTest::mouseClick(strong, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view.filter(), ResidueFilter::strong);
+    EXPECT_TRUE(stateOf(strong).checked);
+    EXPECT_FALSE(stateOf(all).checked);
+    QTest::mouseClick(strong, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view.filter(), ResidueFilter::strong);
+    EXPECT_TRUE(stateOf(strong).checked);
+
+    // The accessible toggle of another tile chooses it; of the current one changes nothing.
+    QAccessibleInterface *name
+        = QAccessible::queryAccessibleInterface(child<ResidueFilterTile>(view, "residuesTileName"));
+    ASSERT_NE(name->actionInterface(), nullptr);
+    name->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    EXPECT_EQ(view.filter(), ResidueFilter::name);
+    EXPECT_TRUE(name->state().checked);
+    EXPECT_FALSE(stateOf(strong).checked);
+    name->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    EXPECT_EQ(view.filter(), ResidueFilter::name);
+    EXPECT_TRUE(name->state().checked);
 }
 
 TEST_F(ResiduesViewTest, AFinishedScanWithoutLeftoversShowsZerosAndNoTraces)
@@ -1045,13 +1083,13 @@ TEST_F(ResiduesViewTest, NamesFromDiskShowAsPlainTextInRowsAndGroups)
 
     for (const auto &[what, name] : TestSupport::hostileNames()) {
         SCOPED_TRACE(what);
-        ResidueGroupCard *group = card(view, name);
+        ResidueGroupCard *group = card(view, CleanCore::PathBytes::displayText(name));
         ASSERT_NE(group, nullptr);
         TestSupport::expectPlainText(group->ownerNameLabel(), name);
         EXPECT_EQ(group->groupCheckButton()->accessibleName(), name);
         int rows = 0;
         for (ResidueRow *row : visible<ResidueRow>(view)) {
-            if (row->nameLabel()->text() != name)
+            if (row->nameLabel()->text() != CleanCore::PathBytes::displayText(name))
                 continue;
             ++rows;
             TestSupport::expectPlainText(row->nameLabel(), name);

@@ -18,6 +18,7 @@
 #include "Screens/Onboarding/OnboardingWelcomeStep.h"
 #include "Theme/Theme.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -648,4 +649,28 @@ TEST_F(OnboardingViewTest, DarkAppearance)
     const QImage image = TestSupport::render(view.get());
     EXPECT_TRUE(TestSupport::near(
         TestSupport::pixel(image, QPoint(view->width() - 3, view->height() - 3)), Theme::canvas().dark()));
+}
+
+TEST(OnboardingAccessStepNames, TheTwoCheckAgainButtonsSayWhatEachChecks)
+{
+    OnboardingAccessStep step(OnboardingAccessStep::Actions {});
+    OnboardingAccessStep::Values values;
+    values.folderAccessCheckedAt = QDateTime::currentDateTimeUtc();
+    step.setValues(values);
+    auto *folders = step.findChild<StyledButton *>(QStringLiteral("folderAccessButton"));
+    auto *fullDisk = step.findChild<StyledButton *>(QStringLiteral("refreshFullDiskAccessButton"));
+    ASSERT_NE(folders, nullptr);
+    ASSERT_NE(fullDisk, nullptr);
+    // The visible titles are the same; a screen reader hears two different names.
+    EXPECT_EQ(folders->title(), QStringLiteral("Проверить снова"));
+    EXPECT_EQ(fullDisk->title(), QStringLiteral("Проверить снова"));
+    auto nameOf = [](QWidget *widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(nameOf(folders), QStringLiteral("Проверить снова доступ к папкам"));
+    EXPECT_EQ(nameOf(fullDisk), QStringLiteral("Проверить снова полный доступ к диску"));
+
+    // Before the first check the folder button's title is a name of its own.
+    step.setValues(OnboardingAccessStep::Values());
+    EXPECT_EQ(nameOf(folders), QStringLiteral("Разрешить доступ к папкам"));
 }

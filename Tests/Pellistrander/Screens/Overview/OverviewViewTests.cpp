@@ -136,6 +136,22 @@ bool shown(const QWidget *widget, const QWidget *root)
 
 } // namespace
 
+TEST_F(OverviewViewTest, RecentOperationsSayTheJournalIsLoadingUntilItsFirstReadLands)
+{
+    AppModel &model = makeModelBeforeJournalRead();
+    ASSERT_FALSE(model.isJournalLoaded());
+    OverviewView view(model);
+    view.resize(kWidth, 900);
+    ASSERT_TRUE(view.recentJournalCard()->isVisibleTo(&view));
+    auto *loading = view.recentJournalCard()->findChild<QWidget *>(QStringLiteral("journalLoadingLine"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->isVisibleTo(&view));
+
+    // An empty journal, once read, has no card.
+    ASSERT_TRUE(waitFor([&] { return model.isJournalLoaded(); }));
+    ASSERT_TRUE(waitFor([&] { return !view.recentJournalCard()->isVisibleTo(&view); }));
+}
+
 TEST_F(OverviewViewTest, NothingScannedShowsOnlyTheFixedBlocksAndTheFirstButtonStartsTheScan)
 {
     makeApp(QStringLiteral("Alpha"), QStringLiteral("com.example.alpha"));
