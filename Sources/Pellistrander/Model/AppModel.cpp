@@ -538,8 +538,7 @@ void AppModel::setJournalEntries(std::vector<JournalEntry> entries)
 
 void AppModel::setIsJournalLoaded(bool loaded)
 {
-    if (m_isJournalLoaded != loaded)
-        publish(m_isJournalLoaded, loaded, &AppModel::isJournalLoadedChanged);
+    publish(m_isJournalLoaded, loaded, &AppModel::isJournalLoadedChanged);
 }
 
 } // namespace Pellistrander
