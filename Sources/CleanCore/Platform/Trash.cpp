@@ -77,30 +77,33 @@ bool deviceOfNearestExisting(QByteArray path, dev_t *device)
 }
 
 // Opens (creating it 0700 when missing) a real folder inside parentFd; a link in its place is refused.
-// With mustBeOwned, the folder must belong to the current user. Returns 0 or errno.
+// With mustBeOwned, the folder must belong to the current user and no one else may write in it, or
+// another user could read, replace or plant what we put there: Trash::untrustedTrashError. Returns 0
+// or errno.
 int openOwnFolder(int parentFd, const char *name, bool mustBeOwned, UniqueFd *out)
 {
     if (mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
         return errno;
     UniqueFd folder(openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
-        return errno;
+        return errno == ELOOP || errno == ENOTDIR ? (mustBeOwned ? Trash::untrustedTrashError : errno)
+                                                  : errno;
     if (mustBeOwned) {
         struct stat status;
         if (fstat(folder.get(), &status) != 0)
             return errno;
-        if (status.st_uid != getuid())
-            return EPERM;
+        if (status.st_uid != getuid() || (status.st_mode & (S_IWGRP | S_IWOTH)))
+            return Trash::untrustedTrashError;
     }
     *out = std::move(folder);
     return 0;
 }
 
-int openFilesAndInfo(int rootFd, TrashFolder *trash)
+int openFilesAndInfo(int rootFd, TrashFolder *trash, bool mustBeOwned)
 {
-    if (const int code = openOwnFolder(rootFd, "files", false, &trash->files))
+    if (const int code = openOwnFolder(rootFd, "files", mustBeOwned, &trash->files))
         return code;
-    return openOwnFolder(rootFd, "info", false, &trash->info);
+    return openOwnFolder(rootFd, "info", mustBeOwned, &trash->info);
 }
 
 int openHomeTrash(TrashFolder *trash)
@@ -114,7 +117,7 @@ int openHomeTrash(TrashFolder *trash)
         return errno;
     trash->rootPath = root;
     trash->topDirectory.clear();
-    return openFilesAndInfo(rootFd.get(), trash);
+    return openFilesAndInfo(rootFd.get(), trash, false);
 }
 
 int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
@@ -132,18 +135,19 @@ int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
         const UniqueFd shared(openat(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         UniqueFd mine;
         if (shared.valid() && openOwnFolder(shared.get(), uid.constData(), true, &mine) == 0
-            && openFilesAndInfo(mine.get(), trash) == 0) {
+            && openFilesAndInfo(mine.get(), trash, true) == 0) {
             trash->rootPath = childPath(childPath(topDirectory, ".Trash"), uid);
             return 0;
         }
     }
 
     const QByteArray name = ".Trash-" + uid;
+    // Named in a refusal: the user is told which Trash is not theirs.
+    trash->rootPath = childPath(topDirectory, name);
     UniqueFd mine;
     if (const int code = openOwnFolder(top.get(), name.constData(), true, &mine))
         return code;
-    trash->rootPath = childPath(topDirectory, name);
-    return openFilesAndInfo(mine.get(), trash);
+    return openFilesAndInfo(mine.get(), trash, true);
 }
 
 // The highest folder above `folder` (a real path) that is still on `device`: its mount point.
@@ -201,8 +205,9 @@ QByteArray deletionDate()
     return QByteArray(text);
 }
 
-// NAME, NAME.2, NAME.3, ...; shortened (on a UTF-8 character boundary) so that the record's name
-// NAME.trashinfo still fits in a directory entry.
+// NAME, NAME.2, NAME.3, ...; shortened by bytes so that the record's name NAME.trashinfo still fits in
+// a directory entry. The cut moves back to the start of a UTF-8 character only when one begins within
+// the last three bytes: a name that is not UTF-8 is cut where it must be, never down to nothing.
 QByteArray candidateName(const QByteArray &name, int number)
 {
     const QByteArray suffix = number == 1 ? QByteArray() : '.' + QByteArray::number(number);
@@ -210,8 +215,13 @@ QByteArray candidateName(const QByteArray &name, int number)
     qsizetype length = name.size();
     if (length > room) {
         length = room;
-        while (length > 0 && (static_cast<unsigned char>(name.at(length)) & 0xC0) == 0x80)
-            --length;
+        const auto isContinuation
+            = [&](qsizetype at) { return (static_cast<unsigned char>(name.at(at)) & 0xC0) == 0x80; };
+        qsizetype start = length;
+        while (start > 1 && length - start < 3 && isContinuation(start))
+            --start;
+        if (start < length && !isContinuation(start) && static_cast<unsigned char>(name.at(start)) >= 0xC0)
+            length = start;
     }
     return name.left(length) + suffix;
 }
@@ -299,22 +309,40 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
 
     // The folder is opened without following links and the item is judged and moved relative to it, so
     // a folder swapped for a link since the check cannot lead the move to another place.
-    const QByteArray parent = parentPath(item);
     int openCode = 0;
-    const UniqueFd parentFd = openFolderWithoutLinks(parent, &openCode);
+    const UniqueFd parentFd = openFolderWithoutLinks(parentPath(item), &openCode);
     if (!parentFd.valid())
         return FileError(openCode, path);
+    std::optional<FileIdentity> identity = expected;
+    if (!identity) {
+        identity = FileIdentity::at(parentFd.get(), name);
+        if (!identity)
+            return FileError(errno, path);
+    }
+    return trashEntry(parentFd.get(), PosixFolders::pathOf(parentFd.get()), name, *identity, path);
+}
+
+FileResult<QString> Trash::trashEntry(int folder, const QByteArray &folderPath, const QByteArray &name,
+    const FileIdentity &expected, const QString &path)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+        return FileError(EINVAL, path);
     struct stat itemStatus;
-    if (fstatat(parentFd.get(), name.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(folder, name.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
         return FileError(errno, path);
-    if (expected
-        && (quint64(itemStatus.st_dev) != expected->device || quint64(itemStatus.st_ino) != expected->inode))
+    if (!FileIdentity::fromStat(itemStatus).sameFile(expected))
         return FileError(ESTALE, path);
     struct stat parentStatus;
-    if (fstat(parentFd.get(), &parentStatus) != 0)
+    if (fstat(folder, &parentStatus) != 0)
         return FileError(errno, path);
     if (parentStatus.st_dev != itemStatus.st_dev)
         return FileError(EBUSY, path); // a mount point cannot be moved
+    // The held folder must still lie where it lay when it was opened: one renamed away (and maybe
+    // replaced) since is not where the item was listed. The record names that one place.
+    const QByteArray parent = PosixFolders::pathOf(folder);
+    if (parent.isEmpty() || parent != folderPath)
+        return FileError(ESTALE, path);
+    const QByteArray item = childPath(parent, name);
 
     TrashFolder trash;
     dev_t homeDevice = 0;
@@ -323,7 +351,8 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
     const int trashCode = onHomeDevice ? openHomeTrash(&trash)
                                        : openVolumeTrash(mountPointOf(parent, itemStatus.st_dev), &trash);
     if (trashCode)
-        return FileError(trashCode, path);
+        return FileError(
+            trashCode, trashCode == untrustedTrashError ? PathBytes::decoded(trash.rootPath) : path);
 
     // Something already in this Trash (or the Trash itself) stays where it is.
     const QByteArray realRoot = realPath(trash.rootPath);
@@ -357,13 +386,12 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
             return FileError(code, path);
         }
         // Renamed, never copied: a copy across devices could leave two half-items.
-        if (renameat2(
-                parentFd.get(), name.constData(), trash.files.get(), candidate.constData(), RENAME_NOREPLACE)
+        if (renameat2(folder, name.constData(), trash.files.get(), candidate.constData(), RENAME_NOREPLACE)
             != 0) {
             const int code = errno;
             release();
-            if (code
-                == EEXIST) // files/NAME without a record, left by another program: keep it, try the next name
+            // files/NAME without a record, left by another program: keep it, try the next name.
+            if (code == EEXIST)
                 continue;
             return FileError(code, path);
         }
@@ -372,22 +400,29 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
     return FileError(EEXIST, path);
 }
 
-bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &destination)
+std::optional<QByteArray> Trash::recordedOriginal(const QString &trashedPath)
 {
     const QByteArray item = PathBytes::encoded(trashedPath);
     QByteArray base;
     const QByteArray root = trashRootHolding(item, &base);
     if (root.isEmpty())
-        return true;
+        return std::nullopt;
     const std::optional<QByteArray> recorded
         = recordedPathIn(childPath(childPath(root, "info"), lastComponent(item) + kInfoSuffix));
     if (!recorded || recorded->isEmpty())
+        return std::nullopt;
+    return recorded->startsWith('/') ? *recorded : childPath(base, *recorded);
+}
+
+bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &destination)
+{
+    const std::optional<QByteArray> original = recordedOriginal(trashedPath);
+    if (!original)
         return true;
-    const QByteArray original = recorded->startsWith('/') ? *recorded : childPath(base, *recorded);
     QByteArray target = PathBytes::encoded(destination);
     while (target.size() > 1 && target.endsWith('/'))
         target.chop(1);
-    return placeOf(original) == placeOf(target);
+    return *original == target || placeOf(*original) == placeOf(target);
 }
 
 bool Trash::isItemInKnownTrash(const QString &trashedPath)
