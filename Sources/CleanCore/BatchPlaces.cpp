@@ -32,24 +32,26 @@ std::optional<FileIdentity> BatchPlaces::Entry::identityNow() const
     return FileIdentity::at(folder.get(), name);
 }
 
-const UniqueFd &BatchPlaces::placeFolder(const QString &place, int *error)
+const BatchPlaces::Place *BatchPlaces::place(const QString &path, int *error)
 {
-    static const UniqueFd kNone;
-    if (const auto found = m_places.constFind(place); found != m_places.cend())
-        return **found;
-    if (const auto failed = m_placeErrors.constFind(place); failed != m_placeErrors.cend()) {
+    if (const auto found = m_places.constFind(path); found != m_places.cend())
+        return found->get();
+    if (const auto failed = m_placeErrors.constFind(path); failed != m_placeErrors.cend()) {
         *error = *failed;
-        return kNone;
+        return nullptr;
     }
-    const QByteArray encoded = PathBytes::encoded(place);
-    UniqueFd fd(encoded.isEmpty() ? -1 : ::open(encoded.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid()) {
-        const int code = encoded.isEmpty() ? ENOENT : errno;
-        m_placeErrors.insert(place, code);
+    const QByteArray encoded = PathBytes::encoded(path);
+    auto opened = std::make_shared<Place>();
+    opened->fd.reset(encoded.isEmpty() ? -1 : ::open(encoded.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (opened->fd.valid())
+        opened->openedAt = PosixFolders::pathOf(opened->fd.get());
+    if (opened->openedAt.isEmpty()) {
+        const int code = encoded.isEmpty() ? ENOENT : opened->fd.valid() ? ENOENT : errno;
+        m_placeErrors.insert(path, code);
         *error = code;
-        return kNone;
+        return nullptr;
     }
-    return *m_places.insert(place, std::make_shared<UniqueFd>(std::move(fd))).value();
+    return m_places.insert(path, std::move(opened)).value().get();
 }
 
 BatchPlaces::Entry BatchPlaces::reach(const QString &place, const QString &path)
@@ -74,18 +76,21 @@ BatchPlaces::Entry BatchPlaces::reach(const QString &place, const QString &path)
         ? encoded.left(encoded.size() - entry.name.size() - 1)
         : QByteArray();
     int error = 0;
-    const UniqueFd &placeFd = placeFolder(place, &error);
-    if (!placeFd.valid()) {
+    const Place *opened = this->place(place, &error);
+    if (!opened) {
         entry.error = error;
         return entry;
     }
     entry.folder.reset(
-        PosixFolders::openBeneath(placeFd.get(), folderPart, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        PosixFolders::openBeneath(opened->fd.get(), folderPart, O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!entry.folder.valid()) {
         entry.error = errno;
         return entry;
     }
-    entry.folderPath = PosixFolders::pathOf(entry.folder.get());
+    // Where the folder lay when the place was opened, and no other: a place renamed away since, with
+    // whatever took its name, is no longer where the scan listed the item.
+    entry.folderPath
+        = folderPart.isEmpty() ? opened->openedAt : PathNames::childPath(opened->openedAt, folderPart);
     entry.identity = FileIdentity::at(entry.folder.get(), entry.name);
     if (!entry.identity)
         entry.error = errno;

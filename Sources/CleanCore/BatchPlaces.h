@@ -40,10 +40,13 @@ public:
     Entry reach(const QString &place, const QString &path);
 
 private:
-    // The place's descriptor, opened on first use; invalid when it could not be opened.
-    const UniqueFd &placeFolder(const QString &place, int *error);
+    struct Place {
+        UniqueFd fd;
+        QByteArray openedAt; // PosixFolders::pathOf when it was opened
+    };
+    const Place *place(const QString &path, int *error);
 
-    QHash<QString, std::shared_ptr<UniqueFd>> m_places;
+    QHash<QString, std::shared_ptr<Place>> m_places;
     QHash<QString, int> m_placeErrors;
 };
 

@@ -153,6 +153,11 @@ FileResult<void> LinuxFileManager::moveItem(const QString &from, const QString &
                 targetFolder.get(), PathNames::parentPath(*original), PathNames::parentPath(target)))
             return FileError(ESTALE, to);
     }
+    if (const std::optional<quint64> inode = Trash::recordedFolderInode(from)) {
+        struct stat status;
+        if (fstat(targetFolder.get(), &status) != 0 || quint64(status.st_ino) != *inode)
+            return FileError(ESTALE, to);
+    }
     // RENAME_NOREPLACE: the kernel refuses an occupied target; a file system without it refuses the
     // rename (EINVAL) instead of silently replacing. EXDEV is reported, never turned into a copy.
     if (renameat2(sourceFolder.get(), sourceName.constData(), targetFolder.get(), targetName.constData(),

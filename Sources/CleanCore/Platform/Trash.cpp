@@ -256,9 +256,11 @@ QByteArray trashRootHolding(const QByteArray &item, QByteArray *relativeBase)
     return root;
 }
 
-// The decoded Path value of a record: the first "Path" key of its [Trash Info] group. None when the
-// record cannot be read or has no such key.
-std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
+constexpr char kFolderInodeKey[] = "X-Tavio-FolderInode";
+
+// The raw value of the first `key` of a record's [Trash Info] group. None when the record cannot be
+// read or has no such key.
+std::optional<QByteArray> recordValueIn(const QByteArray &recordFile, const QByteArray &key)
 {
     const FileResult<QByteArray> record
         = RegularFile::read(PathBytes::decoded(recordFile), 65536, RegularFile::Links::refuse);
@@ -273,10 +275,19 @@ std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
         if (line.startsWith('['))
             break;
         const qsizetype equals = line.indexOf('=');
-        if (equals > 0 && line.left(equals).trimmed() == "Path")
-            return QByteArray::fromPercentEncoding(line.mid(equals + 1).trimmed());
+        if (equals > 0 && line.left(equals).trimmed() == key)
+            return line.mid(equals + 1).trimmed();
     }
     return std::nullopt;
+}
+
+// The decoded Path value of a record.
+std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
+{
+    const std::optional<QByteArray> value = recordValueIn(recordFile, "Path");
+    if (!value)
+        return std::nullopt;
+    return QByteArray::fromPercentEncoding(*value);
 }
 
 // Where a path leads: its folder's links resolved, the item itself not (it may not exist).
@@ -363,8 +374,11 @@ FileResult<QString> Trash::trashEntry(int folder, const QByteArray &folderPath, 
     QByteArray recordedPath = item;
     if (!trash.topDirectory.isEmpty())
         recordedPath = item.mid(trash.topDirectory == "/" ? 1 : trash.topDirectory.size() + 1);
-    const QByteArray record
-        = "[Trash Info]\nPath=" + encodedPath(recordedPath) + "\nDeletionDate=" + deletionDate() + '\n';
+    // The folder's inode too: an undo puts the item back only into this folder, not into another one
+    // renamed onto its path since. Other readers of the Trash ignore the key.
+    const QByteArray record = "[Trash Info]\nPath=" + encodedPath(recordedPath)
+        + "\nDeletionDate=" + deletionDate() + '\n' + kFolderInodeKey + '='
+        + QByteArray::number(quint64(parentStatus.st_ino)) + '\n';
 
     for (int number = 1; number <= kMaxCandidates; ++number) {
         const QByteArray candidate = candidateName(name, number);
@@ -412,6 +426,19 @@ std::optional<QByteArray> Trash::recordedOriginal(const QString &trashedPath)
     if (!recorded || recorded->isEmpty())
         return std::nullopt;
     return recorded->startsWith('/') ? *recorded : childPath(base, *recorded);
+}
+
+std::optional<quint64> Trash::recordedFolderInode(const QString &trashedPath)
+{
+    const QByteArray item = PathBytes::encoded(trashedPath);
+    const QByteArray root = trashRootHolding(item, nullptr);
+    if (root.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> value = recordValueIn(
+        childPath(childPath(root, "info"), lastComponent(item) + kInfoSuffix), kFolderInodeKey);
+    bool ok = false;
+    const quint64 inode = value ? value->toULongLong(&ok) : 0;
+    return ok ? std::optional(inode) : std::nullopt;
 }
 
 bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &destination)

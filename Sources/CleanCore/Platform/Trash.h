@@ -45,6 +45,9 @@ public:
     // record or a Path in it, or for a path outside the files/ folder of a Trash. This program records
     // where the item's folder lay when it was moved, its links resolved.
     static std::optional<QByteArray> recordedOriginal(const QString &trashedPath);
+    // The inode of the folder the item was moved from, as this program records it; none in a record
+    // of another program.
+    static std::optional<quint64> recordedFolderInode(const QString &trashedPath);
 
     // Whether the item lies directly in the files/ folder of a Trash this program puts items in: the home
     // Trash, or "$topdir/.Trash/$uid" (a real sticky ".Trash") or "$topdir/.Trash-$uid" at the mount
