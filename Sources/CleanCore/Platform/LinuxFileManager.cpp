@@ -166,7 +166,7 @@ FileResult<void> LinuxFileManager::moveItem(const QString &from, const QString &
         const int code = errno;
         return FileError(code, code == EEXIST ? to : from);
     }
-    Trash::removeRecordOfTrashedItem(from);
+    Trash::removeRecordBeside(sourceFolder.get(), from);
     return {};
 }
 

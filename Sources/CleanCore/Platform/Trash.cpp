@@ -499,4 +499,19 @@ bool Trash::removeRecordOfTrashedItem(const QString &trashedPath)
     return unlink(info.constData()) == 0;
 }
 
+bool Trash::removeRecordBeside(int filesFolder, const QString &trashedPath)
+{
+    const QByteArray item = PathBytes::encoded(trashedPath);
+    if (trashRootHolding(item, nullptr).isEmpty())
+        return false;
+    // The info/ folder beside the files/ folder the item left, not whatever the path leads to now.
+    const UniqueFd root(openat(filesFolder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
+        return false;
+    const UniqueFd info(openat(root.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!info.valid())
+        return false;
+    return unlinkat(info.get(), (lastComponent(item) + kInfoSuffix).constData(), 0) == 0;
+}
+
 } // namespace CleanCore

@@ -57,6 +57,8 @@ public:
     // After an item at TRASH/files/NAME has been moved out, deletes its record info/NAME.trashinfo.
     // Does nothing (false) when the path is not directly inside the files/ folder of a Trash.
     static bool removeRecordOfTrashedItem(const QString &trashedPath);
+    // The same, the record found beside filesFolder, the open files/ folder the item was moved out of.
+    static bool removeRecordBeside(int filesFolder, const QString &trashedPath);
 };
 
 } // namespace CleanCore
