@@ -120,11 +120,11 @@ int openHomeTrash(TrashFolder *trash)
     return openFilesAndInfo(rootFd.get(), trash, false);
 }
 
-int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
+// top: the mount point, held open; topDirectory: its path, for the records.
+int openVolumeTrash(const UniqueFd &top, const QByteArray &topDirectory, TrashFolder *trash)
 {
-    const UniqueFd top(open(topDirectory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!top.valid())
-        return errno;
+    if (!top.valid() || topDirectory.isEmpty())
+        return ENOENT;
     const QByteArray uid = QByteArray::number(qulonglong(getuid()));
     trash->topDirectory = topDirectory;
 
@@ -148,6 +148,25 @@ int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
     if (const int code = openOwnFolder(top.get(), name.constData(), true, &mine))
         return code;
     return openFilesAndInfo(mine.get(), trash, true);
+}
+
+// The highest folder above the open folder that is still on its device, reached by ".." from the
+// descriptor, never by a path: its mount point, held open.
+UniqueFd mountPointAbove(int folder)
+{
+    UniqueFd current(openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat status;
+    if (!current.valid() || fstat(current.get(), &status) != 0)
+        return UniqueFd();
+    for (;;) {
+        UniqueFd parent(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat parentStatus;
+        if (!parent.valid() || fstat(parent.get(), &parentStatus) != 0 || parentStatus.st_dev != status.st_dev
+            || parentStatus.st_ino == status.st_ino)
+            return current;
+        current = std::move(parent);
+        status = parentStatus;
+    }
 }
 
 // The highest folder above `folder` (a real path) that is still on `device`: its mount point.
@@ -359,8 +378,14 @@ FileResult<QString> Trash::trashEntry(int folder, const QByteArray &folderPath, 
     dev_t homeDevice = 0;
     const bool onHomeDevice = deviceOfNearestExisting(PathBytes::encoded(homeTrashPath()), &homeDevice)
         && homeDevice == itemStatus.st_dev;
-    const int trashCode = onHomeDevice ? openHomeTrash(&trash)
-                                       : openVolumeTrash(mountPointOf(parent, itemStatus.st_dev), &trash);
+    int trashCode = 0;
+    if (onHomeDevice) {
+        trashCode = openHomeTrash(&trash);
+    } else {
+        const UniqueFd top = mountPointAbove(folder);
+        trashCode
+            = openVolumeTrash(top, top.valid() ? PosixFolders::pathOf(top.get()) : QByteArray(), &trash);
+    }
     if (trashCode)
         return FileError(
             trashCode, trashCode == untrustedTrashError ? PathBytes::decoded(trash.rootPath) : path);
