@@ -110,8 +110,8 @@ private:
     QString applicationPlace(const QString &bundle) const;
     // The search folder that holds the copy, by text first; empty when none does.
     static QString duplicatePlace(const QString &path, const QStringList &canonicalRoots);
-    // The item's canonical folder and its own last component (a link itself is not followed): where it is
-    // checked and moved from.
+    // The item's canonical folder and its own last component (a link itself is not followed): the path the
+    // checks read and the move is named by. Which file moves is settled by the held folder, not by it.
     static QString checkedPlace(const QString &path);
     // Measures the accepted item at `place` (checkedPlace of `path`), moves the entry if it is still the
     // listed file and adds its moved or failure entry under `path`. No identity: the item could not be
