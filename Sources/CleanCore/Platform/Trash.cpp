@@ -434,6 +434,18 @@ FileResult<QString> Trash::trashEntry(int folder, const QByteArray &folderPath, 
                 continue;
             return FileError(code, path);
         }
+        // The name may have been given to another entry between the check and the rename (an exchange
+        // of two names is one step for the other process): what came is looked at, and anything but the
+        // expected file goes straight back. Only if its name was taken meanwhile does it stay, with its
+        // record, where the user's file manager can put it back.
+        if (const std::optional<FileIdentity> arrived = FileIdentity::at(trash.files.get(), candidate);
+            !arrived || !arrived->sameFile(expected)) {
+            if (renameat2(
+                    trash.files.get(), candidate.constData(), folder, name.constData(), RENAME_NOREPLACE)
+                == 0)
+                release();
+            return FileError(ESTALE, path);
+        }
         return PathBytes::decoded(childPath(childPath(trash.rootPath, "files"), candidate));
     }
     return FileError(EEXIST, path);
