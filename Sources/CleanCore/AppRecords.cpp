@@ -57,7 +57,7 @@ template <> std::optional<LastUsedSource> fromText<LastUsedSource>(const QString
 
 InstalledApp::InstalledApp(QString name, QString bundleIdentifier, QString version, QString path,
     qint64 sizeBytes, std::optional<QDateTime> lastUsed, std::optional<LastUsedSource> lastUsedSource,
-    std::optional<QDateTime> modificationDate, bool isRunning)
+    std::optional<QDateTime> modificationDate, bool isRunning, std::optional<FileIdentity> identity)
     : m_name(std::move(name))
     , m_bundleIdentifier(std::move(bundleIdentifier))
     , m_version(std::move(version))
@@ -67,6 +67,7 @@ InstalledApp::InstalledApp(QString name, QString bundleIdentifier, QString versi
     , m_lastUsedSource(lastUsedSource)
     , m_modificationDate(std::move(modificationDate))
     , m_isRunning(isRunning)
+    , m_identity(identity)
 { }
 
 bool InstalledApp::isOld(const QDateTime &referenceDate, int thresholdDays) const
@@ -163,7 +164,8 @@ template <> std::optional<ResidueConfidence> fromText<ResidueConfidence>(const Q
 
 ResidueItem::ResidueItem(QString name, ResidueKind kind, QString path, qint64 sizeBytes,
     std::optional<QDateTime> modificationDate, ResidueConfidence confidence, QString identifier,
-    std::optional<QString> ownerBundleID, std::optional<QString> ownerName)
+    std::optional<QString> ownerBundleID, std::optional<QString> ownerName,
+    std::optional<FileIdentity> identity)
     : m_name(std::move(name))
     , m_kind(kind)
     , m_path(std::move(path))
@@ -173,6 +175,7 @@ ResidueItem::ResidueItem(QString name, ResidueKind kind, QString path, qint64 si
     , m_identifier(std::move(identifier))
     , m_ownerBundleID(std::move(ownerBundleID))
     , m_ownerName(std::move(ownerName))
+    , m_identity(identity)
 { }
 
 bool operator==(const ResidueItem &a, const ResidueItem &b)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EnumText.h"
+#include "Platform/FileIdentity.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,7 +24,8 @@ class InstalledApp {
 public:
     InstalledApp(QString name, QString bundleIdentifier, QString version, QString path, qint64 sizeBytes,
         std::optional<QDateTime> lastUsed, std::optional<LastUsedSource> lastUsedSource,
-        std::optional<QDateTime> modificationDate, bool isRunning);
+        std::optional<QDateTime> modificationDate, bool isRunning,
+        std::optional<FileIdentity> identity = std::nullopt);
 
     const QString &name() const { return m_name; }
     const QString &bundleIdentifier() const { return m_bundleIdentifier; }
@@ -35,13 +37,17 @@ public:
     const std::optional<LastUsedSource> &lastUsedSource() const { return m_lastUsedSource; }
     const std::optional<QDateTime> &modificationDate() const { return m_modificationDate; }
     bool isRunning() const { return m_isRunning; }
+    // The bundle the scan saw (device, inode, type): only that bundle may be moved. None for a record
+    // made by hand; a batch then takes the bundle it first finds.
+    const std::optional<FileIdentity> &identity() const { return m_identity; }
 
     // The path as the scan found it; the key of every selection.
     const QString &id() const { return m_path; }
     // Old when referenceDate lies at least thresholdDays × 86,400 s after lastUsed; never without a date.
     bool isOld(const QDateTime &referenceDate, int thresholdDays) const;
 
-    // Every field equal: texts under canonical equivalence, the path by its exact text.
+    // Every field equal: texts under canonical equivalence, the path by its exact text. The identity is
+    // left out: it says which file a later move may take, not what the record shows.
     friend bool operator==(const InstalledApp &a, const InstalledApp &b);
 
 private:
@@ -54,6 +60,7 @@ private:
     std::optional<LastUsedSource> m_lastUsedSource;
     std::optional<QDateTime> m_modificationDate;
     bool m_isRunning;
+    std::optional<FileIdentity> m_identity;
 };
 
 size_t qHash(const InstalledApp &app, size_t seed = 0);
@@ -113,7 +120,8 @@ class ResidueItem {
 public:
     ResidueItem(QString name, ResidueKind kind, QString path, qint64 sizeBytes,
         std::optional<QDateTime> modificationDate, ResidueConfidence confidence, QString identifier,
-        std::optional<QString> ownerBundleID, std::optional<QString> ownerName);
+        std::optional<QString> ownerBundleID, std::optional<QString> ownerName,
+        std::optional<FileIdentity> identity = std::nullopt);
 
     const QString &name() const { return m_name; }
     ResidueKind kind() const { return m_kind; }
@@ -125,11 +133,14 @@ public:
     const QString &identifier() const { return m_identifier; }
     const std::optional<QString> &ownerBundleID() const { return m_ownerBundleID; }
     const std::optional<QString> &ownerName() const { return m_ownerName; }
+    // The entry the scan saw; none for a record made by hand (see InstalledApp::identity).
+    const std::optional<FileIdentity> &identity() const { return m_identity; }
 
     const QString &id() const { return m_path; }
     bool isOrphan() const { return m_confidence == ResidueConfidence::orphanIdentifier; }
 
-    // Every field equal: texts under canonical equivalence, the path by its exact text.
+    // Every field equal: texts under canonical equivalence, the path by its exact text; the identity
+    // left out, as for InstalledApp.
     friend bool operator==(const ResidueItem &a, const ResidueItem &b);
 
 private:
@@ -142,6 +153,7 @@ private:
     QString m_identifier;
     std::optional<QString> m_ownerBundleID;
     std::optional<QString> m_ownerName;
+    std::optional<FileIdentity> m_identity;
 };
 
 size_t qHash(const ResidueItem &item, size_t seed = 0);

@@ -121,7 +121,7 @@ InstalledAppsResult AppScanner::scan(
         const bool isRunning
             = runningPaths.contains(canonicalKey) || runningIdentifiers.contains(lowercasedKey(identifier));
         apps.emplace_back(name, identifier, version, standardized, sizeBytes, lastUsed, lastUsedSource,
-            bundle.modificationDate, isRunning);
+            bundle.modificationDate, isRunning, bundle.identity);
     }
 
     TextRules::stableSortByName(apps, [](const InstalledApp &app) -> const QString & { return app.name(); });
@@ -159,7 +159,8 @@ void AppScanner::discoverApplications(
         if (TextRules::lowercased(PathNames::extension(name)) == QLatin1String("app")) {
             // A bundle is taken whole and never entered: bundles inside bundles are not applications.
             if (values.isDirectory)
-                results.push_back({ entry->path, ScanSupport::presentDate(values.contentModificationDate) });
+                results.push_back({ entry->path, ScanSupport::presentDate(values.contentModificationDate),
+                    values.identity() });
         } else if (values.isDirectory && !values.isPackage) {
             discoverApplications(entry->path, depth + 1, results, warnings);
         }

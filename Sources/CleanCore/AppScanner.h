@@ -40,6 +40,7 @@ private:
     struct FoundBundle {
         QString path;
         std::optional<QDateTime> modificationDate;
+        FileIdentity identity;
     };
 
     // Finds bundles below one folder, depth first in name order; an unreadable folder becomes a warning.

@@ -2,13 +2,16 @@
 
 #include "BundleIdentifierRules.h"
 #include "CleanupServiceJournal.h"
+#include "FileError.h"
 #include "JournalStore.h"
 #include "PathNames.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/FileManager.h"
+#include "Platform/PosixFolders.h"
 #include "Platform/PropertyList.h"
 #include "Platform/RunningApplications.h"
+#include "Platform/Trash.h"
 #include "TextRules.h"
 #include "UnexpectedError.h"
 
@@ -40,9 +43,10 @@ TrashReport CleanupService::trashApplications(const std::vector<InstalledApp> &a
     items.reserve(apps.size());
     for (const InstalledApp &app : apps) {
         const QString bundleID = app.bundleIdentifier();
-        items.push_back({ app.path(), app.name(), [this, bundleID](const QString &bundle) {
-                             return validationErrorForApplication(bundle, bundleID);
-                         } });
+        items.push_back({ app.path(), app.name(),
+            [this, bundleID](
+                const QString &bundle) { return validationErrorForApplication(bundle, bundleID); },
+            applicationPlace(PathSafety::standardized(app.path())), app.identity() });
     }
     return trashBatch(items, CleanupKind::applications, QStringLiteral("Удаление приложений"));
 }
@@ -54,7 +58,10 @@ TrashReport CleanupService::trashResidues(const std::vector<ResidueItem> &residu
     for (const ResidueItem &residue : residues) {
         const ResidueKind kind = residue.kind();
         items.push_back({ residue.path(), residue.name(),
-            [this, kind](const QString &path) { return validationErrorForResidue(path, kind); } });
+            [this, kind](const QString &path) { return validationErrorForResidue(path, kind); },
+            PathSafety::standardized(
+                m_homeDirectory + QStringLiteral("/Library/") + relativeLibraryPath(kind)),
+            residue.identity() });
     }
     return trashBatch(items, CleanupKind::residue, QStringLiteral("Очистка остатков"));
 }
@@ -68,6 +75,7 @@ TrashReport CleanupService::trashBatch(
     // Exact canonical paths: Linux file systems keep canonically equivalent names apart, so two spellings
     // of "café" are two items, while a path through a link is a repeat.
     QSet<QString> seen;
+    BatchPlaces places;
     for (const BatchItem &item : items) {
         // A check or move that raises is this item's failure; the batch goes on, and what moved before
         // stays in the report and the journal.
@@ -78,16 +86,18 @@ TrashReport CleanupService::trashBatch(
                 continue;
             seen.insert(key);
 
-            // One place for the checks and the move, fixed before either: a folder swapped for a link
-            // later cannot make the move go elsewhere than what was checked. The identity is taken before
-            // the checks: they are of this file, and only this file may move.
+            // The item is reached from its allowed folder, opened once for the batch, and what moves is
+            // the entry met there, only while it is the file the scan listed (or, for an item made by
+            // hand, the one met when the batch first reached it, before the checks). The checks read
+            // the path for their texts; they never decide which file moves.
             const QString place = checkedPlace(path);
-            const std::optional<FileIdentity> checked = FileIdentity::of(place);
+            BatchPlaces::Entry entry = places.reach(item.place, path);
+            const std::optional<FileIdentity> listed = item.identity ? item.identity : entry.identity;
             if (const std::optional<QString> refusal = item.validate(place)) {
                 failures.emplace_back(path, *refusal);
                 continue;
             }
-            measureAndMove(path, place, checked, kind, item.displayName, moved, failures);
+            measureAndMove(path, place, entry, listed, kind, item.displayName, moved, failures);
         } catch (...) {
             failures.emplace_back(item.path, describeUnexpectedError(std::current_exception()));
         }
@@ -105,24 +115,60 @@ QString CleanupService::checkedPlace(const QString &path)
 }
 
 void CleanupService::measureAndMove(const QString &path, const QString &place,
-    const std::optional<FileIdentity> &checked, CleanupKind kind, const QString &displayName,
-    std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures)
+    const BatchPlaces::Entry &entry, const std::optional<FileIdentity> &listed, CleanupKind kind,
+    const QString &displayName, std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures)
 {
-    if (!checked) {
+    if (!listed || !entry.identity || !entry.identity->sameFile(*listed)) {
         failures.emplace_back(path, changedItemMessage(kind));
         return;
     }
     // Measured now: after the move nothing is left at the path.
     const qint64 size = PathSafety::allocatedSize(place, *m_fileManager);
-    // The place's folders are opened without following links: a folder swapped for a link after the
-    // checks makes the move fail instead of leading it elsewhere.
-    const MoveResult result = moveToTrash(place, *checked);
+    // Renamed relative to the held folder, and only while the entry is still the listed file: what the
+    // path leads to by now plays no part.
+    const MoveResult result = moveToTrash(entry, *listed, place);
     if (!result.success) {
-        failures.emplace_back(path,
-            result.errorCode == ESTALE ? changedItemMessage(kind) : trashErrorMessage(result.errorCode));
+        failures.emplace_back(path, moveFailureMessage(result, kind));
         return;
     }
     moved.emplace_back(path, result.trashedPath, size, kind, displayName);
+}
+
+QString CleanupService::moveFailureMessage(const MoveResult &result, CleanupKind kind)
+{
+    if (result.errorCode == ESTALE)
+        return changedItemMessage(kind);
+    if (result.errorCode == Trash::untrustedTrashError)
+        return QStringLiteral("Не удалось переместить в Корзину: Корзина «") + result.errorPath
+            + QStringLiteral("» не принадлежит вам или открыта для записи другим пользователям.");
+    return trashErrorMessage(result.errorCode);
+}
+
+QString CleanupService::applicationPlace(const QString &bundle) const
+{
+    for (const QString &root : m_applicationRoots) {
+        const QString folder = PathSafety::standardized(root);
+        if (bundle.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')))
+            return folder;
+    }
+    for (const QString &root : m_applicationRoots) {
+        if (PathSafety::isInside(bundle, root))
+            return PathSafety::standardized(root);
+    }
+    return {};
+}
+
+QString CleanupService::duplicatePlace(const QString &path, const QStringList &canonicalRoots)
+{
+    for (const QString &root : canonicalRoots) {
+        if (path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')))
+            return root;
+    }
+    for (const QString &root : canonicalRoots) {
+        if (PathSafety::isInside(path, root))
+            return root;
+    }
+    return {};
 }
 
 std::optional<QString> CleanupService::validationErrorForApplication(
@@ -189,15 +235,20 @@ bool CleanupService::isApplicationRunning(const QString &bundle, const QString &
 }
 
 CleanupService::MoveResult CleanupService::moveToTrash(
-    const QString &canonicalPath, const FileIdentity &checked)
+    const BatchPlaces::Entry &entry, const FileIdentity &listed, const QString &place)
 {
-    const FileResult<QString> result = m_fileManager->trashItem(canonicalPath, checked);
+    // A folder renamed away since it was reached is not where the item was listed: refused before the
+    // Trash is asked (which checks it again, with the entry, at the rename).
+    if (!entry.folder.valid() || PosixFolders::pathOf(entry.folder.get()) != entry.folderPath)
+        return MoveResult { false, std::nullopt, ESTALE, place };
+    const FileResult<QString> result
+        = m_fileManager->trashEntry(entry.folder.get(), entry.folderPath, entry.name, listed, place);
     if (!result)
-        return MoveResult { false, std::nullopt, errorCodeOf(result.error()) };
+        return MoveResult { false, std::nullopt, errorCodeOf(result.error()), result.error().path() };
     std::optional<QString> trashedPath;
     if (!result.value().isEmpty())
         trashedPath = result.value();
-    return MoveResult { true, trashedPath, 0 };
+    return MoveResult { true, trashedPath, 0, {} };
 }
 
 QString CleanupService::trashErrorMessage(int errorCode)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppRecords.h"
+#include "BatchPlaces.h"
 #include "DuplicateRecords.h"
 #include "JournalRecords.h"
 #include "Platform/FileIdentity.h"
@@ -74,14 +75,19 @@ private:
         bool success = false;
         std::optional<QString> trashedPath;
         int errorCode = 0;
+        QString errorPath;
     };
 
     // One item of a batch: its path as given, its display name and the check of its kind (called
     // with the standardised path; a text is the refusal).
+    // The allowed folder it may be taken from and its identity from the scan (none: taken when the batch
+    // first reaches it).
     struct BatchItem {
         QString path;
         QString displayName;
         std::function<std::optional<QString>(const QString &standardizedPath)> validate;
+        QString place;
+        std::optional<FileIdentity> identity;
     };
 
     // The journal entry of a running batch or undo, written as it grows. A batch drops the journal's
@@ -93,22 +99,30 @@ private:
     std::optional<QString> validationErrorForApplication(
         const QString &bundle, const QString &expectedBundleID) const;
     std::optional<QString> validationErrorForResidue(const QString &path, ResidueKind kind) const;
-    // *identity (when given) is set to the file that was hashed, which is then read with no link on the way.
+    // With `entry`, the content is hashed from the entry's folder, never through a link, and must be the
+    // `listed` file.
     std::optional<QString> validationErrorForDuplicate(const QString &path, const QString &expectedHash,
-        qint64 expectedSize, const QStringList &canonicalRoots, FileIdentity *identity = nullptr) const;
+        qint64 expectedSize, const QStringList &canonicalRoots, const BatchPlaces::Entry *entry = nullptr,
+        const std::optional<FileIdentity> &listed = std::nullopt) const;
 
-    // Moves the item at the path whose folders are canonical, and only while it is the checked file.
-    MoveResult moveToTrash(const QString &canonicalPath, const FileIdentity &checked);
-    // The item's canonical folder and its own last component (a link itself is not followed): where it is
-    // checked and moved from.
+    // Moves the entry out of its held folder, and only while it is the listed file; place names it.
+    MoveResult moveToTrash(const BatchPlaces::Entry &entry, const FileIdentity &listed, const QString &place);
+    // The application folder that holds the bundle, by text first; empty when none does.
+    QString applicationPlace(const QString &bundle) const;
+    // The search folder that holds the copy, by text first; empty when none does.
+    static QString duplicatePlace(const QString &path, const QStringList &canonicalRoots);
+    // The item's canonical folder and its own last component (a link itself is not followed): the path the
+    // checks read and the move is named by. Which file moves is settled by the held folder, not by it.
     static QString checkedPlace(const QString &path);
-    // Measures the accepted item at `place` (checkedPlace of `path`), moves it if it is still the checked
-    // file and adds its moved or failure entry under `path`. No identity: the item could not be read when
-    // it was checked.
-    void measureAndMove(const QString &path, const QString &place, const std::optional<FileIdentity> &checked,
-        CleanupKind kind, const QString &displayName, std::vector<MovedItem> &moved,
-        std::vector<TrashFailure> &failures);
+    // Measures the accepted item at `place` (checkedPlace of `path`), moves the entry if it is still the
+    // listed file and adds its moved or failure entry under `path`. No identity: the item could not be
+    // read when the batch reached it.
+    void measureAndMove(const QString &path, const QString &place, const BatchPlaces::Entry &entry,
+        const std::optional<FileIdentity> &listed, CleanupKind kind, const QString &displayName,
+        std::vector<MovedItem> &moved, std::vector<TrashFailure> &failures);
     static QString trashErrorMessage(int errorCode);
+    // The failure of a move: a Trash that is not the user's is named, others go by trashErrorMessage.
+    static QString moveFailureMessage(const MoveResult &result, CleanupKind kind);
     // The refusal of an item that is no longer the one that was checked.
     static QString changedItemMessage(CleanupKind kind);
     bool isApplicationRunning(const QString &bundle, const QString &bundleID) const;

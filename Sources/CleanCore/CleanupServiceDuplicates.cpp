@@ -29,26 +29,32 @@ TrashReport CleanupService::trashDuplicates(
     JournalProgress journal(*this, QStringLiteral("Очистка дубликатов"), CleanupKind::duplicates);
     // One set for the whole call: a copy listed in two groups moves with the first.
     QSet<QString> seen;
+    BatchPlaces places;
+    const QString skipped = QStringLiteral("Группа пропущена: копия для сохранения не прошла проверку — ");
     for (const DuplicateCleanupGroup &group : groups) {
         const QString keep = PathSafety::standardized(group.keep());
+        // The kept copy is reached, hashed and later checked again through its folder's descriptor:
+        // every copy is compared with that file, not with whatever its path leads to.
+        const BatchPlaces::Entry keepEntry = places.reach(duplicatePlace(keep, canonicalRoots), keep);
+        const std::optional<FileIdentity> keepListed
+            = group.keepIdentity() ? group.keepIdentity() : keepEntry.identity;
         std::optional<QString> keepRefusal;
         try {
             keepRefusal = validationErrorForDuplicate(
-                keep, group.expectedHash(), group.expectedSize(), canonicalRoots);
+                keep, group.expectedHash(), group.expectedSize(), canonicalRoots, &keepEntry, keepListed);
         } catch (...) {
             keepRefusal = describeUnexpectedError(std::current_exception());
         }
         if (const std::optional<QString> &refusal = keepRefusal) {
             // Without a verified copy to keep, no copy of the group may go.
-            const QString message
-                = QStringLiteral("Группа пропущена: копия для сохранения не прошла проверку — ") + *refusal;
             for (const QString &path : group.deletePaths())
-                failures.emplace_back(path, message);
+                failures.emplace_back(path, skipped + *refusal);
             continue;
         }
         const QString keepKey = PathSafety::canonical(keep);
 
-        for (const QString &given : group.deletePaths()) {
+        for (qsizetype index = 0; index < group.deletePaths().size(); ++index) {
+            const QString &given = group.deletePaths().at(index);
             // As in every batch, a copy whose check or move raises is that copy's failure.
             try {
                 const QString path = PathSafety::standardized(given);
@@ -56,22 +62,35 @@ TrashReport CleanupService::trashDuplicates(
                 if (seen.contains(key))
                     continue;
                 seen.insert(key);
-                if (key == keepKey) {
+                const BatchPlaces::Entry entry = places.reach(duplicatePlace(path, canonicalRoots), path);
+                const std::optional<FileIdentity> listed
+                    = group.deleteIdentity(index) ? group.deleteIdentity(index) : entry.identity;
+                // The kept copy's own file under another name (a hard link is another matter: it has
+                // its own name, but the same inode, so it is refused too) never goes.
+                const auto isKept = [&](const std::optional<FileIdentity> &identity) {
+                    return identity && keepListed && identity->sameFile(*keepListed);
+                };
+                if (key == keepKey || isKept(listed) || isKept(entry.identity)) {
                     failures.emplace_back(
                         path, QStringLiteral("Эту копию нельзя удалить: она выбрана как оригинал."));
                     continue;
                 }
-                // The copy that moves is the file whose content was just hashed, not what its path leads
-                // to by the time of the move: both go by one place, without links.
-                const QString place = checkedPlace(path);
-                FileIdentity hashed;
                 if (const std::optional<QString> refusal = validationErrorForDuplicate(
-                        place, group.expectedHash(), group.expectedSize(), canonicalRoots, &hashed)) {
+                        path, group.expectedHash(), group.expectedSize(), canonicalRoots, &entry, listed)) {
                     failures.emplace_back(path, *refusal);
                     continue;
                 }
-                measureAndMove(path, place, hashed, CleanupKind::duplicates, PathNames::lastComponent(path),
-                    moved, failures);
+                // The kept copy must still be there, itself, at the moment its twin goes.
+                const std::optional<FileIdentity> keptNow = keepEntry.identityNow();
+                if (!keptNow || !keepListed || !keptNow->sameFile(*keepListed)) {
+                    failures.emplace_back(path,
+                        skipped
+                            + (keptNow ? changedItemMessage(CleanupKind::duplicates)
+                                       : QStringLiteral("Файл уже отсутствует.")));
+                    continue;
+                }
+                measureAndMove(path, checkedPlace(path), entry, listed, CleanupKind::duplicates,
+                    PathNames::lastComponent(path), moved, failures);
             } catch (...) {
                 failures.emplace_back(given, describeUnexpectedError(std::current_exception()));
             }
@@ -85,7 +104,7 @@ TrashReport CleanupService::trashDuplicates(
 
 std::optional<QString> CleanupService::validationErrorForDuplicate(const QString &path,
     const QString &expectedHash, qint64 expectedSize, const QStringList &canonicalRoots,
-    FileIdentity *identity) const
+    const BatchPlaces::Entry *entry, const std::optional<FileIdentity> &listed) const
 {
     if (!m_fileManager->fileExists(path))
         return QStringLiteral("Файл уже отсутствует.");
@@ -103,13 +122,24 @@ std::optional<QString> CleanupService::validationErrorForDuplicate(const QString
         // A changed length settles it without reading the file.
         if (values->fileSize != expectedSize)
             return QStringLiteral("Пропущено: размер файла изменился после сканирования.");
+        const QString changed = QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
         QString digest;
         try {
-            digest = FileHashing::sha256Hex(path, identity);
+            if (entry) {
+                // A link on the way from the search folder: the folder was swapped since the scan.
+                if (!entry->folder.valid())
+                    throw FileError(entry->error, path);
+                HashSource source(entry->folder.get(), entry->name, path);
+                if (!listed || !source.identity().sameFile(*listed))
+                    return changed;
+                FileHasher hasher;
+                digest = hasher.sha256Hex(source);
+            } else {
+                digest = FileHashing::sha256Hex(path);
+            }
         } catch (const FileError &error) {
-            // A link on the way to a file read without links: its folder was swapped since the scan.
-            if (identity && errorCodeOf(error) == ELOOP)
-                return QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
+            if (entry && (errorCodeOf(error) == ELOOP || errorCodeOf(error) == EXDEV))
+                return changed;
             return QStringLiteral("Не удалось перепроверить файл: ") + errorDescription(errorCodeOf(error));
         } catch (const CancellationError &) {
             return QStringLiteral("Не удалось перепроверить файл: проверка прервана.");
@@ -117,7 +147,7 @@ std::optional<QString> CleanupService::validationErrorForDuplicate(const QString
             return QStringLiteral("Не удалось перепроверить файл: не удалось вычислить SHA-256.");
         }
         if (digest != expectedHash)
-            return QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
+            return changed;
         return std::nullopt;
     }
     return QStringLiteral("Пропущено: файл находится вне выбранных для поиска папок.");

@@ -6,6 +6,8 @@
 #include "Platform/FileManager.h"
 #include "Platform/Trash.h"
 
+#include <cerrno>
+
 namespace CleanCore {
 
 namespace {
@@ -15,6 +17,15 @@ const QString kWholeJournal = QStringLiteral("/");
 QString journalFailureText(const JournalError &error)
 {
     return QStringLiteral("Не удалось прочитать журнал: ") + error.description();
+}
+
+// The failure of a move back. ESTALE: the folder on the original path is no longer the one the item
+// came from (a link or another folder put there), so the item stays in the Trash.
+QString restoreFailureText(int errorCode, const QString &description)
+{
+    if (errorCode == ESTALE)
+        return QStringLiteral("Не удалось вернуть: исходная папка заменена ссылкой или другой папкой.");
+    return QStringLiteral("Не удалось вернуть: ") + description;
 }
 
 } // namespace
@@ -83,7 +94,7 @@ UndoReport CleanupService::undo(const QUuid &entryID)
         const FileResult<void> moved = m_fileManager->moveItem(trashed, original);
         if (!moved) {
             failures.emplace_back(original,
-                QStringLiteral("Не удалось вернуть: ") + errorDescription(errorCodeOf(moved.error())));
+                restoreFailureText(errorCodeOf(moved.error()), errorDescription(errorCodeOf(moved.error()))));
             continue;
         }
         item.setRestoredAt(restoredAt);

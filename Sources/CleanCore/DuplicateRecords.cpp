@@ -46,10 +46,12 @@ bool keepsBefore(const DuplicateFile &a, const DuplicateFile &b)
 
 } // namespace
 
-DuplicateFile::DuplicateFile(QString path, qint64 sizeBytes, std::optional<QDateTime> modificationDate)
+DuplicateFile::DuplicateFile(QString path, qint64 sizeBytes, std::optional<QDateTime> modificationDate,
+    std::optional<FileIdentity> identity)
     : m_path(std::move(path))
     , m_sizeBytes(sizeBytes)
     , m_modificationDate(std::move(modificationDate))
+    , m_identity(identity)
 { }
 
 QString DuplicateFile::name() const
@@ -124,12 +126,22 @@ DuplicateScanProgress::DuplicateScanProgress(
     , m_fraction(fraction)
 { }
 
-DuplicateCleanupGroup::DuplicateCleanupGroup(
-    QString keep, QStringList deletePaths, QString expectedHash, qint64 expectedSize)
+DuplicateCleanupGroup::DuplicateCleanupGroup(QString keep, QStringList deletePaths, QString expectedHash,
+    qint64 expectedSize, std::optional<FileIdentity> keepIdentity,
+    std::vector<std::optional<FileIdentity>> deleteIdentities)
     : m_keep(std::move(keep))
     , m_deletePaths(std::move(deletePaths))
     , m_expectedHash(std::move(expectedHash))
     , m_expectedSize(expectedSize)
+    , m_keepIdentity(keepIdentity)
+    , m_deleteIdentities(std::move(deleteIdentities))
 { }
+
+std::optional<FileIdentity> DuplicateCleanupGroup::deleteIdentity(qsizetype index) const
+{
+    if (index < 0 || size_t(index) >= m_deleteIdentities.size())
+        return std::nullopt;
+    return m_deleteIdentities[size_t(index)];
+}
 
 } // namespace CleanCore

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -12,24 +14,33 @@ namespace CleanCore {
 // One copy of a duplicate group, as the scan found it.
 class DuplicateFile {
 public:
-    DuplicateFile(QString path, qint64 sizeBytes, std::optional<QDateTime> modificationDate);
+    DuplicateFile(QString path, qint64 sizeBytes, std::optional<QDateTime> modificationDate,
+        std::optional<FileIdentity> identity = std::nullopt);
 
     const QString &path() const { return m_path; }
     // Logical length in bytes.
     qint64 sizeBytes() const { return m_sizeBytes; }
     const std::optional<QDateTime> &modificationDate() const { return m_modificationDate; }
+    // The file the scan hashed; none for a record made by hand.
+    const std::optional<FileIdentity> &identity() const { return m_identity; }
 
     // Key of the selections and keep choices.
     const QString &id() const { return m_path; }
     // Last path component, extension included.
     QString name() const;
 
-    friend bool operator==(const DuplicateFile &, const DuplicateFile &) = default;
+    // The shown fields; the identity is left out (see InstalledApp).
+    friend bool operator==(const DuplicateFile &a, const DuplicateFile &b)
+    {
+        return a.m_path == b.m_path && a.m_sizeBytes == b.m_sizeBytes
+            && a.m_modificationDate == b.m_modificationDate;
+    }
 
 private:
     QString m_path;
     qint64 m_sizeBytes;
     std::optional<QDateTime> m_modificationDate;
+    std::optional<FileIdentity> m_identity;
 };
 
 size_t qHash(const DuplicateFile &file, size_t seed = 0);
@@ -121,7 +132,11 @@ private:
 // before anything moves.
 class DuplicateCleanupGroup {
 public:
-    DuplicateCleanupGroup(QString keep, QStringList deletePaths, QString expectedHash, qint64 expectedSize);
+    // The identities are those the scan saw: keepIdentity of the kept copy, deleteIdentities one per
+    // path of deletePaths (missing ones, or none at all, for copies listed by hand).
+    DuplicateCleanupGroup(QString keep, QStringList deletePaths, QString expectedHash, qint64 expectedSize,
+        std::optional<FileIdentity> keepIdentity = std::nullopt,
+        std::vector<std::optional<FileIdentity>> deleteIdentities = {});
 
     const QString &keep() const { return m_keep; }
     // The copies to move to the Trash.
@@ -129,12 +144,17 @@ public:
     const QString &expectedHash() const { return m_expectedHash; }
     // Logical length of every copy.
     qint64 expectedSize() const { return m_expectedSize; }
+    const std::optional<FileIdentity> &keepIdentity() const { return m_keepIdentity; }
+    // The scan's identity of deletePaths()[index]; none when not given.
+    std::optional<FileIdentity> deleteIdentity(qsizetype index) const;
 
 private:
     QString m_keep;
     QStringList m_deletePaths;
     QString m_expectedHash;
     qint64 m_expectedSize;
+    std::optional<FileIdentity> m_keepIdentity;
+    std::vector<std::optional<FileIdentity>> m_deleteIdentities;
 };
 
 } // namespace CleanCore

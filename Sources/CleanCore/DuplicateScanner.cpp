@@ -40,6 +40,7 @@ struct FoundFile {
     qsizetype nameStart; // in Search::m_names
     quint32 nameLength;
     quint32 folder; // in Search::m_folders
+    FileIdentity identity; // what the walk saw: the file a later move may take
 };
 
 constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
@@ -159,7 +160,7 @@ private:
         std::optional<QDateTime> modified;
         if (file.modifiedMsecs != kNoDate)
             modified = QDateTime::fromMSecsSinceEpoch(file.modifiedMsecs, Qt::UTC);
-        return DuplicateFile(pathOf(file), file.size, std::move(modified));
+        return DuplicateFile(pathOf(file), file.size, std::move(modified), file.identity);
     }
     bool isHomeTrash(const ResourceValues &values) const
     {
@@ -270,8 +271,8 @@ void Search::consider(const QString &path, const ResourceValues &values)
     const qint64 modified = values.contentModificationDate.isValid()
         ? values.contentModificationDate.toMSecsSinceEpoch()
         : kNoDate;
-    m_found.push_back(FoundFile {
-        values.fileSize, modified, m_names.size(), quint32(name.size()), quint32(m_folders.size() - 1) });
+    m_found.push_back(FoundFile { values.fileSize, modified, m_names.size(), quint32(name.size()),
+        quint32(m_folders.size() - 1), values.identity() });
     m_names.append(name);
     ++m_sizeCounts[values.fileSize];
 }

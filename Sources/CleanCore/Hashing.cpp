@@ -58,6 +58,22 @@ int openForReading(const QByteArray &nativePath, bool withoutLinks = false)
     return fd;
 }
 
+// The entry of an open folder itself: a link there is not followed (ELOOP).
+int openEntryForReading(int folder, const QByteArray &name)
+{
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    int fd = -1;
+    do {
+        fd = ::openat(folder, name.constData(), flags | O_NOATIME);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EPERM) {
+        do {
+            fd = ::openat(folder, name.constData(), flags);
+        } while (fd < 0 && errno == EINTR);
+    }
+    return fd;
+}
+
 QString hexDigest(const unsigned char *digest, unsigned int length)
 {
     static const char kDigits[] = "0123456789abcdef";
@@ -367,6 +383,21 @@ HashSource::HashSource(const QString &path, Links links)
 {
     if (!m_fd.valid())
         throw FileError(errno, path);
+    checkOpened();
+}
+
+HashSource::HashSource(int folder, const QByteArray &name, const QString &path)
+    : m_fd(openEntryForReading(folder, name))
+    , m_path(path)
+{
+    if (!m_fd.valid())
+        throw FileError(errno, path);
+    checkOpened();
+}
+
+void HashSource::checkOpened()
+{
+    const QString &path = m_path;
     struct stat info { };
     if (::fstat(m_fd.get(), &info) != 0) {
         const int code = errno;
@@ -379,7 +410,7 @@ HashSource::HashSource(const QString &path, Links links)
         throw FileError(EINVAL, path);
     }
     m_size = info.st_size;
-    m_identity = FileIdentity { quint64(info.st_dev), quint64(info.st_ino) };
+    m_identity = FileIdentity::fromStat(info);
 }
 
 void HashSource::close()

@@ -73,6 +73,8 @@ public:
     enum class Links { follow, refuse };
     // Throws FileError when the file cannot be opened or is neither a regular file nor a folder.
     explicit HashSource(const QString &path, Links links = Links::follow);
+    // The entry `name` of the open folder, never through a link there; path is how errors name it.
+    HashSource(int folder, const QByteArray &name, const QString &path);
 
     int descriptor() const { return m_fd.get(); }
     const QString &path() const { return m_path; }
@@ -89,6 +91,8 @@ public:
     void close();
 
 private:
+    void checkOpened();
+
     UniqueFd m_fd;
     QString m_path;
     qint64 m_size = 0;

@@ -272,7 +272,7 @@ std::optional<ResidueItem> ResidueScanner::classify(const FileEntry &child, Resi
     return ResidueItem(name, kind, path, PathSafety::allocatedSize(path, *m_fileManager),
         ScanSupport::presentDate(child.values->contentModificationDate), confidence, identifier,
         owner ? std::optional(owner->bundleIdentifier()) : std::nullopt,
-        owner ? std::optional(owner->name()) : std::nullopt);
+        owner ? std::optional(owner->name()) : std::nullopt, child.values->identity());
 }
 
 } // namespace CleanCore

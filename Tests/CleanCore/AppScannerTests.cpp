@@ -412,3 +412,17 @@ TEST_F(AppScannerTest, AStoppedScanEndsBeforeTheNextBundle)
     EXPECT_EQ(namesOf(makeScanner().scan(QStringList { applications }, StopSource().token())),
         QStringList { "Zeta" });
 }
+
+TEST_F(AppScannerTest, KeepsTheIdentityOfEachBundleItSaw)
+{
+    const QString path = bundle("Tools/Beta.app", info("org.example.beta", "Beta"));
+
+    const InstalledAppsResult result = scanApplications();
+    ASSERT_EQ(result.apps().size(), 1u);
+    const std::optional<FileIdentity> expected = FileIdentity::of(path);
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(result.apps()[0].identity());
+    EXPECT_EQ(result.apps()[0].identity()->inode, expected->inode);
+    EXPECT_EQ(result.apps()[0].identity()->device, expected->device);
+    EXPECT_EQ(result.apps()[0].identity()->type, quint32(S_IFDIR));
+}

@@ -711,6 +711,11 @@ public:
     {
         return m_real.trashItem(path, expected);
     }
+    FileResult<QString> trashEntry(int folder, const QByteArray &folderPath, const QByteArray &name,
+        const FileIdentity &expected, const QString &path) override
+    {
+        return m_real.trashEntry(folder, folderPath, name, expected, path);
+    }
     FileResult<void> moveItem(const QString &from, const QString &to) override
     {
         return m_real.moveItem(from, to);
@@ -992,4 +997,21 @@ TEST(DuplicateScanner, LinuxSystemFoldersAreNotSearched)
     EXPECT_EQ(warnings, expected);
     EXPECT_EQ(run.result->scannedFileCount(), 0);
     EXPECT_TRUE(run.result->groups().empty());
+}
+
+TEST(DuplicateScanner, EachCopyKeepsTheIdentityTheSearchSaw)
+{
+    Tree tree;
+    tree.file("a/one.bin", 3000, 7);
+    tree.file("b/two.bin", 3000, 7);
+    const ScanRun run = scan(fake(), { tree.path() }, 1, false);
+    ASSERT_TRUE(run.result);
+    ASSERT_EQ(run.result->groups().size(), 1u);
+    for (const DuplicateFile &file : run.result->groups()[0].files()) {
+        const std::optional<FileIdentity> expected = FileIdentity::of(file.path());
+        ASSERT_TRUE(expected && file.identity());
+        EXPECT_EQ(file.identity()->inode, expected->inode);
+        EXPECT_EQ(file.identity()->device, expected->device);
+        EXPECT_EQ(file.identity()->type, quint32(S_IFREG));
+    }
 }

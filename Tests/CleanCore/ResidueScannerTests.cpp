@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace CleanCore;
 
@@ -470,4 +471,23 @@ TEST_F(ResidueScannerTest, AStoppedScanEndsBeforeTheNextItem)
     stop.requestStop();
     EXPECT_THROW(makeScanner().scan(apps, stop.token()), CancellationError);
     EXPECT_EQ(makeScanner().scan(apps, StopSource().token()).items().size(), 1u);
+}
+
+TEST_F(ResidueScannerTest, KeepsTheIdentityAndTypeOfEachItemItSaw)
+{
+    addApp("Editor", "org.example.editor");
+    const QString cacheFolder = folder("Caches/org.example.editor");
+    const QString preferences = file("Preferences/org.example.editor.plist");
+
+    const ResiduesResult result = scan();
+    ASSERT_EQ(result.items().size(), 2u);
+    for (const ResidueItem &item : result.items()) {
+        const bool isFolder = item.path() == cacheFolder;
+        EXPECT_TRUE(isFolder || item.path() == preferences) << item.path().toStdString();
+        const std::optional<FileIdentity> expected = FileIdentity::of(item.path());
+        ASSERT_TRUE(expected && item.identity());
+        EXPECT_EQ(item.identity()->inode, expected->inode);
+        EXPECT_EQ(item.identity()->device, expected->device);
+        EXPECT_EQ(item.identity()->type, quint32(isFolder ? S_IFDIR : S_IFREG));
+    }
 }

@@ -142,6 +142,19 @@ public:
         return m_real->trashItem(path, expected);
     }
 
+    CleanCore::FileResult<QString> trashEntry(int folder, const QByteArray &folderPath,
+        const QByteArray &name, const CleanCore::FileIdentity &expected, const QString &path) override
+    {
+        waitIfHeld(path);
+        throwIfAsked(path);
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_failedTrash.contains(path))
+                return CleanCore::FileError(EIO, path);
+        }
+        return m_real->trashEntry(folder, folderPath, name, expected, path);
+    }
+
     CleanCore::FileResult<void> moveItem(const QString &from, const QString &to) override
     {
         return m_real->moveItem(from, to);

@@ -177,6 +177,23 @@ public:
         return m_real->trashItem(path, expected);
     }
 
+    FileResult<QString> trashEntry(int folder, const QByteArray &folderPath, const QByteArray &name,
+        const FileIdentity &expected, const QString &path) override
+    {
+        std::function<void(const QString &)> beforeTrash;
+        {
+            std::lock_guard lock(m_mutex);
+            m_trashRequests.append(path);
+            const auto found = m_trashFailures.constFind(key(path));
+            if (found != m_trashFailures.cend())
+                return FileError(*found, path);
+            beforeTrash = m_beforeTrash;
+        }
+        if (beforeTrash)
+            beforeTrash(path);
+        return m_real->trashEntry(folder, folderPath, name, expected, path);
+    }
+
     FileResult<void> moveItem(const QString &from, const QString &to) override
     {
         {

@@ -46,6 +46,13 @@ public:
             m_beforeTrash();
         return m_inner->trashItem(path, expected);
     }
+    FileResult<QString> trashEntry(int folder, const QByteArray &folderPath, const QByteArray &name,
+        const FileIdentity &expected, const QString &path) override
+    {
+        if (m_beforeTrash)
+            m_beforeTrash();
+        return m_inner->trashEntry(folder, folderPath, name, expected, path);
+    }
     FileResult<void> moveItem(const QString &from, const QString &to) override
     {
         if (m_beforeMove)

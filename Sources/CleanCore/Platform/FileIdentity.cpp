@@ -2,6 +2,7 @@
 
 #include "Platform/PathBytes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace CleanCore {
@@ -15,7 +16,20 @@ std::optional<FileIdentity> FileIdentity::of(const QString &path)
     struct stat status;
     if (bytes.isEmpty() || ::lstat(bytes.constData(), &status) != 0)
         return std::nullopt;
-    return FileIdentity { quint64(status.st_dev), quint64(status.st_ino) };
+    return fromStat(status);
+}
+
+std::optional<FileIdentity> FileIdentity::at(int folder, const QByteArray &name)
+{
+    struct stat status;
+    if (name.isEmpty() || ::fstatat(folder, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return fromStat(status);
+}
+
+FileIdentity FileIdentity::fromStat(const struct stat &status)
+{
+    return FileIdentity { quint64(status.st_dev), quint64(status.st_ino), quint32(status.st_mode & S_IFMT) };
 }
 
 } // namespace CleanCore

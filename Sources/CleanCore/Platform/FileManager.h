@@ -50,6 +50,13 @@ public:
     virtual FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected)
         = 0;
     FileResult<QString> trashItem(const QString &path) { return trashItem(path, std::nullopt); }
+    // The same for the entry `name` of a folder the caller holds open, renamed relative to that
+    // descriptor and only while the entry is still `expected` (device, inode and type) and the folder
+    // still lies at folderPath, where it lay when it was opened (PosixFolders::pathOf); else ESTALE.
+    // path names the item in errors and to fakes; it is never looked up.
+    virtual FileResult<QString> trashEntry(int folder, const QByteArray &folderPath, const QByteArray &name,
+        const FileIdentity &expected, const QString &path)
+        = 0;
 
     // Renames `from` to `to` in one step. Never replaces an existing item and never copies across file
     // systems (both are errors: EEXIST, EXDEV). An item moved out of a Trash loses its Trash record; one

@@ -1,5 +1,6 @@
 #include "Platform/LinuxFileManager.h"
 
+#include "PathNames.h"
 #include "Platform/PathBytes.h"
 #include "Platform/PosixFolders.h"
 
@@ -16,6 +17,31 @@
 #include <unistd.h>
 
 namespace CleanCore {
+
+namespace {
+
+// Whether the open folder (reached from `given`, the folder of the place an item goes back to) is the
+// folder that the item's Trash record names. This program records where the folder lay, with no link
+// on the way, so the held folder must lie exactly there. A record of another program may name the
+// place through a link of its own: then, and only when that spelling differs from the given one, the
+// record's folder is resolved as it stands.
+bool isRecordedFolder(int folder, const QByteArray &recorded, const QByteArray &given)
+{
+    const QByteArray held = PosixFolders::pathOf(folder);
+    if (held.isEmpty())
+        return false;
+    if (held == recorded)
+        return true;
+    if (recorded == given)
+        return false;
+    const UniqueFd linkFree(PosixFolders::openWithoutLinks(recorded, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (linkFree.valid() || errno != ELOOP)
+        return false;
+    const UniqueFd resolved(open(recorded.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return resolved.valid() && PosixFolders::pathOf(resolved.get()) == held;
+}
+
+} // namespace
 
 bool LinuxFileManager::fileExists(const QString &path, bool *isDirectory) const
 {
@@ -87,23 +113,60 @@ FileResult<QString> LinuxFileManager::trashItem(
     return Trash::trashItem(path, expected);
 }
 
+FileResult<QString> LinuxFileManager::trashEntry(int folder, const QByteArray &folderPath,
+    const QByteArray &name, const FileIdentity &expected, const QString &path)
+{
+    return Trash::trashEntry(folder, folderPath, name, expected, path);
+}
+
 FileResult<void> LinuxFileManager::moveItem(const QString &from, const QString &to)
 {
-    const QByteArray source = PathBytes::encoded(from);
-    const QByteArray target = PathBytes::encoded(to);
+    QByteArray source = PathBytes::encoded(from);
+    QByteArray target = PathBytes::encoded(to);
+    while (target.size() > 1 && target.endsWith('/'))
+        target.chop(1);
     if (source.isEmpty() || target.isEmpty())
         return FileError(ENOENT, source.isEmpty() ? from : to);
     // A Trash name is free again once its item has left the Trash: what lies there now may be another
     // item, which must not be "put back" at this place.
     if (!Trash::recordMatchesOriginal(from, to))
         return FileError(ENOENT, from);
+    const QByteArray targetName = PathNames::lastComponent(target);
+    const QByteArray sourceName = PathNames::lastComponent(source);
+    if (targetName.isEmpty() || sourceName.isEmpty())
+        return FileError(EINVAL, targetName.isEmpty() ? to : from);
+
+    // Both folders are opened once and the rename goes between the descriptors. The folder of `to` is
+    // reached from its path (a link that was there all along is followed), and must be the folder the
+    // item was moved from: a link or another folder put on that path since is ESTALE, never a restore
+    // somewhere else.
+    const UniqueFd sourceFolder(
+        open(PathNames::parentPath(source).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!sourceFolder.valid())
+        return FileError(errno, from);
+    const UniqueFd targetFolder(
+        open(PathNames::parentPath(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!targetFolder.valid())
+        return FileError(errno, to);
+    if (const std::optional<QByteArray> original = Trash::recordedOriginal(from)) {
+        if (!isRecordedFolder(
+                targetFolder.get(), PathNames::parentPath(*original), PathNames::parentPath(target)))
+            return FileError(ESTALE, to);
+    }
+    if (const std::optional<quint64> inode = Trash::recordedFolderInode(from)) {
+        struct stat status;
+        if (fstat(targetFolder.get(), &status) != 0 || quint64(status.st_ino) != *inode)
+            return FileError(ESTALE, to);
+    }
     // RENAME_NOREPLACE: the kernel refuses an occupied target; a file system without it refuses the
     // rename (EINVAL) instead of silently replacing. EXDEV is reported, never turned into a copy.
-    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+    if (renameat2(sourceFolder.get(), sourceName.constData(), targetFolder.get(), targetName.constData(),
+            RENAME_NOREPLACE)
+        != 0) {
         const int code = errno;
         return FileError(code, code == EEXIST ? to : from);
     }
-    Trash::removeRecordOfTrashedItem(from);
+    Trash::removeRecordBeside(sourceFolder.get(), from);
     return {};
 }
 

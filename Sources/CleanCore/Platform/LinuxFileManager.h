@@ -16,6 +16,8 @@ public:
         const QString &path, EnumerationOptions options, EnumerationErrorHandler errorHandler) const override;
     using FileManager::trashItem;
     FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override;
+    FileResult<QString> trashEntry(int folder, const QByteArray &folderPath, const QByteArray &name,
+        const FileIdentity &expected, const QString &path) override;
     FileResult<void> moveItem(const QString &from, const QString &to) override;
     FileResult<void> createDirectory(const QString &path, bool withIntermediates) override;
 };

@@ -5,6 +5,8 @@
 #include <QList>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -82,6 +84,56 @@ int openWithoutLinks(const QByteArray &path, int flags)
     if (!folder.valid())
         return -1;
     return openComponent(folder.get(), last.constData(), flags);
+}
+
+int openBeneath(int folder, const QByteArray &relativePath, int flags)
+{
+    QList<QByteArray> components = relativePath.split('/');
+    components.removeAll(QByteArray());
+    components.removeAll(QByteArray("."));
+    if (relativePath.startsWith('/') || components.contains(QByteArray(".."))) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (components.isEmpty())
+        return ::openat(folder, ".", flags);
+    struct open_how how { };
+    how.flags = quint64(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const QByteArray joined = components.join('/');
+    const long fd = ::syscall(SYS_openat2, folder, joined.constData(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS)
+        return int(fd);
+
+    const QByteArray last = components.takeLast();
+    UniqueFd step(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const QByteArray &component : components) {
+        if (!step.valid())
+            return -1;
+        step.reset(openComponent(step.get(), component.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!step.valid())
+        return -1;
+    return openComponent(step.get(), last.constData(), flags);
+}
+
+QByteArray pathOf(int folder)
+{
+    // The kernel's name of the open folder: where it lies now, not what some path text led to once.
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    QByteArray target(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = readlink(link, target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size() || target.at(0) != '/')
+        return {};
+    target.truncate(length);
+    // A folder removed while open: its name ends in " (deleted)" and is no place to record.
+    if (target.endsWith(" (deleted)")) {
+        struct stat status;
+        if (fstat(folder, &status) != 0 || status.st_nlink == 0)
+            return {};
+    }
+    return target;
 }
 
 } // namespace CleanCore::PosixFolders

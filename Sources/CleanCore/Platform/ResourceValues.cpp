@@ -108,4 +108,10 @@ std::optional<ResourceValues> ResourceValues::read(const QString &path)
     return valuesFromStat(status, name, AT_FDCWD, encoded.constData());
 }
 
+FileIdentity ResourceValues::identity() const
+{
+    const quint32 type = isSymbolicLink ? S_IFLNK : isDirectory ? S_IFDIR : isRegularFile ? S_IFREG : 0;
+    return FileIdentity { device, inode, type };
+}
+
 } // namespace CleanCore

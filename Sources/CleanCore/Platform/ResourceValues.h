@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FileIdentity.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -25,6 +27,9 @@ struct ResourceValues {
     quint64 linkCount = 0;
     quint64 device = 0;
     quint64 inode = 0;
+
+    // The item's device, inode and type (0 for a type other than file, folder and link).
+    FileIdentity identity() const;
 
     // Values of the item at an absolute path; none when it cannot be read (missing, unreadable parent).
     static std::optional<ResourceValues> read(const QString &path);

@@ -77,30 +77,33 @@ bool deviceOfNearestExisting(QByteArray path, dev_t *device)
 }
 
 // Opens (creating it 0700 when missing) a real folder inside parentFd; a link in its place is refused.
-// With mustBeOwned, the folder must belong to the current user. Returns 0 or errno.
+// With mustBeOwned, the folder must belong to the current user and no one else may write in it, or
+// another user could read, replace or plant what we put there: Trash::untrustedTrashError. Returns 0
+// or errno.
 int openOwnFolder(int parentFd, const char *name, bool mustBeOwned, UniqueFd *out)
 {
     if (mkdirat(parentFd, name, 0700) != 0 && errno != EEXIST)
         return errno;
     UniqueFd folder(openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
-        return errno;
+        return errno == ELOOP || errno == ENOTDIR ? (mustBeOwned ? Trash::untrustedTrashError : errno)
+                                                  : errno;
     if (mustBeOwned) {
         struct stat status;
         if (fstat(folder.get(), &status) != 0)
             return errno;
-        if (status.st_uid != getuid())
-            return EPERM;
+        if (status.st_uid != getuid() || (status.st_mode & (S_IWGRP | S_IWOTH)))
+            return Trash::untrustedTrashError;
     }
     *out = std::move(folder);
     return 0;
 }
 
-int openFilesAndInfo(int rootFd, TrashFolder *trash)
+int openFilesAndInfo(int rootFd, TrashFolder *trash, bool mustBeOwned)
 {
-    if (const int code = openOwnFolder(rootFd, "files", false, &trash->files))
+    if (const int code = openOwnFolder(rootFd, "files", mustBeOwned, &trash->files))
         return code;
-    return openOwnFolder(rootFd, "info", false, &trash->info);
+    return openOwnFolder(rootFd, "info", mustBeOwned, &trash->info);
 }
 
 int openHomeTrash(TrashFolder *trash)
@@ -114,14 +117,14 @@ int openHomeTrash(TrashFolder *trash)
         return errno;
     trash->rootPath = root;
     trash->topDirectory.clear();
-    return openFilesAndInfo(rootFd.get(), trash);
+    return openFilesAndInfo(rootFd.get(), trash, false);
 }
 
-int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
+// top: the mount point, held open; topDirectory: its path, for the records.
+int openVolumeTrash(const UniqueFd &top, const QByteArray &topDirectory, TrashFolder *trash)
 {
-    const UniqueFd top(open(topDirectory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!top.valid())
-        return errno;
+    if (!top.valid() || topDirectory.isEmpty())
+        return ENOENT;
     const QByteArray uid = QByteArray::number(qulonglong(getuid()));
     trash->topDirectory = topDirectory;
 
@@ -132,18 +135,38 @@ int openVolumeTrash(const QByteArray &topDirectory, TrashFolder *trash)
         const UniqueFd shared(openat(top.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         UniqueFd mine;
         if (shared.valid() && openOwnFolder(shared.get(), uid.constData(), true, &mine) == 0
-            && openFilesAndInfo(mine.get(), trash) == 0) {
+            && openFilesAndInfo(mine.get(), trash, true) == 0) {
             trash->rootPath = childPath(childPath(topDirectory, ".Trash"), uid);
             return 0;
         }
     }
 
     const QByteArray name = ".Trash-" + uid;
+    // Named in a refusal: the user is told which Trash is not theirs.
+    trash->rootPath = childPath(topDirectory, name);
     UniqueFd mine;
     if (const int code = openOwnFolder(top.get(), name.constData(), true, &mine))
         return code;
-    trash->rootPath = childPath(topDirectory, name);
-    return openFilesAndInfo(mine.get(), trash);
+    return openFilesAndInfo(mine.get(), trash, true);
+}
+
+// The highest folder above the open folder that is still on its device, reached by ".." from the
+// descriptor, never by a path: its mount point, held open.
+UniqueFd mountPointAbove(int folder)
+{
+    UniqueFd current(openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat status;
+    if (!current.valid() || fstat(current.get(), &status) != 0)
+        return UniqueFd();
+    for (;;) {
+        UniqueFd parent(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat parentStatus;
+        if (!parent.valid() || fstat(parent.get(), &parentStatus) != 0 || parentStatus.st_dev != status.st_dev
+            || parentStatus.st_ino == status.st_ino)
+            return current;
+        current = std::move(parent);
+        status = parentStatus;
+    }
 }
 
 // The highest folder above `folder` (a real path) that is still on `device`: its mount point.
@@ -201,8 +224,9 @@ QByteArray deletionDate()
     return QByteArray(text);
 }
 
-// NAME, NAME.2, NAME.3, ...; shortened (on a UTF-8 character boundary) so that the record's name
-// NAME.trashinfo still fits in a directory entry.
+// NAME, NAME.2, NAME.3, ...; shortened by bytes so that the record's name NAME.trashinfo still fits in
+// a directory entry. The cut moves back to the start of a UTF-8 character only when one begins within
+// the last three bytes: a name that is not UTF-8 is cut where it must be, never down to nothing.
 QByteArray candidateName(const QByteArray &name, int number)
 {
     const QByteArray suffix = number == 1 ? QByteArray() : '.' + QByteArray::number(number);
@@ -210,8 +234,13 @@ QByteArray candidateName(const QByteArray &name, int number)
     qsizetype length = name.size();
     if (length > room) {
         length = room;
-        while (length > 0 && (static_cast<unsigned char>(name.at(length)) & 0xC0) == 0x80)
-            --length;
+        const auto isContinuation
+            = [&](qsizetype at) { return (static_cast<unsigned char>(name.at(at)) & 0xC0) == 0x80; };
+        qsizetype start = length;
+        while (start > 1 && length - start < 3 && isContinuation(start))
+            --start;
+        if (start < length && !isContinuation(start) && static_cast<unsigned char>(name.at(start)) >= 0xC0)
+            length = start;
     }
     return name.left(length) + suffix;
 }
@@ -246,9 +275,11 @@ QByteArray trashRootHolding(const QByteArray &item, QByteArray *relativeBase)
     return root;
 }
 
-// The decoded Path value of a record: the first "Path" key of its [Trash Info] group. None when the
-// record cannot be read or has no such key.
-std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
+constexpr char kFolderInodeKey[] = "X-Tavio-FolderInode";
+
+// The raw value of the first `key` of a record's [Trash Info] group. None when the record cannot be
+// read or has no such key.
+std::optional<QByteArray> recordValueIn(const QByteArray &recordFile, const QByteArray &key)
 {
     const FileResult<QByteArray> record
         = RegularFile::read(PathBytes::decoded(recordFile), 65536, RegularFile::Links::refuse);
@@ -263,10 +294,19 @@ std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
         if (line.startsWith('['))
             break;
         const qsizetype equals = line.indexOf('=');
-        if (equals > 0 && line.left(equals).trimmed() == "Path")
-            return QByteArray::fromPercentEncoding(line.mid(equals + 1).trimmed());
+        if (equals > 0 && line.left(equals).trimmed() == key)
+            return line.mid(equals + 1).trimmed();
     }
     return std::nullopt;
+}
+
+// The decoded Path value of a record.
+std::optional<QByteArray> recordedPathIn(const QByteArray &recordFile)
+{
+    const std::optional<QByteArray> value = recordValueIn(recordFile, "Path");
+    if (!value)
+        return std::nullopt;
+    return QByteArray::fromPercentEncoding(*value);
 }
 
 // Where a path leads: its folder's links resolved, the item itself not (it may not exist).
@@ -299,31 +339,56 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
 
     // The folder is opened without following links and the item is judged and moved relative to it, so
     // a folder swapped for a link since the check cannot lead the move to another place.
-    const QByteArray parent = parentPath(item);
     int openCode = 0;
-    const UniqueFd parentFd = openFolderWithoutLinks(parent, &openCode);
+    const UniqueFd parentFd = openFolderWithoutLinks(parentPath(item), &openCode);
     if (!parentFd.valid())
         return FileError(openCode, path);
+    std::optional<FileIdentity> identity = expected;
+    if (!identity) {
+        identity = FileIdentity::at(parentFd.get(), name);
+        if (!identity)
+            return FileError(errno, path);
+    }
+    return trashEntry(parentFd.get(), PosixFolders::pathOf(parentFd.get()), name, *identity, path);
+}
+
+FileResult<QString> Trash::trashEntry(int folder, const QByteArray &folderPath, const QByteArray &name,
+    const FileIdentity &expected, const QString &path)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('/'))
+        return FileError(EINVAL, path);
     struct stat itemStatus;
-    if (fstatat(parentFd.get(), name.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(folder, name.constData(), &itemStatus, AT_SYMLINK_NOFOLLOW) != 0)
         return FileError(errno, path);
-    if (expected
-        && (quint64(itemStatus.st_dev) != expected->device || quint64(itemStatus.st_ino) != expected->inode))
+    if (!FileIdentity::fromStat(itemStatus).sameFile(expected))
         return FileError(ESTALE, path);
     struct stat parentStatus;
-    if (fstat(parentFd.get(), &parentStatus) != 0)
+    if (fstat(folder, &parentStatus) != 0)
         return FileError(errno, path);
     if (parentStatus.st_dev != itemStatus.st_dev)
         return FileError(EBUSY, path); // a mount point cannot be moved
+    // The held folder must still lie where it lay when it was opened: one renamed away (and maybe
+    // replaced) since is not where the item was listed. The record names that one place.
+    const QByteArray parent = PosixFolders::pathOf(folder);
+    if (parent.isEmpty() || parent != folderPath)
+        return FileError(ESTALE, path);
+    const QByteArray item = childPath(parent, name);
 
     TrashFolder trash;
     dev_t homeDevice = 0;
     const bool onHomeDevice = deviceOfNearestExisting(PathBytes::encoded(homeTrashPath()), &homeDevice)
         && homeDevice == itemStatus.st_dev;
-    const int trashCode = onHomeDevice ? openHomeTrash(&trash)
-                                       : openVolumeTrash(mountPointOf(parent, itemStatus.st_dev), &trash);
+    int trashCode = 0;
+    if (onHomeDevice) {
+        trashCode = openHomeTrash(&trash);
+    } else {
+        const UniqueFd top = mountPointAbove(folder);
+        trashCode
+            = openVolumeTrash(top, top.valid() ? PosixFolders::pathOf(top.get()) : QByteArray(), &trash);
+    }
     if (trashCode)
-        return FileError(trashCode, path);
+        return FileError(
+            trashCode, trashCode == untrustedTrashError ? PathBytes::decoded(trash.rootPath) : path);
 
     // Something already in this Trash (or the Trash itself) stays where it is.
     const QByteArray realRoot = realPath(trash.rootPath);
@@ -334,8 +399,11 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
     QByteArray recordedPath = item;
     if (!trash.topDirectory.isEmpty())
         recordedPath = item.mid(trash.topDirectory == "/" ? 1 : trash.topDirectory.size() + 1);
-    const QByteArray record
-        = "[Trash Info]\nPath=" + encodedPath(recordedPath) + "\nDeletionDate=" + deletionDate() + '\n';
+    // The folder's inode too: an undo puts the item back only into this folder, not into another one
+    // renamed onto its path since. Other readers of the Trash ignore the key.
+    const QByteArray record = "[Trash Info]\nPath=" + encodedPath(recordedPath)
+        + "\nDeletionDate=" + deletionDate() + '\n' + kFolderInodeKey + '='
+        + QByteArray::number(quint64(parentStatus.st_ino)) + '\n';
 
     for (int number = 1; number <= kMaxCandidates; ++number) {
         const QByteArray candidate = candidateName(name, number);
@@ -357,37 +425,68 @@ FileResult<QString> Trash::trashItem(const QString &path, const std::optional<Fi
             return FileError(code, path);
         }
         // Renamed, never copied: a copy across devices could leave two half-items.
-        if (renameat2(
-                parentFd.get(), name.constData(), trash.files.get(), candidate.constData(), RENAME_NOREPLACE)
+        if (renameat2(folder, name.constData(), trash.files.get(), candidate.constData(), RENAME_NOREPLACE)
             != 0) {
             const int code = errno;
             release();
-            if (code
-                == EEXIST) // files/NAME without a record, left by another program: keep it, try the next name
+            // files/NAME without a record, left by another program: keep it, try the next name.
+            if (code == EEXIST)
                 continue;
             return FileError(code, path);
+        }
+        // The name may have been given to another entry between the check and the rename (an exchange
+        // of two names is one step for the other process): what came is looked at, and anything but the
+        // expected file goes straight back. Only if its name was taken meanwhile does it stay, with its
+        // record, where the user's file manager can put it back.
+        if (const std::optional<FileIdentity> arrived = FileIdentity::at(trash.files.get(), candidate);
+            !arrived || !arrived->sameFile(expected)) {
+            if (renameat2(
+                    trash.files.get(), candidate.constData(), folder, name.constData(), RENAME_NOREPLACE)
+                == 0)
+                release();
+            return FileError(ESTALE, path);
         }
         return PathBytes::decoded(childPath(childPath(trash.rootPath, "files"), candidate));
     }
     return FileError(EEXIST, path);
 }
 
-bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &destination)
+std::optional<QByteArray> Trash::recordedOriginal(const QString &trashedPath)
 {
     const QByteArray item = PathBytes::encoded(trashedPath);
     QByteArray base;
     const QByteArray root = trashRootHolding(item, &base);
     if (root.isEmpty())
-        return true;
+        return std::nullopt;
     const std::optional<QByteArray> recorded
         = recordedPathIn(childPath(childPath(root, "info"), lastComponent(item) + kInfoSuffix));
     if (!recorded || recorded->isEmpty())
+        return std::nullopt;
+    return recorded->startsWith('/') ? *recorded : childPath(base, *recorded);
+}
+
+std::optional<quint64> Trash::recordedFolderInode(const QString &trashedPath)
+{
+    const QByteArray item = PathBytes::encoded(trashedPath);
+    const QByteArray root = trashRootHolding(item, nullptr);
+    if (root.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> value = recordValueIn(
+        childPath(childPath(root, "info"), lastComponent(item) + kInfoSuffix), kFolderInodeKey);
+    bool ok = false;
+    const quint64 inode = value ? value->toULongLong(&ok) : 0;
+    return ok ? std::optional(inode) : std::nullopt;
+}
+
+bool Trash::recordMatchesOriginal(const QString &trashedPath, const QString &destination)
+{
+    const std::optional<QByteArray> original = recordedOriginal(trashedPath);
+    if (!original)
         return true;
-    const QByteArray original = recorded->startsWith('/') ? *recorded : childPath(base, *recorded);
     QByteArray target = PathBytes::encoded(destination);
     while (target.size() > 1 && target.endsWith('/'))
         target.chop(1);
-    return placeOf(original) == placeOf(target);
+    return *original == target || placeOf(*original) == placeOf(target);
 }
 
 bool Trash::isItemInKnownTrash(const QString &trashedPath)
@@ -435,6 +534,21 @@ bool Trash::removeRecordOfTrashedItem(const QString &trashedPath)
         return false;
     const QByteArray info = childPath(childPath(root, "info"), lastComponent(item) + kInfoSuffix);
     return unlink(info.constData()) == 0;
+}
+
+bool Trash::removeRecordBeside(int filesFolder, const QString &trashedPath)
+{
+    const QByteArray item = PathBytes::encoded(trashedPath);
+    if (trashRootHolding(item, nullptr).isEmpty())
+        return false;
+    // The info/ folder beside the files/ folder the item left, not whatever the path leads to now.
+    const UniqueFd root(openat(filesFolder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
+        return false;
+    const UniqueFd info(openat(root.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!info.valid())
+        return false;
+    return unlinkat(info.get(), (lastComponent(item) + kInfoSuffix).constData(), 0) == 0;
 }
 
 } // namespace CleanCore

@@ -99,12 +99,19 @@ void AppModel::trashSelectedDuplicates()
     for (const DuplicateGroup &group : m_duplicateGroups) {
         const QString keep = keepPath(group);
         QStringList copies;
+        std::optional<FileIdentity> keepIdentity;
+        std::vector<std::optional<FileIdentity>> identities;
         for (const DuplicateFile &file : group.files()) {
-            if (file.id() != keep && m_selectedDuplicatePaths.contains(file.id()))
+            if (file.id() == keep)
+                keepIdentity = file.identity();
+            else if (m_selectedDuplicatePaths.contains(file.id())) {
                 copies.append(file.path());
+                identities.push_back(file.identity());
+            }
         }
         if (!copies.isEmpty())
-            batch.emplace_back(keep, copies, group.hash(), group.sizeBytes());
+            batch.emplace_back(
+                keep, copies, group.hash(), group.sizeBytes(), keepIdentity, std::move(identities));
     }
     const bool empty = batch.empty();
     startMove(

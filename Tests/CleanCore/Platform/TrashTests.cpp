@@ -75,7 +75,8 @@ struct Record {
 Record parseRecord(const QString &file)
 {
     static const QRegularExpression layout(QStringLiteral(
-        "\\A\\[Trash Info\\]\nPath=([^\n]*)\nDeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n\\z"));
+        "\\A\\[Trash Info\\]\nPath=([^\n]*)\nDeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n"
+        "(?:X-Tavio-FolderInode=\\d+\n)?\\z"));
     const QString text = QString::fromUtf8(readFile(file));
     const auto match = layout.match(text);
     EXPECT_TRUE(match.hasMatch()) << text.toStdString();

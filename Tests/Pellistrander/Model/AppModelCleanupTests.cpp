@@ -2,6 +2,7 @@
 #include <FakeRunningApplications.h>
 #include <RawTree.h>
 
+#include <PathNames.h>
 #include <Platform/PathBytes.h>
 #include <Platform/PosixFolders.h>
 
@@ -177,6 +178,23 @@ TEST_F(AppModelCleanup, GroupsKeepTheirUnmovedFilesAndVanishBelowTwo)
     EXPECT_EQ(model.lastDuplicateSettings(), settings);
     EXPECT_EQ(model.duplicateRunSummary(), summary);
     EXPECT_EQ(model.journalEntries().size(), 2u);
+}
+
+TEST_F(AppModelCleanup, ACopyReplacedAfterTheSearchByAnEqualFileIsNotMoved)
+{
+    // Same name, same bytes, another file: the search did not list it, so it stays.
+    AppModel &model = modelWithDuplicates();
+    ASSERT_EQ(model.duplicateGroups().size(), 1u);
+    const CleanCore::DuplicateGroup group = model.duplicateGroups()[0];
+    const QString copy = otherCopy(group, model.keepPath(group)).path();
+    ASSERT_TRUE(QFile::rename(copy, copy + QStringLiteral(".listed")));
+    writeFile(QStringLiteral("Dups/") + CleanCore::PathNames::lastComponent(copy), QByteArray(1048576, 'd'));
+
+    model.setSelectedDuplicatePaths(PathSet { copy });
+    model.trashSelectedDuplicates();
+    ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_TRUE(model.journalEntries().empty());
 }
 
 TEST_F(AppModelCleanup, DamagedJournalIsNeverOverwrittenByAMove)
