@@ -92,9 +92,10 @@ qsizetype componentCount(const QString &path)
 // Everything one search collects; lives for one scan() call only.
 class Search {
 public:
-    Search(const FileManager &fileManager, qint64 minSizeBytes, bool includeHidden,
+    Search(const FileManager &fileManager, int walkThreads, qint64 minSizeBytes, bool includeHidden,
         const DuplicateScanProgressHandler &progress, const StopToken &token)
         : m_fileManager(fileManager)
+        , m_walkThreads(walkThreads)
         , m_minSizeBytes(minSizeBytes)
         , m_includeHidden(includeHidden)
         , m_progress(progress)
@@ -167,6 +168,7 @@ private:
     }
 
     const FileManager &m_fileManager;
+    const int m_walkThreads;
     const qint64 m_minSizeBytes;
     const bool m_includeHidden;
     const DuplicateScanProgressHandler &m_progress;
@@ -211,6 +213,7 @@ void Search::walk(const QString &root, const QString &home)
     EnumerationOptions options;
     options.skipsPackageDescendants = true;
     options.skipsHiddenFiles = !m_includeHidden;
+    options.threads = m_walkThreads;
     const auto enumerator = m_fileManager.enumerator(root, options, [this](const FileError &error) {
         noteUnreadable(error.path(), error.localizedDescription());
         return true;
@@ -482,7 +485,8 @@ DuplicateScanResult DuplicateScanner::scan(const QStringList &roots, qint64 minS
     const auto started = std::chrono::steady_clock::now();
     const QStringList searchRoots = uniqueRoots(roots);
 
-    Search search(*m_fileManager, minSizeBytes, includeHidden, progress, stopToken);
+    const int walkThreads = m_walkThreads == 0 ? EnumerationOptions::machineThreads() : m_walkThreads;
+    Search search(*m_fileManager, walkThreads, minSizeBytes, includeHidden, progress, stopToken);
     search.report(DuplicateScanPhase::enumerating, QStringLiteral("Просматриваю папки"),
         QStringLiteral("Сравниваю размеры файлов"), std::nullopt);
     for (const QString &root : searchRoots)

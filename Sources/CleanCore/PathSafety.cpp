@@ -218,6 +218,7 @@ qint64 allocatedSize(const QString &path, const FileManager &fileManager)
     // are reported as entries and never entered; unreadable folders are passed over.
     EnumerationOptions options;
     options.sizesOnly = true;
+    options.threads = EnumerationOptions::machineThreads();
     const std::unique_ptr<DirectoryEnumerator> walk = fileManager.enumerator(path, options, {});
     if (!walk)
         return 0;
