@@ -24,7 +24,6 @@
 #include <chrono>
 #include <limits>
 #include <sys/stat.h>
-#include <unordered_set>
 
 namespace CleanCore {
 
@@ -141,7 +140,7 @@ private:
     // under two names); remembers it otherwise.
     bool reachedBefore(const ResourceValues &values)
     {
-        return !m_reached.insert(FileIdentity { values.device, values.inode }).second;
+        return !m_reached.insert(FileIdentity { values.device, values.inode });
     }
     QString pathOf(const FoundFile &file) const
     {
@@ -180,7 +179,7 @@ private:
     QStringList m_folders; // the folders of found files, each path without its trailing "/"
     QString m_names; // the names of found files, one after the other
     QHash<qint64, qint64> m_sizeCounts; // the size buckets: how many found files have each size
-    std::unordered_set<FileIdentity, FileIdentityHash> m_reached; // folders entered, files counted
+    FileIdentitySet m_reached; // folders entered, files counted
     std::optional<std::pair<quint64, quint64>> m_homeTrash; // device and inode
 };
 

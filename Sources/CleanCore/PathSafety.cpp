@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 
 namespace CleanCore::PathSafety {
 
@@ -224,13 +223,13 @@ qint64 allocatedSize(const QString &path, const FileManager &fileManager)
         return 0;
     qint64 total = 0;
     // A file with several names inside the tree occupies its blocks once, as du counts it.
-    std::unordered_set<FileIdentity, FileIdentityHash> linked;
+    FileIdentitySet linked;
     while (const FileEntry *entry = walk->nextEntry()) {
         // Folders, links, special files and entries without values add nothing.
         if (!entry->values || !entry->values->isRegularFile)
             continue;
         const ResourceValues &file = *entry->values;
-        if (file.linkCount >= 2 && !linked.insert(FileIdentity { file.device, file.inode }).second)
+        if (file.linkCount >= 2 && !linked.insert(FileIdentity { file.device, file.inode }))
             continue;
         total += file.allocatedSize;
     }

@@ -107,7 +107,6 @@ ParallelDirectoryEnumerator::~ParallelDirectoryEnumerator()
         m_closing = true;
     }
     m_workAvailable.notify_all();
-    // No worker is started once closing is set, so the list no longer changes.
     for (std::thread &worker : m_workers)
         worker.join();
 }
@@ -192,13 +191,6 @@ void ParallelDirectoryEnumerator::read(const std::shared_ptr<Listing> &listing)
             }
         }
         wakeCaller = m_callerWaits;
-        if (!m_closing && !m_queue.empty() && m_idleWorkers == 0 && int(m_workers.size()) < m_maxWorkers) {
-            try {
-                m_workers.emplace_back([this] { work(); });
-            } catch (const std::system_error &) {
-                // Fewer threads: the caller reads what no worker takes.
-            }
-        }
         // One sleeping worker per new folder, not all of them: each wake-up is a system call and a
         // turn at the mutex. Also when nothing was queued: a folder let go may be what held one back.
         if (!m_queue.empty())
@@ -230,6 +222,24 @@ void ParallelDirectoryEnumerator::work()
         lock.unlock();
         read(listing);
         lock.lock();
+    }
+}
+
+void ParallelDirectoryEnumerator::startWorkerIfUseful()
+{
+    // Only the caller starts workers (and the destructor, on the caller's thread, joins them), so the
+    // list of threads needs no lock, and no thread is started while the mutex is held.
+    if (int(m_workers.size()) >= m_maxWorkers)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closing || m_queue.empty() || m_idleWorkers > 0)
+            return;
+    }
+    try {
+        m_workers.emplace_back([this] { work(); });
+    } catch (const std::system_error &) {
+        // Fewer threads: the caller reads what no worker takes.
     }
 }
 
@@ -312,6 +322,7 @@ const FileEntry *ParallelDirectoryEnumerator::nextEntry()
     if (m_pendingRoot) {
         std::shared_ptr<Listing> root = std::move(m_pendingRoot);
         await(root);
+        startWorkerIfUseful();
         m_frames.push_back(Frame { std::move(root), std::move(m_rootPath), 0 });
     }
     if (m_descendNext) {
@@ -319,6 +330,7 @@ const FileEntry *ParallelDirectoryEnumerator::nextEntry()
         Frame &frame = m_frames.back();
         std::shared_ptr<Listing> child = std::move(frame.listing->items[frame.position - 1].child);
         await(child);
+        startWorkerIfUseful();
         if (child->openError != 0) {
             if (!shouldGoOn(child->openError, m_entry.path)) {
                 finish();

@@ -45,6 +45,8 @@ private:
     // Reads the folder (opening it first), then queues its subfolders; called without the lock.
     void read(const std::shared_ptr<Listing> &listing);
     void work();
+    // Starts one more worker when folders wait and every worker is busy.
+    void startWorkerIfUseful();
     // Waits until the listing is read, reading it here when no worker has taken it.
     void await(const std::shared_ptr<Listing> &listing);
     void abandon(Listing &listing);

@@ -1,5 +1,6 @@
 #include "FakeFileManager.h"
 #include "MountedTmpfs.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/FileManager.h"
 #include "Platform/LinuxFileManager.h"
 
@@ -882,4 +883,29 @@ TEST_F(WalkTree, ManyThreadsCloseEveryFolderAndStartNoThreadForOneFolder)
         EXPECT_EQ(count("/proc/self/fd"), before);
         EXPECT_EQ(count("/proc/self/task"), threadsBefore);
     }
+}
+
+TEST(FileIdentitySet, KeepsEachIdentityOnceThroughGrowth)
+{
+    // Dense inodes on a few devices (as a walk meets them), the all-zero identity, and repeats of all.
+    FileIdentitySet set;
+    std::set<std::pair<quint64, quint64>> reference;
+    const auto add = [&](quint64 device, quint64 inode) {
+        const bool added = reference.insert({ device, inode }).second;
+        EXPECT_EQ(set.insert(FileIdentity { device, inode }), added) << device << ":" << inode;
+    };
+    for (int round = 0; round < 2; ++round) {
+        add(0, 0);
+        for (quint64 inode = 0; inode < 5000; ++inode) {
+            add(2049, inode);
+            add(0, inode * 4096);
+            if (inode % 7 == 0)
+                add(inode, 2049);
+        }
+    }
+    EXPECT_EQ(set.size(), reference.size());
+    EXPECT_TRUE(set.contains(FileIdentity { 0, 0 }));
+    EXPECT_TRUE(set.contains(FileIdentity { 2049, 4999 }));
+    EXPECT_FALSE(set.contains(FileIdentity { 2049, 5000 }));
+    EXPECT_FALSE(FileIdentitySet().contains(FileIdentity { 1, 1 }));
 }
