@@ -24,6 +24,8 @@
 #include <chrono>
 #include <limits>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 
 namespace CleanCore {
 
@@ -128,6 +130,8 @@ public:
             m_progress(DuplicateScanProgress(phase, std::move(title), std::move(detail), fraction));
     }
     void reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const;
+    // The file-browser collation key of each candidate's path.
+    std::vector<std::optional<QCollatorSortKey>> sortKeys(const std::vector<qsizetype> &indices) const;
 
     QStringList m_warnings;
     qint64 m_scannedFileCount = 0;
@@ -290,20 +294,46 @@ std::vector<qsizetype> Search::candidates()
     m_reached = {};
     // One collation key per path, compared as bytes, instead of collating texts inside the sort.
     // Walk order first, so that paths the file-browser order calls equal keep a fixed order.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(result.size());
-    for (const qsizetype index : result)
-        keys.push_back(TextRules::localizedSortKey(pathOf(m_found[size_t(index)])));
+    const std::vector<std::optional<QCollatorSortKey>> keys = sortKeys(result);
     std::vector<qsizetype> order(result.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
     std::stable_sort(order.begin(), order.end(),
-        [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        [&](qsizetype a, qsizetype b) { return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0; });
     std::vector<qsizetype> sorted;
     sorted.reserve(result.size());
     for (const qsizetype position : order)
         sorted.push_back(result[size_t(position)]);
     return sorted;
+}
+
+std::vector<std::optional<QCollatorSortKey>> Search::sortKeys(const std::vector<qsizetype> &indices) const
+{
+    // A key costs microseconds and a search may have hundreds of thousands of candidates: the keys are
+    // made in slices, one thread per core (each with a collator of its own), the first on this thread.
+    std::vector<std::optional<QCollatorSortKey>> keys(indices.size());
+    const auto makeSlice = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            keys[i] = TextRules::localizedSortKey(pathOf(m_found[size_t(indices[i])]));
+    };
+    constexpr size_t kMinSlice = 4096;
+    const size_t slices = std::clamp<size_t>(indices.size() / kMinSlice, 1, size_t(m_walkThreads));
+    const size_t sliceSize = (indices.size() + slices - 1) / slices;
+    std::vector<std::thread> threads;
+    threads.reserve(slices - 1);
+    for (size_t slice = 1; slice < slices; ++slice) {
+        const size_t from = slice * sliceSize;
+        const size_t to = std::min(indices.size(), from + sliceSize);
+        try {
+            threads.emplace_back(makeSlice, from, to);
+        } catch (const std::system_error &) {
+            makeSlice(from, to);
+        }
+    }
+    makeSlice(0, std::min(indices.size(), sliceSize));
+    for (std::thread &thread : threads)
+        thread.join();
+    return keys;
 }
 
 void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const
