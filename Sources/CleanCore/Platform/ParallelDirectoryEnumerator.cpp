@@ -23,6 +23,7 @@ constexpr size_t kBufferSize = 32 * 1024;
 constexpr size_t kMaxAhead = 8192;
 // Folders kept open for their subfolders still to be read: far below any descriptor limit.
 constexpr int kMaxHeldFolders = 256;
+constexpr int kFoldersBeforeWorkers = 32;
 
 bool isDotOrDotDot(const char *name)
 {
@@ -229,7 +230,9 @@ void ParallelDirectoryEnumerator::startWorkerIfUseful()
 {
     // Only the caller starts workers (and the destructor, on the caller's thread, joins them), so the
     // list of threads needs no lock, and no thread is started while the mutex is held.
-    if (int(m_workers.size()) >= m_maxWorkers)
+    // A small tree (a bundle, a leftover folder) is read sooner than a thread starts: workers come only
+    // once the walk has proved big.
+    if (int(m_workers.size()) >= m_maxWorkers || m_foldersEntered < kFoldersBeforeWorkers)
         return;
     {
         std::lock_guard lock(m_mutex);
@@ -330,6 +333,7 @@ const FileEntry *ParallelDirectoryEnumerator::nextEntry()
         Frame &frame = m_frames.back();
         std::shared_ptr<Listing> child = std::move(frame.listing->items[frame.position - 1].child);
         await(child);
+        ++m_foldersEntered;
         startWorkerIfUseful();
         if (child->openError != 0) {
             if (!shouldGoOn(child->openError, m_entry.path)) {

@@ -76,6 +76,7 @@ private:
     std::vector<Frame> m_frames;
     FileEntry m_entry;
     size_t m_handedOut = 0; // entries handed out since the last release()
+    int m_foldersEntered = 0;
     bool m_descendNext = false;
     bool m_finished = false;
 };
