@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace CleanCore::PathSafety {
 
@@ -234,6 +235,61 @@ qint64 allocatedSize(const QString &path, const FileManager &fileManager)
         total += file.allocatedSize;
     }
     return total;
+}
+
+AllocatedSizes::AllocatedSizes(QStringList paths, const FileManager &fileManager)
+    : m_paths(std::move(paths))
+    , m_fileManager(fileManager)
+    , m_sizes(size_t(m_paths.size()))
+{
+    const int threads = int(std::min<qsizetype>(EnumerationOptions::machineThreads(), m_paths.size()));
+    m_threads.reserve(size_t(threads));
+    for (int i = 0; i < threads; ++i) {
+        try {
+            m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            break; // fewer threads; with none, take() measures on the caller's thread
+        }
+    }
+}
+
+AllocatedSizes::~AllocatedSizes()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    for (std::thread &thread : m_threads)
+        thread.join();
+}
+
+void AllocatedSizes::work()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping && m_next < m_paths.size()) {
+        const qsizetype index = m_next++;
+        lock.unlock();
+        const qint64 size = allocatedSize(m_paths[index], m_fileManager);
+        lock.lock();
+        m_sizes[size_t(index)] = size;
+        m_measured.notify_all();
+    }
+}
+
+qint64 AllocatedSizes::take(qsizetype index)
+{
+    std::unique_lock lock(m_mutex);
+    if (index >= m_next) {
+        // Not taken by any thread yet (or there are none): measured here, the threads go on past it.
+        if (m_threads.empty() || index == m_next) {
+            if (index == m_next)
+                ++m_next;
+            lock.unlock();
+            return allocatedSize(m_paths[index], m_fileManager);
+        }
+    }
+    m_measured.wait(lock, [&] { return m_sizes[size_t(index)].has_value(); });
+    return *m_sizes[size_t(index)];
 }
 
 bool isSymbolicLink(const QString &path, const FileManager &fileManager)
