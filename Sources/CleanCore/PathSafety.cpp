@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -269,9 +270,16 @@ void AllocatedSizes::work()
     while (!m_stopping && m_next < m_paths.size()) {
         const qsizetype index = m_next++;
         lock.unlock();
-        const qint64 size = allocatedSize(m_paths[index], m_fileManager);
+        // A failure (a file manager that throws) reaches the caller when it takes this item, as if
+        // it had measured the item itself.
+        Measured measured;
+        try {
+            measured.size = allocatedSize(m_paths[index], m_fileManager);
+        } catch (...) {
+            measured.error = std::current_exception();
+        }
         lock.lock();
-        m_sizes[size_t(index)] = size;
+        m_sizes[size_t(index)] = std::move(measured);
         m_measured.notify_all();
     }
 }
@@ -289,7 +297,10 @@ qint64 AllocatedSizes::take(qsizetype index)
         }
     }
     m_measured.wait(lock, [&] { return m_sizes[size_t(index)].has_value(); });
-    return *m_sizes[size_t(index)];
+    const Measured &measured = *m_sizes[size_t(index)];
+    if (measured.error)
+        std::rethrow_exception(measured.error);
+    return measured.size;
 }
 
 bool isSymbolicLink(const QString &path, const FileManager &fileManager)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -74,13 +75,17 @@ public:
     qint64 take(qsizetype index);
 
 private:
+    struct Measured {
+        qint64 size = 0;
+        std::exception_ptr error;
+    };
     void work();
 
     const QStringList m_paths;
     const FileManager &m_fileManager;
     std::mutex m_mutex;
     std::condition_variable m_measured;
-    std::vector<std::optional<qint64>> m_sizes;
+    std::vector<std::optional<Measured>> m_sizes;
     qsizetype m_next = 0; // the first item no thread has taken
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
