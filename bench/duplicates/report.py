@@ -97,7 +97,8 @@ def main():
             walk, hashing = stages(out, name, min_size, repeat)
             if hashing:
                 bps = facts["candidateBytes"] / hashing
-                vs = " = %.2f × OpenSSL's %.2f GB/s" % (bps / openssl_bps, openssl_bps / 1e9) if openssl_bps else ""
+                vs = (" = %.2f cores' worth of OpenSSL's one-core %.2f GB/s" % (bps / openssl_bps, openssl_bps / 1e9)
+                      if openssl_bps else "")
                 print("  %-22s walk %.3f s, hashing %.3f s: %.2f GB/s%s" % (name, walk, hashing, bps / 1e9, vs))
         walk_ratios = []
         for i in range(1, repeat + 1):

@@ -13,6 +13,8 @@
 # TAVIO_BENCH_SCALE the size of the corpus (default 1, see corpus.py); TAVIO_BENCH_CORPUS an existing
 # folder to search instead of the generated corpus (a copy of /usr/share and /usr/lib, say: the walk
 # needs a tree without hidden or hard-linked files for the pipeline to find the same groups).
+# After the duplicate search, the application and leftover scans are timed against du (bench/scan_vs_du)
+# on a fake home grown once in $TAVIO_BENCH_DIR/home (at the default scale).
 # Besides the pipeline, each round times a bare `find` of the same folders (the walk's reference) and our
 # search of an empty folder (the fixed cost of a run, for the memory per searched file).
 set -euo pipefail
@@ -108,5 +110,22 @@ for min in "${min_sizes[@]}"; do
 done
 
 python3 "$here/report.py" "$out" "$corpus" "$repeat" "$pool" "${min_sizes[@]}"
+
+# --- the application and leftover scans against du, on a fake home grown once ------------------------------
+# (a scaled-down run uses the benchmark's own small synthetic home instead, built anew each time).
+home=()
+if [ "${TAVIO_BENCH_SCALE:-1}" = 1 ]; then
+  home=("$work/home")
+  if [ ! -d "$work/home/Applications" ]; then
+    echo "Growing the fake home in $work/home …"
+    python3 "$here/corpus.py" home "$work/home" > /dev/null
+  fi
+fi
+scan_vs_du="$build/bench/scan_vs_du"
+if [ -x "$scan_vs_du" ]; then
+  echo
+  echo "Application and leftover scans:"
+  TAVIO_BENCH_ROUNDS="$repeat" "$scan_vs_du" "${home[@]}"
+fi
 echo
 echo "The corpus stays in $corpus for later runs; remove $work to free its space."
