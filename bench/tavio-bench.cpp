@@ -8,7 +8,8 @@
 //   groups=G hashed=H scanned=S bytes=B seconds=T
 // Standard error gets the time of each stage (walk, hashing) measured from the progress reports, the peak
 // resident memory at the end of each stage, and the warnings. TAVIO_BENCH_THREADS sets the number of hashing
-// threads (default: the scanner chooses).
+// threads, TAVIO_BENCH_WALK_THREADS the number of threads that read folders (default for both: the scanner
+// chooses).
 
 #include "DuplicateScanner.h"
 #include "PathSafety.h"
@@ -85,6 +86,8 @@ int duplicates(const QStringList &arguments)
     DuplicateScanner scanner(FileManager::defaultManager(), PathSafety::homeDirectory());
     if (const QByteArray threads = qgetenv("TAVIO_BENCH_THREADS"); !threads.isEmpty())
         scanner.setHashingThreads(threads.toInt());
+    if (const QByteArray threads = qgetenv("TAVIO_BENCH_WALK_THREADS"); !threads.isEmpty())
+        scanner.setWalkThreads(threads.toInt());
 
     using Clock = std::chrono::steady_clock;
     std::optional<Clock::time_point> walkStarted, hashingStarted, finished;

@@ -85,10 +85,18 @@ InstalledAppsResult AppScanner::scan(
 
     std::vector<InstalledApp> apps;
     QSet<QString> handled;
-    for (const FoundBundle &bundle : bundles) {
-        // Each bundle costs a walk of its whole tree: the place to stop.
+    // Each bundle costs a walk of its whole tree: they are measured ahead, several at a time.
+    QStringList standardizedPaths;
+    standardizedPaths.reserve(qsizetype(bundles.size()));
+    for (const FoundBundle &bundle : bundles)
+        standardizedPaths << PathSafety::standardized(bundle.path);
+    std::optional<PathSafety::AllocatedSizes> sizes;
+    qsizetype sizesFrom = 0;
+    for (size_t index = 0; index < bundles.size(); ++index) {
+        const FoundBundle &bundle = bundles[index];
+        // The place to stop: between two bundles.
         stopToken.checkCancellation();
-        const QString standardized = PathSafety::standardized(bundle.path);
+        const QString &standardized = standardizedPaths[qsizetype(index)];
         // One canonical path per bundle serves both the repeat test and the running test; exact, since
         // canonically equivalent names are two bundles on Linux.
         const QString canonicalKey = PathSafety::canonical(standardized);
@@ -117,7 +125,13 @@ InstalledAppsResult AppScanner::scan(
         const std::optional<QDateTime> lastUsed = spotlightLastUsedDate(standardized, *info);
         const std::optional<LastUsedSource> lastUsedSource
             = lastUsed ? std::optional(LastUsedSource::spotlight) : std::nullopt;
-        const qint64 sizeBytes = PathSafety::allocatedSize(standardized, *m_fileManager);
+        // Started at the first bundle that is measured, so that a scan cancelled or without bundles
+        // starts no thread.
+        if (!sizes) {
+            sizesFrom = qsizetype(index);
+            sizes.emplace(standardizedPaths.mid(sizesFrom), *m_fileManager);
+        }
+        const qint64 sizeBytes = sizes->take(qsizetype(index) - sizesFrom);
         const bool isRunning
             = runningPaths.contains(canonicalKey) || runningIdentifiers.contains(lowercasedKey(identifier));
         apps.emplace_back(name, identifier, version, standardized, sizeBytes, lastUsed, lastUsedSource,

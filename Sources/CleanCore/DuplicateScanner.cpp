@@ -24,7 +24,8 @@
 #include <chrono>
 #include <limits>
 #include <sys/stat.h>
-#include <unordered_set>
+#include <system_error>
+#include <thread>
 
 namespace CleanCore {
 
@@ -93,9 +94,10 @@ qsizetype componentCount(const QString &path)
 // Everything one search collects; lives for one scan() call only.
 class Search {
 public:
-    Search(const FileManager &fileManager, qint64 minSizeBytes, bool includeHidden,
+    Search(const FileManager &fileManager, int walkThreads, qint64 minSizeBytes, bool includeHidden,
         const DuplicateScanProgressHandler &progress, const StopToken &token)
         : m_fileManager(fileManager)
+        , m_walkThreads(walkThreads)
         , m_minSizeBytes(minSizeBytes)
         , m_includeHidden(includeHidden)
         , m_progress(progress)
@@ -129,6 +131,8 @@ public:
             m_progress(DuplicateScanProgress(phase, std::move(title), std::move(detail), fraction));
     }
     void reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const;
+    // The file-browser collation key of each candidate's path.
+    std::vector<std::optional<QCollatorSortKey>> sortKeys(const std::vector<qsizetype> &indices) const;
 
     QStringList m_warnings;
     qint64 m_scannedFileCount = 0;
@@ -141,7 +145,7 @@ private:
     // under two names); remembers it otherwise.
     bool reachedBefore(const ResourceValues &values)
     {
-        return !m_reached.insert(FileIdentity { values.device, values.inode }).second;
+        return !m_reached.insert(FileIdentity { values.device, values.inode });
     }
     QString pathOf(const FoundFile &file) const
     {
@@ -168,6 +172,7 @@ private:
     }
 
     const FileManager &m_fileManager;
+    const int m_walkThreads;
     const qint64 m_minSizeBytes;
     const bool m_includeHidden;
     const DuplicateScanProgressHandler &m_progress;
@@ -179,7 +184,7 @@ private:
     QStringList m_folders; // the folders of found files, each path without its trailing "/"
     QString m_names; // the names of found files, one after the other
     QHash<qint64, qint64> m_sizeCounts; // the size buckets: how many found files have each size
-    std::unordered_set<FileIdentity, FileIdentityHash> m_reached; // folders entered, files counted
+    FileIdentitySet m_reached; // folders entered, files counted
     std::optional<std::pair<quint64, quint64>> m_homeTrash; // device and inode
 };
 
@@ -212,6 +217,7 @@ void Search::walk(const QString &root, const QString &home)
     EnumerationOptions options;
     options.skipsPackageDescendants = true;
     options.skipsHiddenFiles = !m_includeHidden;
+    options.threads = m_walkThreads;
     const auto enumerator = m_fileManager.enumerator(root, options, [this](const FileError &error) {
         noteUnreadable(error.path(), error.localizedDescription());
         return true;
@@ -289,20 +295,46 @@ std::vector<qsizetype> Search::candidates()
     m_reached = {};
     // One collation key per path, compared as bytes, instead of collating texts inside the sort.
     // Walk order first, so that paths the file-browser order calls equal keep a fixed order.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(result.size());
-    for (const qsizetype index : result)
-        keys.push_back(TextRules::localizedSortKey(pathOf(m_found[size_t(index)])));
+    const std::vector<std::optional<QCollatorSortKey>> keys = sortKeys(result);
     std::vector<qsizetype> order(result.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
     std::stable_sort(order.begin(), order.end(),
-        [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        [&](qsizetype a, qsizetype b) { return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0; });
     std::vector<qsizetype> sorted;
     sorted.reserve(result.size());
     for (const qsizetype position : order)
         sorted.push_back(result[size_t(position)]);
     return sorted;
+}
+
+std::vector<std::optional<QCollatorSortKey>> Search::sortKeys(const std::vector<qsizetype> &indices) const
+{
+    // A key costs microseconds and a search may have hundreds of thousands of candidates: the keys are
+    // made in slices, one thread per core (each with a collator of its own), the first on this thread.
+    std::vector<std::optional<QCollatorSortKey>> keys(indices.size());
+    const auto makeSlice = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            keys[i] = TextRules::localizedSortKey(pathOf(m_found[size_t(indices[i])]));
+    };
+    constexpr size_t kMinSlice = 4096;
+    const size_t slices = std::clamp<size_t>(indices.size() / kMinSlice, 1, size_t(m_walkThreads));
+    const size_t sliceSize = (indices.size() + slices - 1) / slices;
+    std::vector<std::thread> threads;
+    threads.reserve(slices - 1);
+    for (size_t slice = 1; slice < slices; ++slice) {
+        const size_t from = slice * sliceSize;
+        const size_t to = std::min(indices.size(), from + sliceSize);
+        try {
+            threads.emplace_back(makeSlice, from, to);
+        } catch (const std::system_error &) {
+            makeSlice(from, to);
+        }
+    }
+    makeSlice(0, std::min(indices.size(), sliceSize));
+    for (std::thread &thread : threads)
+        thread.join();
+    return keys;
 }
 
 void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const
@@ -483,7 +515,8 @@ DuplicateScanResult DuplicateScanner::scan(const QStringList &roots, qint64 minS
     const auto started = std::chrono::steady_clock::now();
     const QStringList searchRoots = uniqueRoots(roots);
 
-    Search search(*m_fileManager, minSizeBytes, includeHidden, progress, stopToken);
+    const int walkThreads = m_walkThreads == 0 ? EnumerationOptions::machineThreads() : m_walkThreads;
+    Search search(*m_fileManager, walkThreads, minSizeBytes, includeHidden, progress, stopToken);
     search.report(DuplicateScanPhase::enumerating, QStringLiteral("Просматриваю папки"),
         QStringLiteral("Сравниваю размеры файлов"), std::nullopt);
     for (const QString &root : searchRoots)

@@ -35,6 +35,10 @@ public:
     // thread.
     int hashingThreads() const { return m_hashingThreads; }
     void setHashingThreads(int threads) { m_hashingThreads = threads < 0 ? 0 : threads; }
+    // How many threads read the folders, the calling one included; 0 (the default) is one per core.
+    // Every setting gives the same result and the same progress reports.
+    int walkThreads() const { return m_walkThreads; }
+    void setWalkThreads(int threads) { m_walkThreads = threads < 0 ? 0 : threads; }
     // Decides for a pool which files go to their disk's reader; empty (the default) asks the system:
     // the disk says it rotates and the file's first page is not cached.
     void setReadWaitProbe(ReadWaitProbe probe) { m_readWaitProbe = std::move(probe); }
@@ -57,6 +61,7 @@ private:
     std::shared_ptr<FileManager> m_fileManager;
     QString m_homeDirectory;
     int m_hashingThreads = 0;
+    int m_walkThreads = 0;
     ReadWaitProbe m_readWaitProbe;
 };
 

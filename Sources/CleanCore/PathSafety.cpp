@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
-#include <unordered_set>
+#include <system_error>
 
 namespace CleanCore::PathSafety {
 
@@ -218,22 +219,88 @@ qint64 allocatedSize(const QString &path, const FileManager &fileManager)
     // are reported as entries and never entered; unreadable folders are passed over.
     EnumerationOptions options;
     options.sizesOnly = true;
+    options.threads = EnumerationOptions::machineThreads();
     const std::unique_ptr<DirectoryEnumerator> walk = fileManager.enumerator(path, options, {});
     if (!walk)
         return 0;
     qint64 total = 0;
     // A file with several names inside the tree occupies its blocks once, as du counts it.
-    std::unordered_set<FileIdentity, FileIdentityHash> linked;
+    FileIdentitySet linked;
     while (const FileEntry *entry = walk->nextEntry()) {
         // Folders, links, special files and entries without values add nothing.
         if (!entry->values || !entry->values->isRegularFile)
             continue;
         const ResourceValues &file = *entry->values;
-        if (file.linkCount >= 2 && !linked.insert(FileIdentity { file.device, file.inode }).second)
+        if (file.linkCount >= 2 && !linked.insert(FileIdentity { file.device, file.inode }))
             continue;
         total += file.allocatedSize;
     }
     return total;
+}
+
+AllocatedSizes::AllocatedSizes(QStringList paths, const FileManager &fileManager)
+    : m_paths(std::move(paths))
+    , m_fileManager(fileManager)
+    , m_sizes(size_t(m_paths.size()))
+{
+    const int threads = int(std::min<qsizetype>(EnumerationOptions::machineThreads(), m_paths.size()));
+    m_threads.reserve(size_t(threads));
+    for (int i = 0; i < threads; ++i) {
+        try {
+            m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            break; // fewer threads; with none, take() measures on the caller's thread
+        }
+    }
+}
+
+AllocatedSizes::~AllocatedSizes()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    for (std::thread &thread : m_threads)
+        thread.join();
+}
+
+void AllocatedSizes::work()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stopping && m_next < m_paths.size()) {
+        const qsizetype index = m_next++;
+        lock.unlock();
+        // A failure (a file manager that throws) reaches the caller when it takes this item, as if
+        // it had measured the item itself.
+        Measured measured;
+        try {
+            measured.size = allocatedSize(m_paths[index], m_fileManager);
+        } catch (...) {
+            measured.error = std::current_exception();
+        }
+        lock.lock();
+        m_sizes[size_t(index)] = std::move(measured);
+        m_measured.notify_all();
+    }
+}
+
+qint64 AllocatedSizes::take(qsizetype index)
+{
+    std::unique_lock lock(m_mutex);
+    if (index >= m_next) {
+        // Not taken by any thread yet (or there are none): measured here, the threads go on past it.
+        if (m_threads.empty() || index == m_next) {
+            if (index == m_next)
+                ++m_next;
+            lock.unlock();
+            return allocatedSize(m_paths[index], m_fileManager);
+        }
+    }
+    m_measured.wait(lock, [&] { return m_sizes[size_t(index)].has_value(); });
+    const Measured &measured = *m_sizes[size_t(index)];
+    if (measured.error)
+        std::rethrow_exception(measured.error);
+    return measured.size;
 }
 
 bool isSymbolicLink(const QString &path, const FileManager &fileManager)

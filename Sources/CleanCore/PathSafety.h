@@ -5,6 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
 namespace CleanCore::PathSafety {
 
 // Paths are absolute QString paths without a trailing "/" (except "/"). Every function reads the live
@@ -53,6 +60,36 @@ qint64 allocatedBytesOfFile(
 // contents included, links never followed, unreadable entries passed over); 0 for a link, a missing path
 // or anything else. The item and the walk are read through the file manager given.
 qint64 allocatedSize(const QString &path, const FileManager &fileManager = *FileManager::defaultManager());
+
+// The allocatedSize of each of several items, measured ahead on one thread per core while the caller
+// takes them in their order: a scan measures hundreds of bundles or folders, most of them small. An item
+// never taken may be measured all the same; nothing is measured after the object goes.
+class AllocatedSizes {
+public:
+    AllocatedSizes(QStringList paths, const FileManager &fileManager);
+    ~AllocatedSizes();
+    AllocatedSizes(const AllocatedSizes &) = delete;
+    AllocatedSizes &operator=(const AllocatedSizes &) = delete;
+
+    // allocatedSize(paths[index]); waits until it is measured. Each index is taken once at most.
+    qint64 take(qsizetype index);
+
+private:
+    struct Measured {
+        qint64 size = 0;
+        std::exception_ptr error;
+    };
+    void work();
+
+    const QStringList m_paths;
+    const FileManager &m_fileManager;
+    std::mutex m_mutex;
+    std::condition_variable m_measured;
+    std::vector<std::optional<Measured>> m_sizes;
+    qsizetype m_next = 0; // the first item no thread has taken
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
 
 // The item itself is a symbolic link (not followed); false when it cannot be read.
 bool isSymbolicLink(const QString &path, const FileManager &fileManager = *FileManager::defaultManager());

@@ -116,10 +116,11 @@ struct ScanRun {
 ScanRun scan(const std::shared_ptr<FileManager> &manager, const QStringList &roots, qint64 minSize,
     bool hidden, int threads = 1,
     const std::function<void(const DuplicateScanProgress &, StopSource &)> &onReport = {},
-    ReadWaitProbe probe = {})
+    ReadWaitProbe probe = {}, int walkThreads = 0)
 {
     DuplicateScanner scanner(manager, PathSafety::homeDirectory());
     scanner.setHashingThreads(threads);
+    scanner.setWalkThreads(walkThreads);
     scanner.setReadWaitProbe(std::move(probe));
     StopSource stop;
     ScanRun run;
@@ -804,7 +805,7 @@ INSTANTIATE_TEST_SUITE_P(DuplicateScanner, CancellationWhileWalking,
 
 // --- the hashing pool -------------------------------------------------------------------------------------
 
-TEST(DuplicateScanner, PoolGivesExactlyTheOneThreadResult)
+TEST(DuplicateScanner, PoolAndParallelWalkGiveExactlyTheOneThreadResult)
 {
     Tree tree;
     auto manager = fake();
@@ -839,7 +840,7 @@ TEST(DuplicateScanner, PoolGivesExactlyTheOneThreadResult)
         for (int i = 0; i < 5; ++i)
             tree.file(QString("d2/vanishing%1.bin").arg(i), 1000 + i * 37, 555);
     };
-    const ScanRun single = scan(manager, { tree.path() }, 1, false, 1, removeVanishing);
+    const ScanRun single = scan(manager, { tree.path() }, 1, false, 1, removeVanishing, {}, 1);
     ASSERT_TRUE(single.result);
     ASSERT_GT(single.result->groups().size(), 50u);
     ASSERT_GT(single.result->warnings().size(), 5);
@@ -867,7 +868,8 @@ TEST(DuplicateScanner, PoolGivesExactlyTheOneThreadResult)
                 waited += waits ? 1 : 0;
                 return waits;
             };
-            const ScanRun pooled = scan(manager, { tree.path() }, 1, false, threads, removeVanishing, probe);
+            const ScanRun pooled
+                = scan(manager, { tree.path() }, 1, false, threads, removeVanishing, probe, threads);
             ASSERT_TRUE(pooled.result);
             EXPECT_GT(probed, 0);
             if (placement.name == std::string("mixed")) {

@@ -527,3 +527,98 @@ TEST_F(PathSafetyFiles, FileTypeTests)
         EXPECT_EQ(PathSafety::isSymbolicLink(c.path), c.isSymbolicLink) << c.name;
     }
 }
+
+TEST_F(PathSafetyFiles, AllocatedSizesMeasuredAheadAreEachItemsOwn)
+{
+    // Bundles of different sizes, one large enough for its walk to share its folders among threads
+    // (with a file named twice inside it), a link, a missing path and a file.
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << makeFakeApp(QStringLiteral("App %1.app").arg(i), 1000 * (i + 1));
+    for (int i = 0; i < 200; ++i)
+        writeFile(QStringLiteral("Big.app/Contents/d%1/e%2/f.bin").arg(i % 20).arg(i), 5000 + i);
+    ASSERT_EQ(::link(QFile::encodeName(at(QStringLiteral("Big.app/Contents/d1/e1/f.bin"))).constData(),
+                  QFile::encodeName(at(QStringLiteral("Big.app/Contents/d2/again.bin"))).constData()),
+        0);
+    paths.insert(7, at(QStringLiteral("Big.app")));
+    paths << makeLink(QStringLiteral("link.app"), at(QStringLiteral("App 3.app")))
+          << at(QStringLiteral("missing.app")) << writeFile(QStringLiteral("file.bin"), 70000);
+
+    std::vector<qint64> expected;
+    for (const QString &path : paths)
+        expected.push_back(PathSafety::allocatedSize(path));
+    ASSERT_GT(expected[7], expected[6]);
+
+    // Taken in order, with some never taken (their turn comes and goes), and dropped before the end.
+    for (const qsizetype step : { 1, 3 }) {
+        SCOPED_TRACE(step);
+        PathSafety::AllocatedSizes sizes(paths, *FileManager::defaultManager());
+        for (qsizetype i = 0; i < paths.size(); i += step)
+            EXPECT_EQ(sizes.take(i), expected[size_t(i)]) << paths[i].toStdString();
+    }
+    PathSafety::AllocatedSizes dropped(paths, *FileManager::defaultManager());
+    EXPECT_EQ(dropped.take(0), expected[0]);
+}
+
+namespace {
+// Throws from its lstat of one path: a fault of the file manager, not of the disk.
+class ThrowingFileManager final : public FileManager {
+public:
+    explicit ThrowingFileManager(QString faulty)
+        : m_faulty(std::move(faulty))
+    { }
+    using FileManager::fileExists;
+    using FileManager::trashItem;
+    bool fileExists(const QString &path, bool *isDirectory) const override
+    {
+        return m_real->fileExists(path, isDirectory);
+    }
+    std::optional<ResourceValues> resourceValues(const QString &path) const override
+    {
+        if (path == m_faulty)
+            throw std::runtime_error("file manager fault");
+        return m_real->resourceValues(path);
+    }
+    FileResult<std::vector<FileEntry>> contentsOfDirectory(
+        const QString &path, ListingOptions options) const override
+    {
+        return m_real->contentsOfDirectory(path, options);
+    }
+    std::unique_ptr<DirectoryEnumerator> enumerator(
+        const QString &path, EnumerationOptions options, EnumerationErrorHandler handler) const override
+    {
+        return m_real->enumerator(path, options, std::move(handler));
+    }
+    FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override
+    {
+        return m_real->trashItem(path, expected);
+    }
+    FileResult<void> moveItem(const QString &from, const QString &to) override
+    {
+        return m_real->moveItem(from, to);
+    }
+    FileResult<void> createDirectory(const QString &path, bool withIntermediates) override
+    {
+        return m_real->createDirectory(path, withIntermediates);
+    }
+
+private:
+    QString m_faulty;
+    std::shared_ptr<FileManager> m_real = FileManager::defaultManager();
+};
+} // namespace
+
+TEST_F(PathSafetyFiles, AllocatedSizesHandTheFaultOfOneItemToItsTaker)
+{
+    QStringList paths;
+    for (int i = 0; i < 6; ++i)
+        paths << makeFakeApp(QStringLiteral("App %1.app").arg(i), 1000 * (i + 1));
+    const ThrowingFileManager files(paths[3]);
+    PathSafety::AllocatedSizes sizes(paths, files);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (i == 3)
+            EXPECT_THROW(sizes.take(i), std::runtime_error);
+        else
+            EXPECT_EQ(sizes.take(i), PathSafety::allocatedSize(paths[i])) << i;
+    }
+}

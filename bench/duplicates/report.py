@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads the runs of run.sh and prints, per minimum size, the median wall time and peak memory of each
 contender, the median of the per-round ratios ours / pipeline, whether every contender found the same
-groups, and the hashing throughput of ours against OpenSSL.
+groups, the hashing throughput of ours against OpenSSL, our walk against a bare `find`, and our peak
+memory per searched file over that of an empty search.
 
     report.py RESULTS_DIR CORPUS REPEAT POOL MIN_SIZE...
 """
@@ -96,8 +97,30 @@ def main():
             walk, hashing = stages(out, name, min_size, repeat)
             if hashing:
                 bps = facts["candidateBytes"] / hashing
-                vs = " = %.2f × OpenSSL's %.2f GB/s" % (bps / openssl_bps, openssl_bps / 1e9) if openssl_bps else ""
+                vs = (" = %.2f cores' worth of OpenSSL's one-core %.2f GB/s" % (bps / openssl_bps, openssl_bps / 1e9)
+                      if openssl_bps else "")
                 print("  %-22s walk %.3f s, hashing %.3f s: %.2f GB/s%s" % (name, walk, hashing, bps / 1e9, vs))
+        walk_ratios = []
+        for i in range(1, repeat + 1):
+            text = open(os.path.join(out, "tavio.%d.%d.err" % (min_size, i)), encoding="utf-8").read()
+            m = re.search(r"enumerating=(\S+)", text)
+            if m:
+                find_wall = parse_time(os.path.join(out, "find.%d.%d.time" % (min_size, i)))[0]
+                walk_ratios.append(float(m.group(1)) / find_wall)
+        if walk_ratios:
+            print("  walk of the default mode ÷ bare find: %.2f (find %.3f s)"
+                  % (statistics.median(walk_ratios),
+                     statistics.median(parse_time(os.path.join(out, "find.%d.%d.time" % (min_size, i)))[0]
+                                       for i in range(1, repeat + 1))))
+        summary = open(os.path.join(out, "tavio.%d.1.out" % min_size), encoding="utf-8",
+                       errors="surrogateescape").read().strip().split("\n")[-1]
+        scanned = int(re.search(r"scanned=(\d+)", summary).group(1))
+        empty_kb = statistics.median(parse_time(os.path.join(out, "tavio-empty.%d.%d.time" % (min_size, i)))[1]
+                                     for i in range(1, repeat + 1))
+        full_kb = statistics.median(r[1] for r in runs["tavio"])
+        if scanned:
+            print("  peak memory over an empty search: %.1f MiB for %d searched files = %.0f B per file"
+                  % ((full_kb - empty_kb) / 1024, scanned, (full_kb - empty_kb) * 1024 / scanned))
 
 
 if __name__ == "__main__":

@@ -10,7 +10,13 @@
 # The corpus (about 108,000 files, 7.4 GB) goes to $TAVIO_BENCH_DIR/corpus (default
 # /tmp/tavio-bench-duplicates/corpus) and is reused by later runs; delete that folder when done.
 # TAVIO_BUILD_DIR names the build (default ./build); TAVIO_BENCH_REPEAT the rounds (default 5);
-# TAVIO_BENCH_SCALE the size of the corpus (default 1, see corpus.py).
+# TAVIO_BENCH_SCALE the size of the corpus (default 1, see corpus.py); TAVIO_BENCH_CORPUS an existing
+# folder to search instead of the generated corpus (a copy of /usr/share and /usr/lib, say: the walk
+# needs a tree without hidden or hard-linked files for the pipeline to find the same groups).
+# After the duplicate search, the application and leftover scans are timed against du (bench/scan_vs_du)
+# on a fake home grown once in $TAVIO_BENCH_DIR/home (at the default scale).
+# Besides the pipeline, each round times a bare `find` of the same folders (the walk's reference) and our
+# search of an empty folder (the fixed cost of a run, for the memory per searched file).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -32,6 +38,11 @@ fi
 mkdir -p "$work"
 work="$(cd "$work" && pwd -P)"
 corpus="$work/corpus"
+if [ -n "${TAVIO_BENCH_CORPUS:-}" ]; then
+  corpus="$(cd "$TAVIO_BENCH_CORPUS" && pwd -P)"
+  version="given"
+  echo "$version" > "$work/corpus.version.given"
+else
 version="$(python3 "$here/corpus.py" version)"
 if [ "$(cat "$work/corpus.version" 2>/dev/null || true)" != "$version" ]; then
   rm -rf "$corpus" "$work/corpus.version"
@@ -45,6 +56,9 @@ if [ "$(cat "$work/corpus.version" 2>/dev/null || true)" != "$version" ]; then
   python3 "$here/corpus.py" generate "$corpus"
   echo "$version" > "$work/corpus.version"
 fi
+fi
+empty="$work/empty"
+mkdir -p "$empty"
 
 out="$work/results"
 rm -rf "$out"
@@ -63,7 +77,7 @@ openssl speed -evp sha256 -bytes 1048576 -seconds 3 > "$out/openssl.txt" 2>/dev/
 # --- runs ------------------------------------------------------------------------------------------------
 threads="$(nproc)"
 pool=$((threads < 8 ? threads : 8))
-contenders=(tavio tavio-1-thread "tavio-$pool-threads" pipeline)
+contenders=(tavio tavio-1-thread "tavio-$pool-threads" pipeline find tavio-empty)
 
 # One run: stdout to NAME.MIN.N.out, /usr/bin/time -v report to .time, stderr to .err.
 run_one() {
@@ -72,9 +86,11 @@ run_one() {
   local -a command
   case "$name" in
     tavio) command=(env -u TAVIO_BENCH_THREADS "$bench" duplicates --min-size "$min" --groups "$corpus") ;;
-    tavio-1-thread) command=(env TAVIO_BENCH_THREADS=1 "$bench" duplicates --min-size "$min" --groups "$corpus") ;;
+    tavio-1-thread) command=(env TAVIO_BENCH_THREADS=1 TAVIO_BENCH_WALK_THREADS=1 "$bench" duplicates --min-size "$min" --groups "$corpus") ;;
     tavio-*-threads) command=(env TAVIO_BENCH_THREADS="$pool" "$bench" duplicates --min-size "$min" --groups "$corpus") ;;
     pipeline) command=(bash "$here/pipeline.sh" "$corpus" "$min" "$pool") ;;
+    find) command=(find "$corpus" -name '.*' -prune -o -type f -printf '%s %p\n') ;;
+    tavio-empty) command=(env -u TAVIO_BENCH_THREADS "$bench" duplicates --min-size "$min" --groups "$empty") ;;
   esac
   (cd "$out" && /usr/bin/time -v -o "$base.time" "${command[@]}" > "$base.out" 2> "$base.err") || {
     echo "$name failed, see $base.err" >&2
@@ -94,5 +110,22 @@ for min in "${min_sizes[@]}"; do
 done
 
 python3 "$here/report.py" "$out" "$corpus" "$repeat" "$pool" "${min_sizes[@]}"
+
+# --- the application and leftover scans against du, on a fake home grown once ------------------------------
+# (a scaled-down run uses the benchmark's own small synthetic home instead, built anew each time).
+home=()
+if [ "${TAVIO_BENCH_SCALE:-1}" = 1 ]; then
+  home=("$work/home")
+  if [ ! -d "$work/home/Applications" ]; then
+    echo "Growing the fake home in $work/home …"
+    python3 "$here/corpus.py" home "$work/home" > /dev/null
+  fi
+fi
+scan_vs_du="$build/bench/scan_vs_du"
+if [ -x "$scan_vs_du" ]; then
+  echo
+  echo "Application and leftover scans:"
+  TAVIO_BENCH_ROUNDS="$repeat" "$scan_vs_du" "${home[@]}"
+fi
 echo
 echo "The corpus stays in $corpus for later runs; remove $work to free its space."

@@ -13,6 +13,12 @@ struct EnumerationOptions {
     // Entries carry only what a size walk needs (type, sizes, link count, device and inode): no
     // package test, which costs a lookup of Contents/Info.plist in every folder, and no date.
     bool sizesOnly = false;
+    // How many threads read folders, the calling one included. Any number gives the same entries in the
+    // same order with the same errors; 1 reads on the calling thread only.
+    int threads = 1;
+
+    // One thread per core: reading a folder waits on the kernel, not on the walk.
+    static int machineThreads();
 };
 
 // Called with each entry that cannot be read (a folder that cannot be opened or read); returns whether

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct stat;
 
@@ -45,6 +46,24 @@ struct FileIdentityHash {
         // out: equal identities must hash alike whether or not they know it.
         return std::hash<quint64>()(identity.inode ^ (identity.device * 0x9e3779b97f4a7c15ull));
     }
+};
+
+// A set of identities in one flat table (open addressing): 16 bytes a member, the table at most three
+// quarters full, and no allocation per member, for walks that remember every file they meet.
+class FileIdentitySet {
+public:
+    // Adds the identity; false when it was a member already.
+    bool insert(const FileIdentity &identity);
+    bool contains(const FileIdentity &identity) const;
+    size_t size() const { return m_size + (m_hasZero ? 1 : 0); }
+
+private:
+    size_t slotOf(const FileIdentity &identity) const;
+    void grow();
+
+    std::vector<FileIdentity> m_slots; // (0, 0) marks a free slot; that identity itself is kept apart
+    size_t m_size = 0;
+    bool m_hasZero = false;
 };
 
 } // namespace CleanCore

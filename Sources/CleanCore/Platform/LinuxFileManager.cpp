@@ -5,6 +5,7 @@
 #include "Platform/PosixFolders.h"
 
 #include "Platform/LinuxDirectoryEnumerator.h"
+#include "Platform/ParallelDirectoryEnumerator.h"
 #include "Platform/Trash.h"
 #include "UniqueFd.h"
 
@@ -104,6 +105,10 @@ std::unique_ptr<DirectoryEnumerator> LinuxFileManager::enumerator(
     UniqueFd fd(open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid())
         return nullptr;
+    if (options.threads > 1) {
+        return std::make_unique<ParallelDirectoryEnumerator>(
+            std::move(fd), path, options, std::move(errorHandler), options.threads);
+    }
     return std::make_unique<LinuxDirectoryEnumerator>(std::move(fd), path, options, std::move(errorHandler));
 }
 

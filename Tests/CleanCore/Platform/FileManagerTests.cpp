@@ -1,5 +1,6 @@
 #include "FakeFileManager.h"
 #include "MountedTmpfs.h"
+#include "Platform/FileIdentity.h"
 #include "Platform/FileManager.h"
 #include "Platform/LinuxFileManager.h"
 
@@ -731,4 +732,180 @@ TEST(FakeFileManager, FailsWhereTheTestSays)
     EXPECT_EQ(fake.trashRequests(), QStringList { root + "/open/file" });
     ASSERT_EQ(fake.moveRequests().size(), 1);
     EXPECT_EQ(fake.moveRequests()[0].second, root + "/moved");
+}
+
+namespace {
+
+// What a walk reported, in its order: each entry with its values, each error where it came.
+std::vector<std::string> walkRecord(const FileManager &manager, const QString &root,
+    EnumerationOptions options, const QStringList &skipped, const QString &stopAt)
+{
+    std::vector<std::string> record;
+    auto enumerator = manager.enumerator(root, options, [&](const FileError &error) {
+        record.push_back("error " + std::to_string(error.errorCode()) + " " + error.path().toStdString());
+        return error.path() != stopAt;
+    });
+    if (!enumerator)
+        return { "no walk" };
+    while (const FileEntry *entry = enumerator->nextEntry()) {
+        std::string line = entry->path.toStdString();
+        if (const auto &v = entry->values) {
+            line += " f" + std::to_string(v->isRegularFile) + std::to_string(v->isDirectory)
+                + std::to_string(v->isSymbolicLink) + std::to_string(v->isPackage)
+                + std::to_string(v->isHidden) + " " + std::to_string(v->fileSize) + " "
+                + std::to_string(v->allocatedSize) + " " + std::to_string(v->linkCount) + " "
+                + std::to_string(v->device) + ":" + std::to_string(v->inode) + " "
+                + std::to_string(v->contentModificationDate.toMSecsSinceEpoch());
+        } else {
+            line += " no values";
+        }
+        record.push_back(line);
+        if (skipped.contains(entry->name()))
+            enumerator->skipDescendants();
+    }
+    record.push_back(enumerator->nextEntry() ? "more after the end" : "end");
+    return record;
+}
+
+} // namespace
+
+TEST_F(WalkTree, ManyThreadsWalkExactlyAsOne)
+{
+    buildTree();
+    // Wide and deep enough for the workers to run ahead of the caller, and every kind of entry.
+    for (int i = 0; i < 30; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            const QString folder = root + QString("/wide%1/mid%2").arg(i).arg(j);
+            makeDir(folder + "/low");
+            for (int k = 0; k < 5; ++k)
+                writeFile(folder + QString("/f%1").arg(k), QByteArray(i + j + k, 'x'));
+            writeFile(folder + "/low/leaf");
+        }
+    }
+    makeDir(root + "/empty");
+    makeDir(root + "/Plain/Contents");
+    writeFile(root + "/Plain/Contents/Info.plist"); // a package by its contents, not its name
+    writeFile(root + "/Plain/other");
+    writeFile(root + "/sub/target");
+    ASSERT_EQ(::link(bytes(root + "/sub/target").constData(), bytes(root + "/wide3/hard").constData()), 0);
+    makeLink(root + "/sub/target", root + "/wide4/to-file");
+    makeLink(root + "/missing", root + "/wide5/broken");
+    ASSERT_EQ(::mkfifo(bytes(root + "/wide6/fifo").constData(), 0644), 0);
+    makeDir(root + "/wide7/.hidden-folder/inside");
+    writeFile(root + "/wide7/.hidden-folder/inside/h");
+    makeDir(root + "/locked/below");
+    writeFile(root + "/locked/below/x");
+    makeDir(root + "/wide8/locked-too");
+    makeDir(root + "/volume");
+    MountedTmpfs volume(root + "/volume");
+    if (volume.isMounted()) {
+        makeDir(root + "/volume/on-tmpfs/deeper");
+        writeFile(root + "/volume/on-tmpfs/deeper/v");
+    }
+
+    auto fake = std::make_shared<FakeFileManager>();
+    fake->makeUnreadable(root + "/locked");
+    fake->makeUnreadable(root + "/wide8/locked-too", ENOENT);
+    fake->hideValues(root + "/wide9/mid1");
+
+    struct Case {
+        const char *name;
+        EnumerationOptions options;
+        QStringList skipped;
+        QString stopAt;
+    };
+    const Case cases[] = {
+        { "everything", {}, {}, {} },
+        { "as the duplicate search", { .skipsPackageDescendants = true, .skipsHiddenFiles = true },
+            { "mid2", "sub" }, {} },
+        { "sizes only", { .sizesOnly = true }, { "wide0", "low" }, {} },
+        { "stopped by the handler", { .skipsPackageDescendants = true }, {}, root + "/wide8/locked-too" },
+    };
+    for (const Case &c : cases) {
+        for (const FileManager *walker :
+            { static_cast<const FileManager *>(&manager), static_cast<const FileManager *>(fake.get()) }) {
+            SCOPED_TRACE(std::string(c.name) + (walker == &manager ? ", real" : ", fake"));
+            EnumerationOptions one = c.options;
+            one.threads = 1;
+            const std::vector<std::string> expected = walkRecord(*walker, root, one, c.skipped, c.stopAt);
+            ASSERT_GT(expected.size(), 100u);
+            for (const int threads : { 2, 3, 8, 15 }) {
+                SCOPED_TRACE(threads);
+                EnumerationOptions many = c.options;
+                many.threads = threads;
+                EXPECT_EQ(walkRecord(*walker, root, many, c.skipped, c.stopAt), expected);
+            }
+        }
+    }
+}
+
+TEST_F(WalkTree, ManyThreadsCloseEveryFolderAndStartNoThreadForOneFolder)
+{
+    const auto count = [](const char *folder) {
+        return QDir(QString::fromLatin1(folder))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+            .size();
+    };
+    for (int i = 0; i < 3; ++i)
+        writeFile(root + QString("/flat%1").arg(i));
+    const qsizetype threadsBefore = count("/proc/self/task");
+    {
+        auto enumerator = manager.enumerator(root, { .threads = 8 }, {});
+        ASSERT_TRUE(enumerator);
+        size_t seen = 0;
+        while (enumerator->nextEntry()) {
+            EXPECT_EQ(count("/proc/self/task"), threadsBefore);
+            ++seen;
+        }
+        EXPECT_EQ(seen, 4u);
+    }
+
+    QString path = root;
+    for (int i = 0; i < 20; ++i) {
+        path += QStringLiteral("/d");
+        makeDir(path + "/side");
+        writeFile(path + "/side/s");
+    }
+    writeFile(path + "/leaf");
+    const qsizetype before = count("/proc/self/fd");
+    for (const bool toTheEnd : { true, false }) {
+        SCOPED_TRACE(toTheEnd);
+        auto enumerator = manager.enumerator(root, { .threads = 8 }, {});
+        ASSERT_TRUE(enumerator);
+        while (const FileEntry *entry = enumerator->nextEntry()) {
+            if (!toTheEnd && entry->name() == QStringLiteral("leaf"))
+                break;
+        }
+        if (toTheEnd) {
+            EXPECT_EQ(count("/proc/self/fd"), before);
+        }
+        enumerator.reset();
+        EXPECT_EQ(count("/proc/self/fd"), before);
+        EXPECT_EQ(count("/proc/self/task"), threadsBefore);
+    }
+}
+
+TEST(FileIdentitySet, KeepsEachIdentityOnceThroughGrowth)
+{
+    // Dense inodes on a few devices (as a walk meets them), the all-zero identity, and repeats of all.
+    FileIdentitySet set;
+    std::set<std::pair<quint64, quint64>> reference;
+    const auto add = [&](quint64 device, quint64 inode) {
+        const bool added = reference.insert({ device, inode }).second;
+        EXPECT_EQ(set.insert(FileIdentity { device, inode }), added) << device << ":" << inode;
+    };
+    for (int round = 0; round < 2; ++round) {
+        add(0, 0);
+        for (quint64 inode = 0; inode < 5000; ++inode) {
+            add(2049, inode);
+            add(0, inode * 4096);
+            if (inode % 7 == 0)
+                add(inode, 2049);
+        }
+    }
+    EXPECT_EQ(set.size(), reference.size());
+    EXPECT_TRUE(set.contains(FileIdentity { 0, 0 }));
+    EXPECT_TRUE(set.contains(FileIdentity { 2049, 4999 }));
+    EXPECT_FALSE(set.contains(FileIdentity { 2049, 5000 }));
+    EXPECT_FALSE(FileIdentitySet().contains(FileIdentity { 1, 1 }));
 }
