@@ -593,6 +593,11 @@ public:
     {
         return m_real->trashItem(path, expected);
     }
+    FileResult<QString> trashEntry(int folder, const QByteArray &folderPath, const QByteArray &name,
+        const FileIdentity &expected, const QString &path) override
+    {
+        return m_real->trashEntry(folder, folderPath, name, expected, path);
+    }
     FileResult<void> moveItem(const QString &from, const QString &to) override
     {
         return m_real->moveItem(from, to);
