@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <TestWatchdog.h>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -7,5 +8,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    TestWatchdog::install();
     return RUN_ALL_TESTS();
 }
