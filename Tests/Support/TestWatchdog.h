@@ -17,8 +17,8 @@ class TestWatchdog : public ::testing::EmptyTestEventListener {
 public:
     static void install()
     {
-        const int seconds
-            = std::atoi(std::getenv("TAVIO_TEST_TIMEOUT") ? std::getenv("TAVIO_TEST_TIMEOUT") : "0");
+        const char *limit = std::getenv("TAVIO_TEST_TIMEOUT");
+        const int seconds = limit ? std::atoi(limit) : 0;
         if (seconds > 0)
             ::testing::UnitTest::GetInstance()->listeners().Append(new TestWatchdog(seconds));
     }
