@@ -14,7 +14,10 @@ shopt -s nullglob
 ran=0
 for src in "$root"/fuzz/*.cpp; do
   name="$(basename "$src" .cpp)"
-  work="$(mktemp -d)"
+  # The corpus copy and the log live in the build folder; a fault's input is kept beside them.
+  work="$build/fuzz-runs/$name"
+  rm -rf "$work" "$work".*
+  mkdir -p "$work"
   cp -r "$root/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
   echo "fuzz: $name for ${seconds}s"
   log="$work.log"
@@ -26,7 +29,7 @@ for src in "$root"/fuzz/*.cpp; do
     exit 1
   fi
   grep -E '^stat::number_of_executed_units|^#[0-9]+ +DONE' "$log" || true
-  rm -rf "$work"
+  rm -rf "$work" "$log"
   ran=$((ran + 1))
 done
 echo "fuzz: $ran targets ran clean"

@@ -41,7 +41,6 @@ public:
     { }
     StopToken token() const { return StopToken(m_flag); }
     void requestStop() { m_flag->store(true, std::memory_order_relaxed); }
-    bool stopRequested() const { return m_flag->load(std::memory_order_relaxed); }
 
 private:
     std::shared_ptr<std::atomic_bool> m_flag;

@@ -78,7 +78,8 @@ protected:
 
     // Runs the work in a child slowed a little before each move (into the Trash, or back out of it on
     // an undo); this process kills it once it has done `killAfter` moves, wherever it then is: in the
-    // next move, in a journal write or between the two. The record is synced at the given interval.
+    // next move, in a journal write or between the two. The record is synced at the given interval. The
+    // child goes no further than the move after that one, however late the kill comes on a busy machine.
     void runKilledFromOutside(int killAfter, bool killOnUndo,
         const std::function<void(CleanupService &)> &work,
         std::chrono::milliseconds interval = std::chrono::milliseconds(0))
@@ -89,7 +90,12 @@ protected:
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(moves[0]);
+            int told = 0;
             const auto tellAndWait = [&] {
+                if (++told > killAfter + 1) {
+                    for (;;)
+                        ::pause();
+                }
                 const char move = 1;
                 if (::write(moves[1], &move, 1) != 1)
                     ::_exit(3);

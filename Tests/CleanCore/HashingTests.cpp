@@ -1,6 +1,7 @@
 #include "FileError.h"
 #include "Hashing.h"
 
+#include <ThreadCensus.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -73,25 +74,6 @@ qsizetype openDescriptorCount()
     return QDir(QStringLiteral("/proc/self/fd"))
         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
         .size();
-}
-
-// Threads of this process, to see whether a read-ahead thread runs and that none is left behind.
-qsizetype threadCount()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-}
-
-// A joined thread may stay listed in /proc for a moment after the join: waits a few seconds at most for
-// no more than `count` threads.
-bool threadsDownTo(qsizetype count)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (threadCount() > count) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // The bytes hashed so far at each chunk report of a plain read: whole MiB, then the ragged end.
@@ -341,7 +323,7 @@ TEST_F(HashingTest, ReadsAheadOnASecondThreadWithTheSameResultsAsPlainReads)
         std::optional<bool> readsAhead; // unset: the reader may be done before the first report
     };
     constexpr qint64 kDefault = FileHasher::defaultOverlapMinimumSize;
-    const qsizetype threadsBefore = threadCount();
+    const ThreadCensus threads;
     const Case cases[] = {
         { "large file, default", 5 * kMiB + 12345, kDefault, true },
         { "exactly the threshold", kDefault, kDefault, true },
@@ -367,21 +349,21 @@ TEST_F(HashingTest, ReadsAheadOnASecondThreadWithTheSameResultsAsPlainReads)
 
         FileHasher hasher;
         hasher.setOverlapMinimumSize(c.overlapFrom);
-        ASSERT_TRUE(threadsDownTo(threadsBefore));
+        ASSERT_TRUE(threads.downTo(0));
         const qsizetype descriptorsBefore = openDescriptorCount();
         std::vector<qint64> reports;
         qsizetype threadsAtFirstReport = 0;
         hasher.setChunkObserver([&](qint64 hashed) {
             if (reports.empty())
-                threadsAtFirstReport = threadCount();
+                threadsAtFirstReport = threads.started();
             reports.push_back(hashed);
         });
         EXPECT_EQ(hasher.sha256Hex(file), expected);
         EXPECT_EQ(reports, plainReports);
         if (c.readsAhead) {
-            EXPECT_EQ(threadsAtFirstReport > threadsBefore, *c.readsAhead);
+            EXPECT_EQ(threadsAtFirstReport > 0, *c.readsAhead);
         }
-        EXPECT_TRUE(threadsDownTo(threadsBefore)) << "a read-ahead thread outlived its hash";
+        EXPECT_TRUE(threads.downTo(0)) << "a read-ahead thread outlived its hash";
         EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
         // Buffers kept from one file serve the next.
         EXPECT_EQ(hasher.sha256Hex(file), expected);
@@ -392,7 +374,7 @@ TEST_F(HashingTest, CancellationBetweenChunksReadAhead)
 {
     const QByteArray content = randomBytes(5 * kMiB + 7, 11);
     const QString file = write(QStringLiteral("five"), content);
-    const qsizetype threadsBefore = threadCount();
+    const ThreadCensus threads;
     const qsizetype descriptorsBefore = openDescriptorCount();
     // After the first chunk the reader may be waiting with both buffers full; after the last one it has
     // met the end of the file already.
@@ -408,7 +390,7 @@ TEST_F(HashingTest, CancellationBetweenChunksReadAhead)
         });
         EXPECT_THROW(hasher.sha256Hex(file, source.token()), CancellationError);
         EXPECT_EQ(chunks, cancelAfterChunk);
-        EXPECT_TRUE(threadsDownTo(threadsBefore));
+        EXPECT_TRUE(threads.downTo(0));
         EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
         // A stopped hash leaves the hasher ready for the next file.
         hasher.setChunkObserver({});
@@ -448,7 +430,7 @@ TEST_F(HashingTest, ReadErrorMidFileAfterTheChunksBeforeIt)
         for (const std::optional<qint64> overlapFrom :
             { std::optional<qint64>(), std::optional<qint64>(0) }) {
             SCOPED_TRACE(std::string(c.what) + (overlapFrom ? ", read ahead" : ", plain"));
-            const qsizetype threadsBefore = threadCount();
+            const ThreadCensus threads;
             const qsizetype descriptorsBefore = openDescriptorCount();
             FileHasher hasher;
             hasher.setOverlapMinimumSize(overlapFrom);
@@ -474,7 +456,7 @@ TEST_F(HashingTest, ReadErrorMidFileAfterTheChunksBeforeIt)
             }
             source.reset();
             EXPECT_EQ(reports, c.reports);
-            EXPECT_TRUE(threadsDownTo(threadsBefore));
+            EXPECT_TRUE(threads.downTo(0));
             EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
         }
     }

@@ -106,10 +106,21 @@ std::optional<QImage> ApplicationIcons::imageFromIcns(const QByteArray &data, in
     return scaled(QImage::fromData(best, "png"), pixelSize);
 }
 
+namespace {
+ApplicationIcons *replacement = nullptr;
+} // namespace
+
 ApplicationIcons &ApplicationIcons::shared()
 {
+    if (replacement)
+        return *replacement;
     static ApplicationIcons icons;
     return icons;
+}
+
+void ApplicationIcons::replaceShared(ApplicationIcons *icons)
+{
+    replacement = icons;
 }
 
 ApplicationIcons::ApplicationIcons()
@@ -161,11 +172,6 @@ bool ApplicationIcons::isLoading(
     const QString &bundlePath, const std::optional<QDateTime> &modified, int pixelSize) const
 {
     return m_loading.contains(keyOf(bundlePath, modified, pixelSize));
-}
-
-void ApplicationIcons::clearCache()
-{
-    m_cache.clear();
 }
 
 } // namespace Pellistrander

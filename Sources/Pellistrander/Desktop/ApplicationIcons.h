@@ -25,6 +25,11 @@ class ApplicationIcons : public QObject {
     Q_OBJECT
 public:
     static ApplicationIcons &shared();
+    // Puts `icons` in place of the shared ones, nullptr back: a test gets an empty cache of its own and
+    // no word of loads that earlier tests started. Views connect to shared() when they are made.
+    static void replaceShared(ApplicationIcons *icons);
+
+    ApplicationIcons();
     ~ApplicationIcons() override;
 
     // The cached icon, or nothing (not loaded yet, or none to show).
@@ -39,14 +44,10 @@ public:
     // largest); nothing when it holds no PNG image.
     static std::optional<QImage> imageFromIcns(const QByteArray &data, int pixelSize);
 
-    // Forgets every icon (loads still running land in the emptied cache).
-    void clearCache();
-
 signals:
     void loaded(const QString &bundlePath);
 
 private:
-    ApplicationIcons();
     struct CachedIcon {
         std::optional<QImage> image;
     };

@@ -19,9 +19,6 @@
 #include <cmath>
 #include <exception>
 
-#if defined(__SANITIZE_THREAD__)
-#endif
-
 namespace Pellistrander {
 
 using namespace CleanCore;

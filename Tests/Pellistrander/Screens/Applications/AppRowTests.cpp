@@ -12,6 +12,7 @@
 
 #include <InstalledAppBuilder.h>
 #include <QtPrinters.h>
+#include <ScopedApplicationIcons.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -282,7 +283,7 @@ TEST(AppRow, IconComesFromTheBundlesIcnsFile)
         icns.write(QByteArray("icns") + QByteArray(total, 4) + body);
     }
 
-    ApplicationIcons::shared().clearCache();
+    ScopedApplicationIcons icons;
     const auto large = ApplicationIcons::load(bundle, 76);
     ASSERT_TRUE(large.has_value());
     EXPECT_EQ(large->size(), QSize(76, 76));
@@ -315,7 +316,7 @@ TEST(AppRow, IconComesFromTheBundlesIcnsFile)
 
     // The row paints the generic icon while its own loads off the window thread, then repaints once.
     RowHarness h;
-    QSignalSpy loaded(&ApplicationIcons::shared(), &ApplicationIcons::loaded);
+    QSignalSpy loaded(&icons.icons(), &ApplicationIcons::loaded);
     h.bind(makeApp(AppTraits("Painter").at(bundle)), false, false, false);
     ASSERT_TRUE(TestSupport::showAndWait(&h.canvas));
     const QPoint centre = h.row->iconRect().center();

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QtPrinters.h>
 #include <ResidueFixtures.h>
+#include <ScopedApplicationIcons.h>
 #include <WidgetTestSupport.h>
 
 #include "Components/CheckButton.h"
@@ -554,7 +555,7 @@ TEST_F(ResiduesViewTest, OwnerIconComesFromTheFirstApplicationWithThatIdentifier
     red.fill(Qt::red);
     QDir().mkpath(bundle + "/Contents/Resources");
     ASSERT_TRUE(red.save(bundle + "/Contents/Resources/AppIcon.png"));
-    ApplicationIcons::shared().clearCache();
+    ScopedApplicationIcons icons;
 
     AppModel &model = scannedModel({ strong(library(), "Caches/com.arc", 4096, "com.arc", "Arc") },
         { app(home() + "/Applications/Other.app", "Other", "com.other"), app(bundle, "Arc", "com.arc"),
