@@ -2,6 +2,7 @@
 
 #include "Components/Card.h"
 #include "Components/CleanupConfirmSheet.h"
+#include "Components/FocusRing.h"
 #include "Components/NoticeBanner.h"
 #include "Components/PageHeader.h"
 #include "Components/ProgressStrip.h"
@@ -164,6 +165,7 @@ QWidget *DuplicatesView::buildSetupCard()
         QStringLiteral("Минимальный размер"), Typography::font(12, QFont::Medium), Theme::secondaryLabel());
     m_minSize = new QComboBox;
     m_minSize->setObjectName(QStringLiteral("duplicatesMinSize"));
+    FocusRing::attach(m_minSize, FocusRing::kFramedControlRadius);
     m_minSize->setFixedWidth(kPickerWidth);
     m_minSize->setAccessibleName(QStringLiteral("Минимальный размер"));
     for (const int megabytes : m_model.duplicateSizeOptions())
