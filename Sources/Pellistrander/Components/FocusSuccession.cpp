@@ -1,8 +1,8 @@
 #include "Components/FocusSuccession.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <limits>
@@ -14,6 +14,7 @@ namespace {
 constexpr char kScopeProperty[] = "focusSuccessionScope";
 constexpr char kPassThroughProperty[] = "focusPassThrough";
 constexpr char kLinkName[] = "focusSuccessor";
+constexpr char kPendingName[] = "pendingFocusSuccessor";
 
 // The successor of a control, owned by the control, so it goes with it.
 class SuccessorLink : public QObject {
@@ -25,6 +26,43 @@ public:
         setObjectName(QLatin1String(kLinkName));
     }
     QPointer<QWidget> successor;
+};
+
+// A successor that cannot take the focus yet (shown or enabled only when the work it stands for
+// ends): it takes the focus as soon as it can, unless the focus has moved on meanwhile.
+class PendingSuccession : public QObject {
+public:
+    PendingSuccession(QWidget *successor, QWidget *placed)
+        : QObject(successor)
+        , m_successor(successor)
+        , m_placed(placed)
+    {
+        setObjectName(QLatin1String(kPendingName));
+        for (auto *earlier : successor->findChildren<PendingSuccession *>(
+                 QLatin1String(kPendingName), Qt::FindDirectChildrenOnly))
+            if (earlier != this)
+                earlier->deleteLater();
+        successor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_successor
+            || (event->type() != QEvent::EnabledChange && event->type() != QEvent::Show))
+            return false;
+        if (!m_placed || m_placed->window()->focusWidget() != m_placed) {
+            deleteLater();
+        } else if (FocusSuccession::takesFocus(m_successor)) {
+            m_successor->setFocus(Qt::OtherFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_successor;
+    QPointer<QWidget> m_placed;
 };
 
 QWidget *registeredSuccessor(QWidget *gone, const QWidget *scope)
@@ -122,7 +160,7 @@ bool FocusSuccession::takesFocus(const QWidget *widget)
         && !widget->focusProxy();
 }
 
-bool FocusSuccession::handOverGone(QWidget *scope)
+bool FocusSuccession::handOverGone(QWidget *scope, QWidget *parking)
 {
     if (!scope || !scope->isVisible())
         return false;
@@ -130,23 +168,19 @@ bool FocusSuccession::handOverGone(QWidget *scope)
     QWidget *gone = scope->window()->focusWidget();
     if (!gone || !scope->isAncestorOf(gone) || (gone->isEnabled() && gone->isVisible()))
         return false;
-    QPointer<QWidget> successor = registeredSuccessor(gone, scope);
+    QWidget *successor = registeredSuccessor(gone, scope);
     if (takesFocus(successor)) {
         successor->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    QWidget *nearest = nearestStop(scope, gone, rectIn(gone, gone->rect(), scope));
-    if (!nearest)
+    QWidget *placed = nearestStop(scope, gone, rectIn(gone, gone->rect(), scope));
+    if (!placed)
+        placed = parking;
+    if (!placed)
         return false;
-    nearest->setFocus(Qt::OtherFocusReason);
-    if (successor) {
-        // Shown or enabled later in the same refresh (the search's stop button, then its start
-        // button again): the focus follows once the successor can take it.
-        QTimer::singleShot(0, successor, [successor, placed = QPointer<QWidget>(nearest)] {
-            if (successor && placed && placed->window()->focusWidget() == placed && takesFocus(successor))
-                successor->setFocus(Qt::OtherFocusReason);
-        });
-    }
+    placed->setFocus(Qt::OtherFocusReason);
+    if (successor)
+        new PendingSuccession(successor, placed);
     return true;
 }
 

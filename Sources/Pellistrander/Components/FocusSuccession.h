@@ -20,8 +20,8 @@ public:
     static QWidget *scopeOf(const QWidget *widget);
 
     // `successor` takes the focus when `control` (or the widget holding it) goes while focused. When
-    // the successor comes only a moment later (shown after the control was hidden), the focus
-    // goes to it as soon as it can take it.
+    // the successor comes only later (enabled once the work ends), the focus waits on the nearest
+    // control and goes to it as soon as it can take it, unless the user has moved it meanwhile.
     static void setSuccessor(QWidget *control, QWidget *successor);
 
     // Widgets that hold the focus only on their way elsewhere (a list's empty stops) and are never
@@ -30,8 +30,9 @@ public:
     static bool isPassThrough(const QWidget *widget);
 
     // When the focus of the scope's window sits on a disabled or hidden control inside the scope,
-    // moves it on as above and returns true; false otherwise (the focus is left alone).
-    static bool handOverGone(QWidget *scope);
+    // moves it on as above and returns true; false otherwise (the focus is left alone). With no
+    // control to take it (every one disabled while work runs), it waits on `parking` (the page).
+    static bool handOverGone(QWidget *scope, QWidget *parking = nullptr);
 
     // Gives the focus to the stop of `anchor`'s scope nearest to `rect` (in anchor's coordinates),
     // other than `anchor` and its pass-through stops; false when there is none.

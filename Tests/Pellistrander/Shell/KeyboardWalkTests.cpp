@@ -4,6 +4,7 @@
 
 #include "AppModelFixture.h"
 #include "Components/CleanupConfirmSheet.h"
+#include "Components/FocusRing.h"
 #include "Components/StyledButton.h"
 #include "Screens/Journal/JournalEntryCard.h"
 #include "Screens/Journal/JournalView.h"
@@ -18,7 +19,10 @@
 #include <JournalRecords.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -31,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -226,6 +231,115 @@ TEST_F(KeyboardWalkTest, BacktabFromTheFirstSidebarItemWithAnEntryOpenEntersTheJ
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->objectName(), QStringLiteral("journalToggleButton")) << describe(before).toStdString();
     EXPECT_EQ(before->parentWidget(), now->parentWidget());
+}
+
+TEST_F(KeyboardWalkTest, EveryStopIsANamedControlAndCombosShowTheRing)
+{
+    AppModel &model = makeWorld();
+    showWindow(model);
+    std::vector<AppSection> sections = { AppSection::overview, AppSection::applications, AppSection::residue,
+        AppSection::duplicates, AppSection::journal };
+    for (AppSection section : sections) {
+        SCOPED_TRACE(int(section));
+        showSection(model, section);
+        if (section == AppSection::journal)
+            openEntries();
+        int combos = 0;
+        for (const QPointer<QWidget> &stop : stopsOfWindow()) {
+            ASSERT_TRUE(stop);
+            SCOPED_TRACE(describe(stop).toStdString());
+            EXPECT_FALSE(isFiller(stop));
+            EXPECT_EQ(qobject_cast<QAbstractScrollArea *>(stop.data()), nullptr);
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(stop.data());
+            ASSERT_NE(face, nullptr);
+            EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty());
+            if (qobject_cast<QComboBox *>(stop.data())) {
+                ++combos;
+                // Reached by Tab, as the walk did.
+                stop->clearFocus();
+                stop->setFocus(Qt::TabFocusReason);
+                const auto rings
+                    = stop->parentWidget()->findChildren<FocusRing *>(Qt::FindDirectChildrenOnly);
+                EXPECT_TRUE(std::any_of(rings.begin(), rings.end(),
+                    [&](FocusRing *ring) { return ring->control() == stop && ring->isVisible(); }));
+            }
+        }
+        if (section == AppSection::applications) {
+            EXPECT_EQ(combos, 2);
+        }
+    }
+}
+
+TEST_F(KeyboardWalkTest, TheSetupAssistantsScrollAreaTakesNoStop)
+{
+    AppModel &model = makeWorld();
+    showWindow(model);
+    model.setIsOnboardingPresented(true);
+    RootView *root = m_window->rootView();
+    ASSERT_TRUE(waitFor([&] { return root->showsOnboarding(); }));
+    settle();
+    auto *area = root->content()->findChild<QAbstractScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    QWidget *first = root->content()->nextInFocusChain();
+    QWidget *current = nullptr;
+    std::vector<QWidget *> stops;
+    for (QWidget *w = first; w && w != first->previousInFocusChain() && stops.size() < 200;
+         w = w->nextInFocusChain())
+        if (root->content()->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible()
+            && w->isEnabled())
+            stops.push_back(w);
+    ASSERT_FALSE(stops.empty());
+    stops.front()->setFocus(Qt::TabFocusReason);
+    current = stops.front();
+    for (std::size_t i = 0; i < stops.size() + 2; ++i) {
+        EXPECT_NE(current, area);
+        EXPECT_NE(current, area->viewport());
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(current);
+        ASSERT_NE(face, nullptr);
+        EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << describe(current).toStdString();
+        QTest::keyClick(current, Qt::Key_Tab);
+        settle();
+        current = QApplication::focusWidget();
+        ASSERT_NE(current, nullptr);
+    }
+}
+
+// Under the sanitizers: a list whose focused row goes with the screen is never called once its own
+// destructor has run (its handler of the application's focus change, its event filters).
+TEST_F(KeyboardWalkTest, AScreenWithAFocusedListGoesWithoutCallingTheHalfDestroyedList)
+{
+    AppModel &model = makeWorld();
+    showWindow(model);
+    showSection(model, AppSection::overview);
+    QWidget *overview = m_window->rootView()->sidebar()->item(AppSection::overview);
+    overview->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(overview, Qt::Key_Right);
+    settle();
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        settle();
+    }
+    auto *all = m_window->findChild<QWidget *>(QStringLiteral("journalAllButton"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), all) << describe(QApplication::focusWidget()).toStdString();
+    QTest::keyClick(all, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] {
+        settle();
+        return qobject_cast<JournalView *>(m_window->rootView()->content()) != nullptr;
+    }));
+    openEntries();
+    // The focus in the entries' list, then the whole screen goes for the setup assistant.
+    auto *view = qobject_cast<JournalView *>(m_window->rootView()->content());
+    QWidget *toggle = view->entryList()->rowWidget(0)->findChild<JournalEntryCard *>()->toggleButton();
+    toggle->setFocus(Qt::TabFocusReason);
+    auto *setup = m_window->findChild<QWidget *>(QStringLiteral("sidebarSetupAssistantButton"));
+    ASSERT_NE(setup, nullptr);
+    QTest::mouseClick(setup, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        settle();
+        return m_window->rootView()->showsOnboarding();
+    }));
+    settle();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "Components/Card.h"
 #include "Components/CleanupConfirmSheet.h"
 #include "Components/FocusRing.h"
+#include "Components/FocusSuccession.h"
 #include "Components/NoticeBanner.h"
 #include "Components/PageHeader.h"
 #include "Components/ProgressStrip.h"
@@ -116,6 +117,11 @@ void DuplicatesView::buildColumn()
     m_page->addItem(m_warnings);
 
     m_page->addItem(buildSetupCard());
+    // The search's start and stop buttons stand in for each other while the search starts and ends.
+    if (StyledButton *stop = m_progress->cancelButton()) {
+        FocusSuccession::setSuccessor(m_scan, stop);
+        FocusSuccession::setSuccessor(stop, m_scan);
+    }
 
     m_stale
         = new NoticeBanner(QStringLiteral("Параметры поиска изменились. Результаты ниже относятся к прежним "

@@ -66,7 +66,7 @@ bool SectionPage::focusNextPrevChild(bool next)
 {
     // Qt asks here when the focused control is disabled or hidden; its successor or the nearest
     // control takes the focus instead of the next stop in the chain (and the scroll to it).
-    if (FocusSuccession::handOverGone(screenRoot()))
+    if (FocusSuccession::handOverGone(screenRoot(), this))
         return true;
     return QScrollArea::focusNextPrevChild(next);
 }
@@ -81,7 +81,7 @@ bool SectionPage::event(QEvent *event)
     case QEvent::WindowActivate:
         // A control hidden while an alert had the window leaves the window's focus on it; the
         // window would give the focus to its first stop when it comes back.
-        FocusSuccession::handOverGone(screenRoot());
+        FocusSuccession::handOverGone(screenRoot(), this);
         break;
     default:
         break;
