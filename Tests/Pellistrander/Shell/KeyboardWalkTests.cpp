@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -233,7 +234,7 @@ TEST_F(KeyboardWalkTest, BacktabFromTheFirstSidebarItemWithAnEntryOpenEntersTheJ
     EXPECT_EQ(before->parentWidget(), now->parentWidget());
 }
 
-TEST_F(KeyboardWalkTest, EveryStopIsANamedControlAndCombosShowTheRing)
+TEST_F(KeyboardWalkTest, EveryStopIsANamedControlThatShowsTheRing)
 {
     AppModel &model = makeWorld();
     showWindow(model);
@@ -253,9 +254,11 @@ TEST_F(KeyboardWalkTest, EveryStopIsANamedControlAndCombosShowTheRing)
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(stop.data());
             ASSERT_NE(face, nullptr);
             EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty());
-            if (qobject_cast<QComboBox *>(stop.data())) {
+            if (qobject_cast<QComboBox *>(stop.data()))
                 ++combos;
-                // Reached by Tab, as the walk did.
+            // Reached by Tab, as the walk did: every control but the text field (whose frame is its
+            // mark) shows the accent ring.
+            if (!qobject_cast<QLineEdit *>(stop.data()) && stop->isVisible()) {
                 stop->clearFocus();
                 stop->setFocus(Qt::TabFocusReason);
                 const auto rings
