@@ -3,6 +3,7 @@
 #include "Components/ConfirmationLineDelegate.h"
 #include "Components/ConfirmationLineModel.h"
 #include "Components/ContinuousShape.h"
+#include "Components/FocusRing.h"
 #include "Components/NoticeBanner.h"
 #include "Components/StyledButton.h"
 #include "Components/SymbolTile.h"
@@ -110,7 +111,9 @@ CleanupConfirmSheet::CleanupConfirmSheet(const QString &title, const QString &me
         m_list->setFrameShape(QFrame::NoFrame);
         m_list->setSelectionMode(QAbstractItemView::NoSelection);
         m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_list->setFocusPolicy(Qt::NoFocus);
+        // A stop of its own: the arrows walk the lines, which assistive tools read one by one.
+        m_list->setFocusPolicy(Qt::StrongFocus);
+        FocusRing::attach(m_list, FocusRing::kFramedControlRadius);
         m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         m_list->verticalScrollBar()->setSingleStep(ConfirmationLineDelegate::rowHeight() / 2);
         m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -155,11 +158,11 @@ CleanupConfirmSheet::CleanupConfirmSheet(const QString &title, const QString &me
     buttons->addWidget(m_confirm);
     stack->addLayout(buttons);
 
-    // Return confirms and Escape cancels wherever the focus is, as the default and cancel buttons
-    // of a sheet do; Space still presses the focused button.
+    // Return presses the focused button and otherwise confirms, as the default button of a sheet
+    // does; Escape cancels wherever the focus is.
     for (auto key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this] { confirm(); });
+        connect(shortcut, &QShortcut::activated, this, [this] { activateDefault(); });
     }
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { cancel(); });
@@ -174,6 +177,14 @@ void CleanupConfirmSheet::cancel()
     // A copy: the caller may delete the sheet inside its callback.
     if (auto callback = m_onCancel)
         callback();
+}
+
+void CleanupConfirmSheet::activateDefault()
+{
+    if (focusWidget() == m_cancel)
+        cancel();
+    else
+        confirm();
 }
 
 void CleanupConfirmSheet::confirm()
@@ -193,6 +204,11 @@ void CleanupConfirmSheet::showEvent(QShowEvent *event)
 {
     fitHeight();
     QDialog::showEvent(event);
+    // The sheet opens on its list, so that Return keeps its default meaning and a screen reader
+    // starts with what is about to move; without a list it opens on the confirm button.
+    if (QWidget *first = m_list ? static_cast<QWidget *>(m_list) : m_confirm;
+        !focusWidget() || focusWidget() == m_cancel)
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void CleanupConfirmSheet::changeEvent(QEvent *event)
@@ -218,7 +234,7 @@ void CleanupConfirmSheet::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        confirm();
+        activateDefault();
         event->accept();
         return;
     default:

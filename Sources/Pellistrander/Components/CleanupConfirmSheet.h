@@ -19,7 +19,8 @@ class ThemedLabel;
 // The one confirmation step before a move to the Trash: a modal sheet 560 points wide with the
 // question and its explanation, the items in a scrolling list (at most 250 points high; no list
 // box at all without lines), the total line, a fixed note that nothing is deleted for good, and
-// the buttons "Отмена" (also Escape) and the confirm button (also Return).
+// the buttons "Отмена" (also Escape) and the confirm button (also Return, unless "Отмена" has the
+// focus). The sheet opens with the focus on the list (the confirm button when there is none).
 //
 // The sheet decides nothing and never closes itself: the buttons, the keys and the window's close
 // button only call `onCancel` / `onConfirm`, and the caller closes the sheet (close(), hide(),
@@ -54,6 +55,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void activateDefault();
     void cancel();
     void confirm();
     void fitHeight();

@@ -4,14 +4,48 @@
 #include "Theme/Theme.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace Pellistrander {
 
-bool FocusRing::isKeyboardReason(Qt::FocusReason reason)
+namespace {
+
+// Shows and hides the ring of a control from its focus events.
+class FocusRingTracker : public QObject {
+public:
+    FocusRingTracker(QWidget *control, qreal cornerRadius)
+        : QObject(control)
+        , m_control(control)
+        , m_cornerRadius(cornerRadius)
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_control) {
+            if (event->type() == QEvent::FocusIn)
+                FocusRing::show(m_control, m_ring,
+                    FocusRing::showsRing(static_cast<QFocusEvent *>(event)->reason()), m_cornerRadius);
+            else if (event->type() == QEvent::FocusOut)
+                FocusRing::show(m_control, m_ring, false, m_cornerRadius);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_control;
+    qreal m_cornerRadius;
+    QPointer<FocusRing> m_ring;
+};
+
+} // namespace
+
+bool FocusRing::showsRing(Qt::FocusReason reason)
 {
-    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-        || reason == Qt::ShortcutFocusReason;
+    return reason != Qt::MouseFocusReason;
 }
 
 void FocusRing::show(QWidget *control, QPointer<FocusRing> &ring, bool shown, qreal cornerRadius)
@@ -22,6 +56,11 @@ void FocusRing::show(QWidget *control, QPointer<FocusRing> &ring, bool shown, qr
         return;
     ring->setCornerRadius(cornerRadius);
     ring->setActive(shown);
+}
+
+void FocusRing::attach(QWidget *control, qreal cornerRadius)
+{
+    new FocusRingTracker(control, cornerRadius);
 }
 
 FocusRing::FocusRing(QWidget *control, qreal cornerRadius)

@@ -29,7 +29,7 @@ void PressableButton::keyPressEvent(QKeyEvent *event)
 
 void PressableButton::focusInEvent(QFocusEvent *event)
 {
-    m_keyboardFocus = FocusRing::isKeyboardReason(event->reason());
+    m_keyboardFocus = FocusRing::showsRing(event->reason());
     FocusRing::show(this, m_focusRing, m_keyboardFocus, focusRingRadius());
     QAbstractButton::focusInEvent(event);
 }

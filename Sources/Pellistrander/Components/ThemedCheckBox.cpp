@@ -56,7 +56,7 @@ void ThemedCheckBox::paintEvent(QPaintEvent *)
 
 void ThemedCheckBox::focusInEvent(QFocusEvent *event)
 {
-    FocusRing::show(this, m_focusRing, FocusRing::isKeyboardReason(event->reason()), kFocusRingRadius);
+    FocusRing::show(this, m_focusRing, FocusRing::showsRing(event->reason()), kFocusRingRadius);
     QCheckBox::focusInEvent(event);
 }
 

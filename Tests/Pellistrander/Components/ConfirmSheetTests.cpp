@@ -1,10 +1,12 @@
 #include "Components/CleanupConfirmSheet.h"
 #include "Components/ConfirmationLineDelegate.h"
+#include "Components/FocusRing.h"
 #include "Components/NoticeBanner.h"
 #include "Components/StyledButton.h"
 #include "Components/ThemedLabel.h"
 #include "WidgetTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QListView>
@@ -13,7 +15,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Pellistrander;
 
@@ -111,27 +115,92 @@ TEST(CleanupConfirmSheet, Is560WideWhateverItsTexts)
     EXPECT_TRUE(first.data(Qt::AccessibleTextRole).toString().startsWith(longText));
 }
 
-TEST(CleanupConfirmSheet, EscapeCancelsAndReturnConfirmsWhereverTheFocusIs)
+TEST(CleanupConfirmSheet, ReturnPressesTheFocusedButtonAndOtherwiseConfirmsWhileEscapeAlwaysCancels)
 {
-    Sheet sheet(makeLines(2));
+    enum class Place { opening, list, cancel, confirm };
+    struct Case {
+        const char *name;
+        Place place;
+        Qt::Key key;
+        int cancels;
+        int confirms;
+    };
+    const Case cases[] = {
+        { "ReturnWhereTheSheetOpens", Place::opening, Qt::Key_Return, 0, 1 },
+        { "EnterWhereTheSheetOpens", Place::opening, Qt::Key_Enter, 0, 1 },
+        { "ReturnOnTheList", Place::list, Qt::Key_Return, 0, 1 },
+        { "ReturnOnCancel", Place::cancel, Qt::Key_Return, 1, 0 },
+        { "EnterOnCancel", Place::cancel, Qt::Key_Enter, 1, 0 },
+        { "SpaceOnCancel", Place::cancel, Qt::Key_Space, 1, 0 },
+        { "ReturnOnConfirm", Place::confirm, Qt::Key_Return, 0, 1 },
+        { "EscapeOnConfirm", Place::confirm, Qt::Key_Escape, 1, 0 },
+        { "EscapeOnTheList", Place::list, Qt::Key_Escape, 1, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet sheet(makeLines(3));
+        sheet.showActive();
+        // Reached as a keyboard user does: Tab from where the sheet opens.
+        if (c.place == Place::list)
+            sheet.sheet->listView()->setFocus(Qt::TabFocusReason);
+        else if (c.place != Place::opening) {
+            QWidget *wanted = c.place == Place::cancel ? static_cast<QWidget *>(sheet.sheet->cancelButton())
+                                                       : sheet.sheet->confirmButton();
+            for (int i = 0; i < 4 && sheet.sheet->focusWidget() != wanted; ++i)
+                QTest::keyClick(sheet.sheet->focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(sheet.sheet->focusWidget(), wanted);
+        }
+        QTest::keyClick(sheet.sheet->focusWidget(), c.key);
+        EXPECT_EQ(sheet.cancels, c.cancels);
+        EXPECT_EQ(sheet.confirms, c.confirms);
+        // The sheet never closes itself.
+        EXPECT_TRUE(sheet.sheet->isVisible());
+    }
+}
+
+TEST(CleanupConfirmSheet, OpensOnItsListAndEveryStopShowsTheRing)
+{
+    Sheet sheet(makeLines(74));
     sheet.showActive();
-    QTest::keyClick(sheet.sheet.get(), Qt::Key_Escape);
-    EXPECT_EQ(sheet.cancels, 1);
-    QTest::keyClick(sheet.sheet.get(), Qt::Key_Return);
-    EXPECT_EQ(sheet.confirms, 1);
-    QTest::keyClick(sheet.sheet.get(), Qt::Key_Enter);
-    EXPECT_EQ(sheet.confirms, 2);
+    QListView *list = sheet.sheet->listView();
+    EXPECT_EQ(sheet.sheet->focusWidget(), list);
+    const std::vector<QWidget *> stops
+        = { list, sheet.sheet->cancelButton(), sheet.sheet->confirmButton(), list };
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        QWidget *stop = stops[i];
+        ASSERT_EQ(sheet.sheet->focusWidget(), stop) << i;
+        const auto rings = stop->parentWidget()->findChildren<FocusRing *>(Qt::FindDirectChildrenOnly);
+        const auto shown = std::count_if(rings.begin(), rings.end(),
+            [&](FocusRing *ring) { return ring->control() == stop && ring->isVisible(); });
+        EXPECT_EQ(shown, 1) << "a ring around stop " << i;
+        QTest::keyClick(stop, Qt::Key_Tab);
+    }
+    // A click on a button focuses it without a ring.
+    QTest::mouseClick(sheet.sheet->confirmButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet.sheet->confirmButton()->showsFocusRing());
+}
 
-    // Return is the sheet's default action even while "Отмена" has the focus; Space presses it.
-    sheet.sheet->cancelButton()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(sheet.sheet->cancelButton(), Qt::Key_Return);
-    EXPECT_EQ(sheet.confirms, 3);
-    EXPECT_EQ(sheet.cancels, 1);
-    QTest::keyClick(sheet.sheet->cancelButton(), Qt::Key_Space);
-    EXPECT_EQ(sheet.cancels, 2);
-
-    // The sheet never closes itself.
-    EXPECT_TRUE(sheet.sheet->isVisible());
+TEST(CleanupConfirmSheet, TheListIsReadLineByLineFromTheKeyboard)
+{
+    Sheet sheet(makeLines(74));
+    sheet.showActive();
+    QListView *list = sheet.sheet->listView();
+    ASSERT_EQ(sheet.sheet->focusWidget(), list);
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->childCount(), 74);
+    EXPECT_FALSE(view->state().invisible);
+    EXPECT_TRUE(view->state().focusable);
+    EXPECT_TRUE(view->state().focused);
+    const int before = list->verticalScrollBar()->value();
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(list, Qt::Key_Down);
+        QAccessibleInterface *line = view->focusChild();
+        ASSERT_NE(line, nullptr) << i;
+        EXPECT_TRUE(line->text(QAccessible::Name).startsWith(QStringLiteral("Приложение %1").arg(i + 1)))
+            << line->text(QAccessible::Name).toStdString();
+    }
+    EXPECT_GT(list->verticalScrollBar()->value(), before) << "the list scrolls after the keyboard";
 }
 
 TEST(CleanupConfirmSheet, TheButtonsCallTheirCallbacksOnce)

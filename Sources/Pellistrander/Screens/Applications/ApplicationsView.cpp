@@ -5,6 +5,7 @@
 #include "Components/CleanupConfirmSheet.h"
 #include "Components/DividerLine.h"
 #include "Components/EmptyState.h"
+#include "Components/FocusRing.h"
 #include "Components/NoticeBanner.h"
 #include "Components/PageHeader.h"
 #include "Components/ProgressStrip.h"
@@ -153,6 +154,7 @@ QWidget *ApplicationsView::makeControls()
         0, Qt::AlignVCenter);
     m_agePicker = new QComboBox;
     m_agePicker->setObjectName(QStringLiteral("agePicker"));
+    FocusRing::attach(m_agePicker, FocusRing::kFramedControlRadius);
     m_agePicker->setFixedWidth(112);
     for (const AgeOption &option : m_model.ageOptions())
         m_agePicker->addItem(option.title, option.days);
@@ -170,6 +172,7 @@ QWidget *ApplicationsView::makeControls()
     addFlexibleSpace(first);
     m_sortPicker = new QComboBox;
     m_sortPicker->setObjectName(QStringLiteral("sortPicker"));
+    FocusRing::attach(m_sortPicker, FocusRing::kFramedControlRadius);
     m_sortPicker->setFixedWidth(166);
     for (const AppSort sort : allAppSorts())
         m_sortPicker->addItem(title(sort), toText(sort));

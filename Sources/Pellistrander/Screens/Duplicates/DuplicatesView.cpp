@@ -2,6 +2,8 @@
 
 #include "Components/Card.h"
 #include "Components/CleanupConfirmSheet.h"
+#include "Components/FocusRing.h"
+#include "Components/FocusSuccession.h"
 #include "Components/NoticeBanner.h"
 #include "Components/PageHeader.h"
 #include "Components/ProgressStrip.h"
@@ -125,6 +127,11 @@ void DuplicatesView::buildColumn()
     m_page->addItem(m_warnings);
 
     m_page->addItem(buildSetupCard());
+    // The search's start and stop buttons stand in for each other while the search starts and ends.
+    if (StyledButton *stop = m_progress->cancelButton()) {
+        FocusSuccession::setSuccessor(m_scan, stop);
+        FocusSuccession::setSuccessor(stop, m_scan);
+    }
 
     m_stale
         = new NoticeBanner(QStringLiteral("Параметры поиска изменились. Результаты ниже относятся к прежним "
@@ -179,6 +186,7 @@ QWidget *DuplicatesView::buildSetupCard()
         QStringLiteral("Минимальный размер"), Typography::font(12, QFont::Medium), Theme::secondaryLabel());
     m_minSize = new QComboBox;
     m_minSize->setObjectName(QStringLiteral("duplicatesMinSize"));
+    FocusRing::attach(m_minSize, FocusRing::kFramedControlRadius);
     m_minSize->setFixedWidth(kPickerWidth);
     m_minSize->setAccessibleName(QStringLiteral("Минимальный размер"));
     for (const int megabytes : m_model.duplicateSizeOptions())

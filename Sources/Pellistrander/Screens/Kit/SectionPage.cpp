@@ -1,5 +1,6 @@
 #include "Screens/Kit/SectionPage.h"
 
+#include "Components/FocusSuccession.h"
 #include "Screens/Kit/SectionPageLayout.h"
 #include "Theme/Theme.h"
 
@@ -54,6 +55,38 @@ void SectionPage::paintEvent(QPaintEvent *)
 {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Theme::canvas().resolved(this));
+}
+
+QWidget *SectionPage::screenRoot() const
+{
+    return parentWidget() ? parentWidget() : const_cast<SectionPage *>(this);
+}
+
+bool SectionPage::focusNextPrevChild(bool next)
+{
+    // Qt asks here when the focused control is disabled or hidden; its successor or the nearest
+    // control takes the focus instead of the next stop in the chain (and the scroll to it).
+    if (FocusSuccession::handOverGone(screenRoot(), this))
+        return true;
+    return QScrollArea::focusNextPrevChild(next);
+}
+
+bool SectionPage::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Show:
+        FocusSuccession::setScope(screenRoot());
+        break;
+    case QEvent::WindowActivate:
+        // A control hidden while an alert had the window leaves the window's focus on it; the
+        // window would give the focus to its first stop when it comes back.
+        FocusSuccession::handOverGone(screenRoot(), this);
+        break;
+    default:
+        break;
+    }
+    return QScrollArea::event(event);
 }
 
 void SectionPage::changeEvent(QEvent *event)

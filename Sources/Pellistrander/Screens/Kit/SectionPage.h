@@ -38,10 +38,15 @@ public:
     void addStretch();
 
 protected:
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // The screen the page belongs to, within which a lost focus is placed again.
+    QWidget *screenRoot() const;
+
     Metrics m_metrics;
     QWidget *m_columnWidget;
     QVBoxLayout *m_column;

@@ -1,6 +1,7 @@
 #include "Screens/Kit/VirtualList.h"
 
 #include "Components/DividerLine.h"
+#include "Components/FocusSuccession.h"
 #include "Screens/Kit/AccessibleVirtualList.h"
 #include "Theme/Theme.h"
 
@@ -55,18 +56,31 @@ VirtualList::VirtualList(RowFactory factory, RowBinder binder, RowHeight height,
     m_tail->setGeometry(0, 0, 0, 0);
     m_tail->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tail->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, &VirtualList::onFocusChanged);
+    // Both stops only pass the focus on, so a lost focus never settles on them.
+    FocusSuccession::setPassThrough(this);
+    FocusSuccession::setPassThrough(m_tail);
+    m_focusChanged = connect(qApp, &QApplication::focusChanged, this, &VirtualList::onFocusChanged);
 }
 
-VirtualList::~VirtualList() = default;
+VirtualList::~VirtualList()
+{
+    // Before the base class deletes the rows: a focused row's going moves the focus, and the
+    // application would otherwise call a list that is no longer one.
+    disconnect(m_focusChanged);
+    m_tail->removeEventFilter(this);
+    for (const QPointer<QWidget> &w : std::as_const(m_watched))
+        if (w)
+            w->removeEventFilter(this);
+    m_watched.clear();
+}
 
 void VirtualList::setCount(int count)
 {
     count = std::max(0, count);
     // A focused row whose index goes away hands the focus to the list before it is recycled,
     // rather than letting Qt pass it on to whatever widget follows.
-    if (const int focused = indexOfRowContaining(QApplication::focusWidget()); focused >= count)
-        setFocus(Qt::OtherFocusReason);
+    if (QWidget *focused = QApplication::focusWidget(); indexOfRowContaining(focused) >= count)
+        parkFocus(focused);
     m_count = count;
     invalidateHeights();
     rebindActiveRows();
@@ -284,12 +298,12 @@ bool VirtualList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_tail) {
         // Backtab from below enters at the last row in view; Tab onto the tail goes on downwards.
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::FocusIn && !s_handingOff) {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
             if (reason == Qt::BacktabFocusReason)
-                enterRows(false);
+                handOff(entryStop(false, 0), false);
             else if (reason == Qt::TabFocusReason)
-                focusOutside(true);
+                handOff(stopOutside(true, 0), true);
         }
         return false;
     }
@@ -397,8 +411,8 @@ void VirtualList::layoutRowsOnce()
     for (QWidget *row : released) {
         // Hiding a focused widget makes Qt move the focus along the chain (and a scroll area
         // scroll after it); keep it on the list instead.
-        if (row->isAncestorOf(QApplication::focusWidget()) || row == QApplication::focusWidget())
-            setFocus(Qt::OtherFocusReason);
+        if (QWidget *focused = QApplication::focusWidget(); row->isAncestorOf(focused) || row == focused)
+            parkFocus(focused);
         row->hide();
         m_free.push_back(row);
     }
@@ -483,6 +497,24 @@ void VirtualList::scrollToTallRow(QScrollArea *area, int index)
     bar->setValue(bar->value() + top - current);
 }
 
+void VirtualList::collectTabStops(QWidget *parent, const QWidget *row, QList<QWidget *> &stops)
+{
+    for (QObject *object : parent->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow())
+            continue;
+        if (takesTabFocus(child, row))
+            stops.append(child);
+        // A list inside a row is two stops of the row, its own head and tail; its rows are its own.
+        if (auto *inner = qobject_cast<VirtualList *>(child)) {
+            if (takesTabFocus(inner->m_tail, row))
+                stops.append(inner->m_tail);
+            continue;
+        }
+        collectTabStops(child, row, stops);
+    }
+}
+
 QList<QWidget *> VirtualList::tabStops(QWidget *row) const
 {
     QList<QWidget *> stops;
@@ -490,10 +522,7 @@ QList<QWidget *> VirtualList::tabStops(QWidget *row) const
         return stops;
     if (takesTabFocus(row, row))
         stops.append(row);
-    const QList<QWidget *> children = row->findChildren<QWidget *>();
-    for (QWidget *child : children)
-        if (takesTabFocus(child, row))
-            stops.append(child);
+    collectTabStops(row, row, stops);
     return stops;
 }
 
@@ -516,7 +545,31 @@ void VirtualList::focusWidget(QWidget *widget, bool next)
         area->ensureWidgetVisible(widget, 0, 0);
 }
 
-bool VirtualList::focusRowStop(int fromIndex, bool next)
+void VirtualList::handOff(QWidget *target, bool next)
+{
+    // The target is a real stop, never a list's head or tail, so giving it the focus hands
+    // nothing on again; the flag keeps it that way even if a focus event arrives meanwhile.
+    if (!target || target == QApplication::focusWidget())
+        return;
+    QScopedValueRollback guard(s_handingOff, true);
+    focusWidget(target, next);
+}
+
+QWidget *VirtualList::resolveStop(QWidget *stop, bool next, int depth)
+{
+    // Stops of lists stand for what lies within or beyond them: a list's head met forwards is its
+    // first row, met backwards the way out above it; its tail the other way round.
+    if (!stop || depth > kMaximumHandOffDepth)
+        return nullptr;
+    if (auto *list = qobject_cast<VirtualList *>(stop))
+        return next ? list->entryStop(true, depth + 1) : list->stopOutside(false, depth + 1);
+    if (stop->objectName() == QLatin1String(kTailObjectName))
+        if (auto *list = qobject_cast<VirtualList *>(stop->parentWidget()); list && list->m_tail == stop)
+            return next ? list->stopOutside(true, depth + 1) : list->entryStop(false, depth + 1);
+    return stop;
+}
+
+QWidget *VirtualList::rowStopAfter(int fromIndex, bool next, int depth)
 {
     // Rows without stops are skipped, but only a few: a list whose rows take no focus is left.
     constexpr int kRowsToTry = 8;
@@ -524,33 +577,83 @@ bool VirtualList::focusRowStop(int fromIndex, bool next)
     for (int tried = 0; tried < kRowsToTry; ++tried) {
         index += next ? 1 : -1;
         if (index < 0 || index >= m_count)
-            return false;
+            break;
         ensureIndexVisible(index);
         const QList<QWidget *> stops = tabStops(rowWidget(index));
-        if (!stops.isEmpty()) {
-            focusWidget(next ? stops.first() : stops.last(), next);
-            return true;
-        }
+        if (!stops.isEmpty())
+            return resolveStop(next ? stops.first() : stops.last(), next, depth + 1);
     }
-    return false;
+    return stopOutside(next, depth + 1);
 }
 
-bool VirtualList::focusOutside(bool next)
+QWidget *VirtualList::stopAfter(QWidget *from, bool next, int depth)
 {
+    const int index = indexOfRowContaining(from);
+    if (index < 0)
+        return stopOutside(next, depth + 1);
+    const QList<QWidget *> stops = tabStops(rowWidget(index));
+    qsizetype position = stops.indexOf(from);
+    if (position < 0) {
+        for (qsizetype i = 0; i < stops.size(); ++i)
+            if (stops[i]->isAncestorOf(from))
+                position = i;
+    }
+    if (position >= 0) {
+        const qsizetype target = position + (next ? 1 : -1);
+        if (target >= 0 && target < stops.size())
+            return resolveStop(stops[target], next, depth + 1);
+    }
+    return rowStopAfter(index, next, depth + 1);
+}
+
+QWidget *VirtualList::stopOutside(bool next, int depth)
+{
+    if (depth > kMaximumHandOffDepth)
+        return nullptr;
+    // A list inside another list's row is left for the next stop of that row, whatever order the
+    // window's focus chain has come to.
+    for (QWidget *w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto *outer = qobject_cast<VirtualList *>(w))
+            return outer->stopAfter(next ? m_tail : this, next, depth + 1);
     // The widgets around the list, in the chain from the list (backwards) or its tail (forwards),
     // skipping the rows' stops, which sit between the two.
-    QWidget *w = next ? m_tail : this;
-    for (QWidget *start = w;;) {
+    QWidget *start = next ? m_tail : this;
+    QWidget *w = start;
+    for (;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == start)
-            return false;
+            return nullptr;
         if (w == this || isAncestorOf(w))
             continue;
-        if (w->window() == window() && takesTabFocus(w, window()) && w->isVisible()) {
-            focusWidget(w, next);
-            return true;
-        }
+        if (w->window() == window() && takesTabFocus(w, window()) && w->isVisible())
+            return resolveStop(w, next, depth + 1);
     }
+}
+
+QWidget *VirtualList::entryStop(bool fromTop, int depth)
+{
+    if (depth > kMaximumHandOffDepth)
+        return nullptr;
+    const QRect area = visibleArea();
+    const std::vector<std::pair<int, QWidget *>> rows(m_active.begin(), m_active.end());
+    auto tryRow = [&](int index, QWidget *row) -> QWidget * {
+        if (!rowRect(index).intersects(area))
+            return nullptr;
+        const QList<QWidget *> stops = tabStops(row);
+        if (stops.isEmpty())
+            return nullptr;
+        return fromTop ? stops.first() : stops.last();
+    };
+    if (fromTop) {
+        for (const auto &[index, row] : rows)
+            if (QWidget *stop = tryRow(index, row))
+                return resolveStop(stop, true, depth + 1);
+    } else {
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+            if (QWidget *stop = tryRow(it->first, it->second))
+                return resolveStop(stop, false, depth + 1);
+    }
+    return stopOutside(fromTop, depth + 1);
 }
 
 bool VirtualList::focusNextPrevChild(bool next)
@@ -560,75 +663,57 @@ bool VirtualList::focusNextPrevChild(bool next)
     if (m_inLayout) {
         // The window's own focus: the list's window may be behind a sheet.
         if (QWidget *current = window()->focusWidget(); current && isAncestorOf(current))
-            setFocus(Qt::OtherFocusReason);
+            parkFocus(current);
         return true;
     }
     QWidget *current = QApplication::focusWidget();
-    const int index = indexOfRowContaining(current);
-    if (index < 0) {
-        // On the list itself (Tab enters the rows, Backtab leaves upwards) or on its tail.
-        if (current == this && next)
-            enterRows(true);
-        else if (current == m_tail && !next)
-            enterRows(false);
-        else if (current == this || current == m_tail)
-            focusOutside(next);
-        else
-            return QWidget::focusNextPrevChild(next);
-        return true;
-    }
-    const QList<QWidget *> stops = tabStops(rowWidget(index));
-    qsizetype position = stops.indexOf(current);
-    if (position < 0) {
-        for (qsizetype i = 0; i < stops.size(); ++i)
-            if (stops[i]->isAncestorOf(current))
-                position = i;
-    }
-    if (position >= 0) {
-        const qsizetype target = position + (next ? 1 : -1);
-        if (target >= 0 && target < stops.size()) {
-            focusWidget(stops[target], next);
-            return true;
-        }
-    }
-    if (focusRowStop(index, next))
-        return true;
-    return focusOutside(next) || QWidget::focusNextPrevChild(next);
+    // A row's control that went (disabled or hidden) is no place to step from: the page places
+    // the focus again.
+    if (current && current != this && current != m_tail && isAncestorOf(current)
+        && (!current->isEnabled() || !current->isVisible()))
+        return QWidget::focusNextPrevChild(next);
+    if (current == this)
+        handOff(next ? entryStop(true, 0) : stopOutside(false, 0), next);
+    else if (current == m_tail)
+        handOff(next ? stopOutside(true, 0) : entryStop(false, 0), next);
+    else if (indexOfRowContaining(current) >= 0)
+        handOff(stopAfter(current, next, 0), next);
+    else
+        return QWidget::focusNextPrevChild(next);
+    return true;
 }
 
 void VirtualList::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
+    if (s_handingOff)
+        return;
     // Tab from above enters at the first row in view; Backtab onto the list (from a row outside
     // our own handling) goes on upwards.
     if (event->reason() == Qt::TabFocusReason)
-        enterRows(true);
+        handOff(entryStop(true, 0), true);
     else if (event->reason() == Qt::BacktabFocusReason)
-        focusOutside(false);
+        handOff(stopOutside(false, 0), false);
 }
 
-void VirtualList::enterRows(bool fromTop)
+void VirtualList::parkFocus(QWidget *from)
 {
-    const QRect area = visibleArea();
-    auto tryRow = [&](int index, QWidget *row) {
-        if (!rowRect(index).intersects(area))
-            return false;
-        const QList<QWidget *> stops = tabStops(row);
-        if (stops.isEmpty())
-            return false;
-        focusWidget(fromTop ? stops.first() : stops.last(), fromTop);
-        return true;
-    };
-    if (fromTop) {
-        for (const auto &[index, row] : m_active)
-            if (tryRow(index, row))
-                return;
-    } else {
-        for (auto it = m_active.rbegin(); it != m_active.rend(); ++it)
-            if (tryRow(it->first, it->second))
-                return;
-    }
-    focusOutside(fromTop);
+    // Held by the list for a moment, then given to the control nearest to where it was once the
+    // binding or layout under way is over.
+    if (from && from != this)
+        m_parkedRect = QRect(from->mapTo(this, QPoint(0, 0)), from->size());
+    setFocus(Qt::OtherFocusReason);
+    if (m_unparkScheduled)
+        return;
+    m_unparkScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_unparkScheduled = false;
+            if (window()->focusWidget() == this)
+                FocusSuccession::moveToNearest(this, m_parkedRect);
+        },
+        Qt::QueuedConnection);
 }
 
 void VirtualList::onFocusChanged(QWidget *old, QWidget *)

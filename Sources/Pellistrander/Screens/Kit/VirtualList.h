@@ -35,7 +35,10 @@ namespace Pellistrander {
 //
 // Keyboard focus: Tab and Backtab walk the rows' focusable widgets in index order, scrolling each
 // row into view; a row holding the focus is kept (not recycled) while it is out of view. Tab from
-// the widget above enters at the first row in view, Backtab from below at the last.
+// the widget above enters at the first row in view, Backtab from below at the last; a list inside a
+// row is entered and left the same way. The list and its tail are stops only on the way to a row's
+// control: a focus lost by a row (its control disabled, its index gone) stays on the list for the
+// moment of the binding and then goes to the nearest control (FocusSuccession).
 class VirtualList : public QWidget {
     Q_OBJECT
 public:
@@ -102,13 +105,23 @@ private:
     void scheduleLayout();
     QWidget *takeRow(std::vector<QWidget *> &released);
     int indexOfRowContaining(const QWidget *widget) const;
+    static void collectTabStops(QWidget *parent, const QWidget *row, QList<QWidget *> &stops);
     QList<QWidget *> tabStops(QWidget *row) const;
     void placeInTabChain(QWidget *row);
-    bool focusRowStop(int fromIndex, bool next);
-    bool focusOutside(bool next);
+
+    // The focus hand-off works out the stop the focus goes to first, then moves it there once.
+    // Each returns a real stop (never a list's head or tail) or nullptr when there is none; `depth`
+    // bounds the walk through lists inside lists.
+    static constexpr int kMaximumHandOffDepth = 64;
+    static QWidget *resolveStop(QWidget *stop, bool next, int depth);
+    QWidget *entryStop(bool fromTop, int depth);
+    QWidget *stopOutside(bool next, int depth);
+    QWidget *stopAfter(QWidget *from, bool next, int depth);
+    QWidget *rowStopAfter(int fromIndex, bool next, int depth);
+    void handOff(QWidget *target, bool next);
+    void parkFocus(QWidget *from);
     void focusWidget(QWidget *widget, bool next);
     void onFocusChanged(QWidget *old, QWidget *now);
-    void enterRows(bool fromTop);
 
     RowFactory m_factory;
     RowBinder m_binder;
@@ -135,6 +148,11 @@ private:
     bool m_inLayout = false;
     bool m_layoutAgain = false;
     bool m_layoutScheduled = false;
+    QMetaObject::Connection m_focusChanged;
+    QRect m_parkedRect; // where the control that lost the focus was
+    bool m_unparkScheduled = false;
+    // Set while a list moves the focus, so the stops it passes hand nothing on.
+    static inline bool s_handingOff = false;
 };
 
 } // namespace Pellistrander

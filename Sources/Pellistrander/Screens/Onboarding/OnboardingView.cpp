@@ -138,6 +138,8 @@ QWidget *OnboardingView::makeRightPanel()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setWidgetResizable(true);
+    // No stop of its own: Tab goes from control to control, and the area scrolls to each.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidget(scrollContent);
     auto *overlay = new OverlayScrollBarStyle;
     overlay->setParent(m_scroll);

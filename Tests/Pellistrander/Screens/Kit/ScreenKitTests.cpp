@@ -629,10 +629,13 @@ TEST(VirtualList, FocusedRowSurvivesScrollingAndTabWalksRowsInOrder)
     EXPECT_EQ(focused->objectName(), QStringLiteral("open"));
     EXPECT_EQ(focused->parentWidget()->property("index").toInt(), 0);
 
-    // The row holding the focus goes away with the count: the list keeps the focus.
+    // The row holding the focus goes away with the count: the list holds the focus for the moment
+    // and then hands it to the nearest control, never keeping it on an empty stop.
     p.list->setCount(0);
-    settle();
     EXPECT_EQ(QApplication::focusWidget(), p.list);
+    settle();
+    EXPECT_TRUE(QApplication::focusWidget() == p.header || QApplication::focusWidget() == p.footer)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     p.list->setCount(kRows);
     settle();
 
@@ -866,8 +869,9 @@ TEST(VirtualList, ABindingThatMovesTheFocusNeverMeetsARecycledRow)
             list->refresh();
         settle();
         EXPECT_EQ(stale, 0);
-        // The keyboard stays in the list, on the list itself.
-        EXPECT_EQ(page.focusWidget(), list);
+        // Every row is disabled: the keyboard goes to the control below the list once the binding is
+        // over, never to a row being bound nor along the chain.
+        EXPECT_EQ(page.focusWidget(), footer);
         // Every row in view is bound to its own index.
         for (int i = 0; i < list->count(); ++i) {
             if (QWidget *row = list->rowWidget(i)) {
