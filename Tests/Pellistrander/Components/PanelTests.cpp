@@ -225,6 +225,8 @@ TEST(NoticeBanner, AOneLineTextStartsAtTheTopLikeItsAction)
     auto *banner = new NoticeBanner(QStringLiteral("Некоторые папки не удалось прочитать."),
         NoticeTone::warning, QStringLiteral("Показать"), [] {});
     Column column(banner, 500);
+    // The window gives its only control the focus, and that ring is not the text's ink.
+    banner->actionButton()->clearFocus();
     const QImage image = TestSupport::render(banner);
     const QColor background = Theme::amberSoft().light();
     auto inkTop = [&](const QRect &area) {
