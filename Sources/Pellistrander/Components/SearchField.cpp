@@ -1,12 +1,14 @@
 #include "Components/SearchField.h"
 
 #include "Components/ContinuousShape.h"
+#include "Components/FocusRing.h"
 #include "Components/PlainButton.h"
 #include "Components/SymbolView.h"
 #include "Theme/Theme.h"
 #include "Theme/Typography.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -55,6 +57,7 @@ SearchField::SearchField(const QString &placeholder, const QString &text,
     row->addWidget(m_edit, 1);
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
     setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     applyColors();
 }
@@ -111,6 +114,19 @@ void SearchField::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         applyColors();
+}
+
+bool SearchField::eventFilter(QObject *watched, QEvent *event)
+{
+    // The text field has the focus, but the ring goes round the whole rounded box.
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusIn)
+            FocusRing::show(this, m_ring, FocusRing::showsRing(static_cast<QFocusEvent *>(event)->reason()),
+                kCornerRadius);
+        else if (event->type() == QEvent::FocusOut)
+            FocusRing::show(this, m_ring, false, kCornerRadius);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchField::paintEvent(QPaintEvent *)

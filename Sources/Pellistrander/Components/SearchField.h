@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -8,13 +9,15 @@ class QLineEdit;
 
 namespace Pellistrander {
 
+class FocusRing;
 class PlainButton;
 
 // The rounded search box: a magnifying glass, a plain text field with a placeholder and, only
 // while the text is not empty, a clear button. The screen owns the search text: the field calls
 // `onTextChanged` on every edit (the clear button sends the empty text), and the screen hands its
 // value back with setText, which calls nothing. Any other change of the text calls it, also one made
-// through the accessibility interface. The field sets no width of its own.
+// through the accessibility interface. The field sets no width of its own. While its text has the
+// focus from the keyboard, the whole box wears the accent ring, as every other control does.
 class SearchField : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +40,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void write(const QString &text);
@@ -46,6 +50,7 @@ private:
     QLineEdit *m_edit;
     PlainButton *m_clear;
     bool m_settingText = false;
+    QPointer<FocusRing> m_ring;
 };
 
 } // namespace Pellistrander

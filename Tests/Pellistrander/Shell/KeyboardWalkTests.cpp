@@ -256,15 +256,16 @@ TEST_F(KeyboardWalkTest, EveryStopIsANamedControlThatShowsTheRing)
             EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty());
             if (qobject_cast<QComboBox *>(stop.data()))
                 ++combos;
-            // Reached by Tab, as the walk did: every control but the text field (whose frame is its
-            // mark) shows the accent ring.
-            if (!qobject_cast<QLineEdit *>(stop.data()) && stop->isVisible()) {
+            // Reached by Tab, as the walk did: every control shows the accent ring; the search text
+            // shows it round its whole box.
+            if (stop->isVisible()) {
+                QWidget *framed = qobject_cast<QLineEdit *>(stop.data()) ? stop->parentWidget() : stop.data();
                 stop->clearFocus();
                 stop->setFocus(Qt::TabFocusReason);
                 const auto rings
-                    = stop->parentWidget()->findChildren<FocusRing *>(Qt::FindDirectChildrenOnly);
+                    = framed->parentWidget()->findChildren<FocusRing *>(Qt::FindDirectChildrenOnly);
                 EXPECT_TRUE(std::any_of(rings.begin(), rings.end(),
-                    [&](FocusRing *ring) { return ring->control() == stop && ring->isVisible(); }));
+                    [&](FocusRing *ring) { return ring->control() == framed && ring->isVisible(); }));
             }
         }
         if (section == AppSection::applications) {
