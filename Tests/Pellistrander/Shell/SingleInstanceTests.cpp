@@ -190,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SingleInstanceBrokenLock,
                           [](const QString &runtime) { return writeLock(runtime, QByteArray()); } },
         BrokenLockCase { "GarbageInTheLockFile",
             [](const QString &runtime) {
-                return writeLock(runtime, QByteArray("\xff\x00garbage\n-1\nnot a host\n", 27));
+                static const char garbage[] = "\xff\x00garbage\n-1\nnot a host\n";
+                return writeLock(runtime, QByteArray(garbage, sizeof garbage - 1));
             } },
         BrokenLockCase { "FolderInPlaceOfTheLockFile",
             [](const QString &runtime) {
