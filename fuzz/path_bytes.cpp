@@ -19,9 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString shown = PathBytes::displayText(text);
     if (PathBytes::hasEscapedBytes(shown) || shown.size() != text.size())
         std::abort();
-    // A name that is valid UTF-8 has nothing to show otherwise.
-    if (QString::fromUtf8(bytes).toUtf8() == bytes && (PathBytes::hasEscapedBytes(text) || shown != text))
-        std::abort();
+    // A name that is valid UTF-8 is shown as it is, but for its bidirectional controls.
+    if (QString::fromUtf8(bytes).toUtf8() == bytes) {
+        if (PathBytes::hasEscapedBytes(text))
+            std::abort();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar expected
+                = PathBytes::isBidiControl(text[i]) ? QChar(QChar::ReplacementCharacter) : text[i];
+            if (shown[i] != expected)
+                std::abort();
+        }
+    }
 
     // The same bytes read as UTF-16 units: any text at all.
     const QString units(reinterpret_cast<const QChar *>(data), qsizetype(size / 2));
