@@ -312,4 +312,17 @@ private:
     QList<QPair<QString, QString>> m_moveRequests;
 };
 
+// A hook for setBeforeTrash or setOnExistenceTest that runs `action` once, the first time it is called
+// for `path`.
+inline std::function<void(const QString &path)> onceFor(QString path, std::function<void()> action)
+{
+    return [path = std::move(path), action = std::move(action), done = std::make_shared<bool>(false)](
+               const QString &called) {
+        if (*done || called != path)
+            return;
+        *done = true;
+        action();
+    };
+}
+
 } // namespace CleanCore::Testing
