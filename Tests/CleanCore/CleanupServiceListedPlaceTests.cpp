@@ -3,6 +3,7 @@
 // file manager's hooks, between one item's check and its move or in the middle of a check).
 
 #include "CleanupTestHome.h"
+#include "DuplicatePairs.h"
 #include "Hashing.h"
 #include "MountedTmpfs.h"
 #include "Platform/FileIdentity.h"
@@ -225,32 +226,6 @@ TEST(CleanupServiceListedPlace, AnApplicationFolderSwappedForALinkMovesNoBundleO
     EXPECT_TRUE(QFileInfo::exists(twin + QStringLiteral("/Contents/Info.plist")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral(".gone/B.app/Contents/Info.plist")));
 }
-
-namespace {
-
-// Pairs a/fN (kept) and b/fN in one search folder.
-struct DuplicatePairs {
-    CleanupTestHome fixture;
-    std::unique_ptr<CleanupService> service = fixture.service();
-    QString root = fixture.home() + QStringLiteral("/Search");
-    QString a = root + QStringLiteral("/a");
-    QString b = root + QStringLiteral("/b");
-    std::vector<DuplicateCleanupGroup> groups;
-
-    explicit DuplicatePairs(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const QByteArray content = "content of pair " + QByteArray::number(i);
-            const QString name = QStringLiteral("/f%1").arg(i);
-            EXPECT_TRUE(writeFileAt(a + name, content) && writeFileAt(b + name, content));
-            groups.emplace_back(a + name, QStringList { b + name }, FileHashing::sha256Hex(a + name),
-                content.size(), FileIdentity::of(a + name),
-                std::vector<std::optional<FileIdentity>> { FileIdentity::of(b + name) });
-        }
-    }
-};
-
-} // namespace
 
 TEST(CleanupServiceListedPlace, ACopyWhoseFolderBecomesALinkToTheKeptCopysFolderLeavesTheKeptCopy)
 {
