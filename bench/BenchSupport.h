@@ -44,6 +44,14 @@ inline double medianRatio(const std::vector<double> &a, const std::vector<double
     return median(ratios);
 }
 
+// The whole number above zero in the environment variable `name`, else `fallback`.
+inline int positiveFromEnvironment(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariable(name).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 // Floats through QString::number: the C locale may be Russian once Qt has started, and printf would
 // then write a decimal comma.
 inline QByteArray number(double value, int decimals = 3)

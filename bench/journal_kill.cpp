@@ -4,6 +4,7 @@
 // batch's own record (written per move, synced every 200 moves or 250 ms) against the batch's time,
 // and the one fold into the journal at its end. TAVIO_BENCH_ENTRIES sets the journal's size (default
 // 100000 entries), TAVIO_BENCH_ITEMS the batch's (default 12000).
+#include "BenchSupport.h"
 #include "CleanupService.h"
 #include "JournalStore.h"
 #include "Platform/FileManager.h"
@@ -27,6 +28,7 @@ using namespace CleanCore;
 
 namespace {
 
+using BenchSupport::median;
 using Clock = std::chrono::steady_clock;
 
 std::string number(double value, int decimals = 2)
@@ -34,22 +36,9 @@ std::string number(double value, int decimals = 2)
     return QString::number(value, 'f', decimals).toStdString();
 }
 
-int fromEnvironment(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariable(name).toInt(&ok);
-    return ok && value > 0 ? value : fallback;
-}
-
 double seconds(Clock::duration duration)
 {
     return std::chrono::duration<double>(duration).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 JournalEntry sampleEntry(int index)
@@ -163,8 +152,8 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int entries = fromEnvironment("TAVIO_BENCH_ENTRIES", 100000);
-    const int count = fromEnvironment("TAVIO_BENCH_ITEMS", 12000);
+    const int entries = BenchSupport::positiveFromEnvironment("TAVIO_BENCH_ENTRIES", 100000);
+    const int count = BenchSupport::positiveFromEnvironment("TAVIO_BENCH_ITEMS", 12000);
     Bench bench;
     bench.makeJournal(entries);
     std::cout << "journal: " << entries << " entries, " << number(bench.journalMiB(), 1) << " MiB; batch of "

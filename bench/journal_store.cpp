@@ -2,6 +2,7 @@
 // atomic write of the same file, measured side by side in one interleaved run. Each operation runs
 // in a child process, so that its peak memory is its own. TAVIO_BENCH_ENTRIES sets the journal's
 // size (default 100000 entries, about 116 MB).
+#include "BenchSupport.h"
 #include "JournalStore.h"
 #include "RegularFile.h"
 
@@ -29,13 +30,6 @@ namespace {
 std::string number(double value, int decimals = 2)
 {
     return QString::number(value, 'f', decimals).toStdString();
-}
-
-int entryCount()
-{
-    bool ok = false;
-    const int value = qEnvironmentVariable("TAVIO_BENCH_ENTRIES").toInt(&ok);
-    return ok && value > 0 ? value : 100000;
 }
 
 JournalEntry sampleEntry(int index)
@@ -98,7 +92,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("journal.json"));
-    const int count = entryCount();
+    const int count = BenchSupport::positiveFromEnvironment("TAVIO_BENCH_ENTRIES", 100000);
     // Made in a child as well, so that the parent stays small for the children it forks.
     inChild([&] {
         std::vector<JournalEntry> entries;

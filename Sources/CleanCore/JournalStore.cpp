@@ -1,6 +1,7 @@
 #include "JournalStore.h"
 
 #include "JournalCodec.h"
+#include "PathNames.h"
 #include "Platform/ErrorText.h"
 #include "Platform/PathBytes.h"
 #include "Platform/PosixFolders.h"
@@ -211,7 +212,7 @@ public:
             struct stat info { };
             if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
                 continue;
-            if (own && own->device == quint64(info.st_dev) && own->inode == quint64(info.st_ino))
+            if (own && own->sameFile(FileIdentity::fromStat(info)))
                 continue;
             const bool cutOff = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
             m_found.push_back({ QByteArray(name), std::move(fd), cutOff });
@@ -382,7 +383,7 @@ std::unique_ptr<JournalRecording> JournalStore::startRecording()
             continue;
         // The record's name lasts through a power loss as well as what is synced into it.
         ::fsync(folder.get());
-        QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        QByteArray name = PathNames::lastComponent(path);
         return std::unique_ptr<JournalRecording>(
             new JournalRecording(std::move(folder), std::move(file), std::move(name)));
     }
@@ -400,7 +401,7 @@ void JournalStore::commit(const JournalEntry &entry, Commit kind, JournalRecordi
     std::optional<FileIdentity> own;
     struct stat info { };
     if (recording && ::fstat(recording->m_file.get(), &info) == 0)
-        own = FileIdentity { quint64(info.st_dev), quint64(info.st_ino) };
+        own = FileIdentity::fromStat(info);
     JournalRecording::Contents changes;
     std::optional<JournalEntry> missing;
     if (kind == Commit::batch) {

@@ -21,11 +21,6 @@ namespace {
 const QString kCopyChanged = QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
 const QString kItemChanged = QStringLiteral("Пропущено: объект изменился после проверки.");
 
-bool rename(const QString &from, const QString &to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 // How the folder of the checked item is changed between the check and the move.
 enum class Swap {
     folderByLink, // the folder becomes a link to a folder outside, holding an item of the same name
@@ -54,26 +49,24 @@ protected:
     void swapBeforeMove(
         const QString &moving, const QString &folder, const QString &name, const QByteArray &bait)
     {
-        fixture.files->setBeforeTrash([=, this, done = std::make_shared<bool>(false)](const QString &path) {
-            if (*done || path != moving)
-                return;
-            *done = true;
+        fixture.files->setBeforeTrash(onceFor(moving, [=, this] {
             switch (GetParam().swap) {
             case Swap::folderByLink:
                 ASSERT_TRUE(writeFileAt(outside + QLatin1Char('/') + name, bait));
-                ASSERT_TRUE(rename(folder, folder + QStringLiteral(".real")));
+                ASSERT_TRUE(renamePath(folder, folder + QStringLiteral(".real")));
                 ASSERT_TRUE(QFile::link(outside, folder));
                 break;
             case Swap::folderByFolder:
-                ASSERT_TRUE(rename(folder, folder + QStringLiteral(".real")));
+                ASSERT_TRUE(renamePath(folder, folder + QStringLiteral(".real")));
                 ASSERT_TRUE(writeFileAt(folder + QLatin1Char('/') + name, bait));
                 break;
             case Swap::itemByItem:
-                ASSERT_TRUE(rename(folder + QLatin1Char('/') + name, folder + QStringLiteral("/moved-away")));
+                ASSERT_TRUE(
+                    renamePath(folder + QLatin1Char('/') + name, folder + QStringLiteral("/moved-away")));
                 ASSERT_TRUE(writeFileAt(folder + QLatin1Char('/') + name, bait));
                 break;
             }
-        });
+        }));
     }
 
     void expectNothingMoved(const QString &baitPath)
@@ -161,13 +154,10 @@ TEST(CleanupServiceCheckedItem, ACopyWhoseFolderBecomesALinkDuringItsCheckIsNotH
     const QByteArray content(4000, 'k');
     ASSERT_TRUE(writeFileAt(keep, content) && writeFileAt(copy, content));
     const QString hash = FileHashing::sha256Hex(keep);
-    fixture.files->setOnExistenceTest([=, done = std::make_shared<bool>(false)](const QString &path) {
-        if (*done || path != copy)
-            return;
-        *done = true;
-        ASSERT_TRUE(rename(folder, folder + QStringLiteral(".real")));
+    fixture.files->setOnExistenceTest(onceFor(copy, [=] {
+        ASSERT_TRUE(renamePath(folder, folder + QStringLiteral(".real")));
         ASSERT_TRUE(QFile::link(root + QStringLiteral("/kept"), folder));
-    });
+    }));
 
     const TrashReport report
         = service->trashDuplicates({ DuplicateCleanupGroup(keep, { copy }, hash, content.size()) }, { root });

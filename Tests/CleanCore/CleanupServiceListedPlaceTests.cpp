@@ -3,6 +3,7 @@
 // file manager's hooks, between one item's check and its move or in the middle of a check).
 
 #include "CleanupTestHome.h"
+#include "DuplicatePairs.h"
 #include "Hashing.h"
 #include "MountedTmpfs.h"
 #include "Platform/FileIdentity.h"
@@ -26,11 +27,6 @@ namespace {
 
 const QString kItemChanged = QStringLiteral("Пропущено: объект изменился после проверки.");
 const QString kCopyChanged = QStringLiteral("Пропущено: содержимое файла изменилось после сканирования.");
-
-bool renamePath(const QString &from, const QString &to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
 
 // How another process changes the leftovers' folder once the first item has gone.
 enum class FolderSwap {
@@ -69,16 +65,13 @@ protected:
 
     void swapWhenMoving(const QString &moving)
     {
-        fixture.files->setBeforeTrash([=, this, done = std::make_shared<bool>(false)](const QString &path) {
-            if (*done || path != moving)
-                return;
-            *done = true;
+        fixture.files->setBeforeTrash(onceFor(moving, [=, this] {
             ASSERT_TRUE(renamePath(caches, caches + QStringLiteral(".gone")));
             if (GetParam().swap == FolderSwap::link)
                 ASSERT_TRUE(QFile::link(precious, caches));
             else
                 ASSERT_TRUE(renamePath(precious, caches));
-        });
+        }));
     }
 
     // Where the twins in ~/precious lie after the swap.
@@ -220,13 +213,10 @@ TEST(CleanupServiceListedPlace, AnApplicationFolderSwappedForALinkMovesNoBundleO
     const QString first = fixture.makeApp(folder, QStringLiteral("A.app"), QStringLiteral("org.example.a"));
     const QString second = fixture.makeApp(folder, QStringLiteral("B.app"), QStringLiteral("org.example.b"));
     const QString twin = fixture.makeApp(elsewhere, QStringLiteral("B.app"), QStringLiteral("org.example.b"));
-    fixture.files->setBeforeTrash([=, done = std::make_shared<bool>(false)](const QString &path) {
-        if (*done || path != first)
-            return;
-        *done = true;
+    fixture.files->setBeforeTrash(onceFor(first, [=] {
         ASSERT_TRUE(renamePath(folder, folder + QStringLiteral(".gone")));
         ASSERT_TRUE(QFile::link(elsewhere, folder));
-    });
+    }));
 
     const TrashReport report
         = service->trashApplications({ CleanupTestHome::app(first, QStringLiteral("org.example.a")),
@@ -237,44 +227,15 @@ TEST(CleanupServiceListedPlace, AnApplicationFolderSwappedForALinkMovesNoBundleO
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral(".gone/B.app/Contents/Info.plist")));
 }
 
-namespace {
-
-// Pairs a/fN (kept) and b/fN in one search folder.
-struct DuplicatePairs {
-    CleanupTestHome fixture;
-    std::unique_ptr<CleanupService> service = fixture.service();
-    QString root = fixture.home() + QStringLiteral("/Search");
-    QString a = root + QStringLiteral("/a");
-    QString b = root + QStringLiteral("/b");
-    std::vector<DuplicateCleanupGroup> groups;
-
-    explicit DuplicatePairs(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const QByteArray content = "content of pair " + QByteArray::number(i);
-            const QString name = QStringLiteral("/f%1").arg(i);
-            EXPECT_TRUE(writeFileAt(a + name, content) && writeFileAt(b + name, content));
-            groups.emplace_back(a + name, QStringList { b + name }, FileHashing::sha256Hex(a + name),
-                content.size(), FileIdentity::of(a + name),
-                std::vector<std::optional<FileIdentity>> { FileIdentity::of(b + name) });
-        }
-    }
-};
-
-} // namespace
-
 TEST(CleanupServiceListedPlace, ACopyWhoseFolderBecomesALinkToTheKeptCopysFolderLeavesTheKeptCopy)
 {
     DuplicatePairs pairs(2);
     // In the middle of the second copy's check, b becomes a link to a.
     const QString second = pairs.b + QStringLiteral("/f1");
-    pairs.fixture.files->setOnExistenceTest([&, done = std::make_shared<bool>(false)](const QString &path) {
-        if (*done || path != second)
-            return;
-        *done = true;
+    pairs.fixture.files->setOnExistenceTest(onceFor(second, [&] {
         ASSERT_TRUE(renamePath(pairs.b, pairs.b + QStringLiteral(".gone")));
         ASSERT_TRUE(QFile::link(pairs.a, pairs.b));
-    });
+    }));
 
     const TrashReport report = pairs.service->trashDuplicates(pairs.groups, { pairs.root });
     ASSERT_EQ(report.moved().size(), 1u);
@@ -315,12 +276,7 @@ TEST(CleanupServiceListedPlace, AGroupWhoseKeptCopyGoesDuringTheCleanupMovesNoth
     for (const QString &path : { keep, first, second })
         ASSERT_TRUE(writeFileAt(path, "same"));
     // Once the first copy has gone, the kept copy is removed by someone else.
-    fixture.files->setOnExistenceTest([=, done = std::make_shared<bool>(false)](const QString &path) {
-        if (*done || path != second)
-            return;
-        *done = true;
-        ASSERT_TRUE(QFile::remove(keep));
-    });
+    fixture.files->setOnExistenceTest(onceFor(second, [=] { ASSERT_TRUE(QFile::remove(keep)); }));
 
     const TrashReport report = service->trashDuplicates(
         { DuplicateCleanupGroup(keep, { first, second }, FileHashing::sha256Hex(keep), 4) }, { root });

@@ -3,7 +3,7 @@
 // and an undo puts nothing anywhere else. Each test repeats its batch for about a second.
 
 #include "CleanupTestHome.h"
-#include "Hashing.h"
+#include "DuplicatePairs.h"
 #include "Platform/FileIdentity.h"
 
 #include <gtest/gtest.h>
@@ -192,29 +192,16 @@ TEST(CleanupServiceRace, AnUndoPutsNothingIntoTheFolderALinkLeadsTo)
 TEST(CleanupServiceRace, EveryDuplicateGroupKeepsACopyWhileAFolderIsSwappedForALinkToTheKeptOnes)
 {
     for (const auto start = std::chrono::steady_clock::now(); runsOn(start);) {
-        CleanupTestHome fixture;
-        const std::unique_ptr<CleanupService> service = fixture.service();
-        const QString root = fixture.home() + QStringLiteral("/Search");
-        const QString a = root + QStringLiteral("/a");
-        const QString b = root + QStringLiteral("/b");
-        std::vector<DuplicateCleanupGroup> groups;
-        for (int i = 0; i < kItems; ++i) {
-            const QByteArray content = "pair " + QByteArray::number(i);
-            const QString name = QStringLiteral("/f%1").arg(i);
-            ASSERT_TRUE(writeFileAt(a + name, content) && writeFileAt(b + name, content));
-            groups.emplace_back(a + name, QStringList { b + name }, FileHashing::sha256Hex(a + name),
-                content.size(), FileIdentity::of(a + name),
-                std::vector<std::optional<FileIdentity>> { FileIdentity::of(b + name) });
-        }
-        const QString link = root + QStringLiteral("/link");
-        ASSERT_TRUE(QFile::link(a, link));
+        DuplicatePairs pairs(kItems);
+        const QString link = pairs.root + QStringLiteral("/link");
+        ASSERT_TRUE(QFile::link(pairs.a, link));
         TrashReport report({}, {});
         {
-            Swapper swapper(b, link);
-            report = service->trashDuplicates(groups, { root });
+            Swapper swapper(pairs.b, link);
+            report = pairs.service->trashDuplicates(pairs.groups, { pairs.root });
         }
         for (int i = 0; i < kItems; ++i)
-            EXPECT_TRUE(QFileInfo::exists(a + QStringLiteral("/f%1").arg(i))) << i;
-        EXPECT_EQ(sortedNamesIn(b).size() + report.moved().size(), size_t(kItems));
+            EXPECT_TRUE(QFileInfo::exists(pairs.a + QStringLiteral("/f%1").arg(i))) << i;
+        EXPECT_EQ(sortedNamesIn(pairs.b).size() + report.moved().size(), size_t(kItems));
     }
 }

@@ -1,4 +1,5 @@
 #include "FakeFileManager.h"
+#include "ForwardingFileManager.h"
 #include "PathSafety.h"
 
 #include "QtPrinters.h"
@@ -562,54 +563,21 @@ TEST_F(PathSafetyFiles, AllocatedSizesMeasuredAheadAreEachItemsOwn)
 
 namespace {
 // Throws from its lstat of one path: a fault of the file manager, not of the disk.
-class ThrowingFileManager final : public FileManager {
+class ThrowingFileManager final : public Testing::ForwardingFileManager {
 public:
     explicit ThrowingFileManager(QString faulty)
-        : m_faulty(std::move(faulty))
+        : ForwardingFileManager(FileManager::defaultManager())
+        , m_faulty(std::move(faulty))
     { }
-    using FileManager::fileExists;
-    using FileManager::trashItem;
-    bool fileExists(const QString &path, bool *isDirectory) const override
-    {
-        return m_real->fileExists(path, isDirectory);
-    }
     std::optional<ResourceValues> resourceValues(const QString &path) const override
     {
         if (path == m_faulty)
             throw std::runtime_error("file manager fault");
-        return m_real->resourceValues(path);
-    }
-    FileResult<std::vector<FileEntry>> contentsOfDirectory(
-        const QString &path, ListingOptions options) const override
-    {
-        return m_real->contentsOfDirectory(path, options);
-    }
-    std::unique_ptr<DirectoryEnumerator> enumerator(
-        const QString &path, EnumerationOptions options, EnumerationErrorHandler handler) const override
-    {
-        return m_real->enumerator(path, options, std::move(handler));
-    }
-    FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override
-    {
-        return m_real->trashItem(path, expected);
-    }
-    FileResult<QString> trashEntry(int folder, const QByteArray &folderPath, const QByteArray &name,
-        const FileIdentity &expected, const QString &path) override
-    {
-        return m_real->trashEntry(folder, folderPath, name, expected, path);
-    }
-    FileResult<void> moveItem(const QString &from, const QString &to) override
-    {
-        return m_real->moveItem(from, to);
-    }
-    FileResult<void> createDirectory(const QString &path, bool withIntermediates) override
-    {
-        return m_real->createDirectory(path, withIntermediates);
+        return ForwardingFileManager::resourceValues(path);
     }
 
 private:
     QString m_faulty;
-    std::shared_ptr<FileManager> m_real = FileManager::defaultManager();
 };
 } // namespace
 

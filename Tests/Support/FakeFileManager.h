@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -163,34 +164,16 @@ public:
     using FileManager::trashItem;
     FileResult<QString> trashItem(const QString &path, const std::optional<FileIdentity> &expected) override
     {
-        std::function<void(const QString &)> beforeTrash;
-        {
-            std::lock_guard lock(m_mutex);
-            m_trashRequests.append(path);
-            const auto found = m_trashFailures.constFind(key(path));
-            if (found != m_trashFailures.cend())
-                return FileError(*found, path);
-            beforeTrash = m_beforeTrash;
-        }
-        if (beforeTrash)
-            beforeTrash(path);
+        if (std::optional<FileError> failure = beforeTrash(path))
+            return *failure;
         return m_real->trashItem(path, expected);
     }
 
     FileResult<QString> trashEntry(int folder, const QByteArray &folderPath, const QByteArray &name,
         const FileIdentity &expected, const QString &path) override
     {
-        std::function<void(const QString &)> beforeTrash;
-        {
-            std::lock_guard lock(m_mutex);
-            m_trashRequests.append(path);
-            const auto found = m_trashFailures.constFind(key(path));
-            if (found != m_trashFailures.cend())
-                return FileError(*found, path);
-            beforeTrash = m_beforeTrash;
-        }
-        if (beforeTrash)
-            beforeTrash(path);
+        if (std::optional<FileError> failure = beforeTrash(path))
+            return *failure;
         return m_real->trashEntry(folder, folderPath, name, expected, path);
     }
 
@@ -224,6 +207,24 @@ private:
     };
 
     static QString key(const QString &path) { return QDir::cleanPath(path); }
+
+    // What every move to the Trash does first: records the request, then fails it as asked or runs the
+    // hook. The hook runs outside the lock, so that it may call back into this file manager.
+    std::optional<FileError> beforeTrash(const QString &path)
+    {
+        std::function<void(const QString &)> hook;
+        {
+            std::lock_guard lock(m_mutex);
+            m_trashRequests.append(path);
+            const auto found = m_trashFailures.constFind(key(path));
+            if (found != m_trashFailures.cend())
+                return FileError(*found, path);
+            hook = m_beforeTrash;
+        }
+        if (hook)
+            hook(path);
+        return std::nullopt;
+    }
 
     // Wraps the real walk and plays the injected failures in the order the real one would meet them.
     class Enumerator final : public DirectoryEnumerator {
@@ -310,5 +311,18 @@ private:
     std::function<void(const QString &)> m_onExistenceTest;
     QList<QPair<QString, QString>> m_moveRequests;
 };
+
+// A hook for setBeforeTrash or setOnExistenceTest that runs `action` once, the first time it is called
+// for `path`.
+inline std::function<void(const QString &path)> onceFor(QString path, std::function<void()> action)
+{
+    return [path = std::move(path), action = std::move(action), done = std::make_shared<bool>(false)](
+               const QString &called) {
+        if (*done || called != path)
+            return;
+        *done = true;
+        action();
+    };
+}
 
 } // namespace CleanCore::Testing

@@ -99,6 +99,16 @@ protected:
     }
 };
 
+// Runs the posted events and layout requests until nested layouts have settled: a list that grows asks
+// its column, which then asks the page, one event-loop pass per level.
+inline void settleLayouts()
+{
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+
 // Shows a widget and waits until the platform has exposed it.
 inline bool showAndWait(QWidget *widget)
 {

@@ -54,6 +54,21 @@ int openComponent(int folder, const char *name, int flags)
     return -1;
 }
 
+// Without openat2: from the folder `step`, one component at a time through openComponent, the last with
+// `flags` and the ones before it as folders. `components` is not empty.
+int openComponents(UniqueFd step, QList<QByteArray> components, int flags)
+{
+    const QByteArray last = components.takeLast();
+    for (const QByteArray &component : components) {
+        if (!step.valid())
+            return -1;
+        step.reset(openComponent(step.get(), component.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!step.valid())
+        return -1;
+    return openComponent(step.get(), last.constData(), flags);
+}
+
 } // namespace
 
 int openWithoutLinks(const QByteArray &path, int flags)
@@ -74,16 +89,8 @@ int openWithoutLinks(const QByteArray &path, int flags)
     components.removeAll(QByteArray());
     if (components.isEmpty())
         return ::open("/", flags);
-    const QByteArray last = components.takeLast();
-    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (const QByteArray &component : components) {
-        if (!folder.valid())
-            return -1;
-        folder.reset(openComponent(folder.get(), component.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    }
-    if (!folder.valid())
-        return -1;
-    return openComponent(folder.get(), last.constData(), flags);
+    return openComponents(
+        UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), std::move(components), flags);
 }
 
 int openBeneath(int folder, const QByteArray &relativePath, int flags)
@@ -105,16 +112,8 @@ int openBeneath(int folder, const QByteArray &relativePath, int flags)
     if (fd >= 0 || errno != ENOSYS)
         return int(fd);
 
-    const QByteArray last = components.takeLast();
-    UniqueFd step(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (const QByteArray &component : components) {
-        if (!step.valid())
-            return -1;
-        step.reset(openComponent(step.get(), component.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    }
-    if (!step.valid())
-        return -1;
-    return openComponent(step.get(), last.constData(), flags);
+    return openComponents(
+        UniqueFd(::openat(folder, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)), std::move(components), flags);
 }
 
 QByteArray pathOf(int folder)

@@ -35,13 +35,7 @@ using ModelTesting::waitFor;
 
 namespace {
 
-void settle()
-{
-    for (int pass = 0; pass < 4; ++pass) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
+using TestSupport::settleLayouts;
 
 std::string nameOf(const QWidget *widget)
 {
@@ -76,7 +70,7 @@ protected:
         EXPECT_TRUE(TestSupport::showAndWait(m_window.get()));
         m_window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        settle();
+        settleLayouts();
         return *m_window;
     }
 
@@ -124,7 +118,7 @@ TEST_F(FocusSuccessionTest, TheSearchsStartAndStopButtonsHandTheFocusToEachOther
     auto *strip = named<ProgressStrip>(screen(), "duplicatesProgress");
     ASSERT_NE(strip, nullptr);
     ASSERT_TRUE(waitFor([&] { return strip->isVisible() && !scan->isEnabled(); }));
-    settle();
+    settleLayouts();
     StyledButton *stop = strip->cancelButton();
     ASSERT_NE(stop, nullptr);
     EXPECT_EQ(m_window->focusWidget(), stop) << nameOf(m_window->focusWidget());
@@ -134,7 +128,7 @@ TEST_F(FocusSuccessionTest, TheSearchsStartAndStopButtonsHandTheFocusToEachOther
     m_fileManager->release();
     ASSERT_TRUE(waitFor([&] { return !model.isScanningDuplicates() && scan->isEnabled(); }));
     ASSERT_TRUE(waitFor([&] {
-        settle();
+        settleLayouts();
         return m_window->focusWidget() == scan;
     })) << nameOf(m_window->focusWidget());
     EXPECT_EQ(page()->verticalScrollBar()->value(), scrolled);
@@ -148,7 +142,7 @@ TEST_F(FocusSuccessionTest, ResetFilterLeavesTheFocusOnTheApplicationsScreen)
     AppModel &model = makeWorld();
     showWindow(model, AppSection::applications);
     ASSERT_TRUE(waitFor([&] { return model.apps().size() == 3; }));
-    settle();
+    settleLayouts();
 
     auto *field = screen()->findChild<SearchField *>();
     ASSERT_NE(field, nullptr);
@@ -156,7 +150,7 @@ TEST_F(FocusSuccessionTest, ResetFilterLeavesTheFocusOnTheApplicationsScreen)
     auto *emptyFilter = named<QWidget>(screen(), "emptyFilterState");
     ASSERT_NE(emptyFilter, nullptr);
     ASSERT_TRUE(waitFor([&] {
-        settle();
+        settleLayouts();
         return emptyFilter->isVisible();
     }));
     StyledButton *reset = nullptr;
@@ -169,10 +163,10 @@ TEST_F(FocusSuccessionTest, ResetFilterLeavesTheFocusOnTheApplicationsScreen)
 
     QTest::keyClick(reset, Qt::Key_Space);
     ASSERT_TRUE(waitFor([&] {
-        settle();
+        settleLayouts();
         return !emptyFilter->isVisible();
     }));
-    settle();
+    settleLayouts();
     expectFocusOnTheScreen();
     EXPECT_EQ(page()->verticalScrollBar()->value(), scrolled);
 }
@@ -203,7 +197,7 @@ TEST_F(FocusSuccessionTest, AnUndoAlertClosedByReturnGivesTheFocusBackToTheJourn
     RootView *root = m_window->rootView();
     ASSERT_TRUE(waitFor([&] { return root->alertBox() && root->alertBox()->isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
-    settle();
+    settleLayouts();
     QMessageBox *box = root->alertBox();
     box->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(box));
@@ -212,6 +206,6 @@ TEST_F(FocusSuccessionTest, AnUndoAlertClosedByReturnGivesTheFocusBackToTheJourn
     // The desktop gives the window back its activation once the box is gone.
     m_window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-    settle();
+    settleLayouts();
     expectFocusOnTheScreen();
 }

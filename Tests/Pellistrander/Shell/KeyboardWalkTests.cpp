@@ -51,13 +51,7 @@ using ModelTesting::waitFor;
 
 namespace {
 
-void settle()
-{
-    for (int pass = 0; pass < 4; ++pass) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
+using TestSupport::settleLayouts;
 
 JournalEntry entryOf(int n, int itemCount)
 {
@@ -112,7 +106,7 @@ protected:
         EXPECT_TRUE(TestSupport::showAndWait(m_window.get()));
         m_window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        settle();
+        settleLayouts();
         return *m_window;
     }
 
@@ -121,11 +115,11 @@ protected:
         model.setSection(section);
         RootView *root = m_window->rootView();
         ASSERT_TRUE(waitFor([&] {
-            settle();
+            settleLayouts();
             return root->sidebar() && root->content() && root->content()->isVisible()
                 && model.section() == section;
         }));
-        settle();
+        settleLayouts();
     }
 
     // Opens the first and the third journal entries.
@@ -135,17 +129,17 @@ protected:
         ASSERT_NE(view, nullptr);
         for (int index : { 0, 2 }) {
             view->entryList()->ensureIndexVisible(index);
-            settle();
+            settleLayouts();
             QWidget *row = view->entryList()->rowWidget(index);
             ASSERT_NE(row, nullptr);
             auto *card = row->findChild<JournalEntryCard *>();
             ASSERT_NE(card, nullptr);
             if (!card->isExpanded())
                 QTest::mouseClick(card->toggleButton(), Qt::LeftButton);
-            settle();
+            settleLayouts();
         }
         view->page()->verticalScrollBar()->setValue(0);
-        settle();
+        settleLayouts();
     }
 
     // The stops met by Tab from the first sidebar item until the walk comes round again.
@@ -158,7 +152,7 @@ protected:
         for (int step = 0; step < 400 && current; ++step) {
             stops.emplace_back(current);
             QTest::keyClick(current, Qt::Key_Tab);
-            settle();
+            settleLayouts();
             current = QApplication::focusWidget();
             if (current == first)
                 break;
@@ -188,14 +182,14 @@ TEST_F(KeyboardWalkTest, TabAndBacktabFromEveryStopOfEveryScreenMoveOneStepWithA
                 if (!stop || !stop->isVisible() || !stop->isEnabled())
                     continue;
                 stop->setFocus(Qt::OtherFocusReason);
-                settle();
+                settleLayouts();
                 if (QApplication::focusWidget() != stop)
                     continue;
                 SCOPED_TRACE((describe(stop)
                     + (key == Qt::Key_Tab ? QStringLiteral(" Tab") : QStringLiteral(" Backtab")))
                                  .toStdString());
                 QTest::keyClick(stop, key);
-                settle();
+                settleLayouts();
                 QWidget *now = QApplication::focusWidget();
                 ASSERT_NE(now, nullptr);
                 EXPECT_NE(now, stop.data()) << "the focus moved on";
@@ -218,7 +212,7 @@ TEST_F(KeyboardWalkTest, BacktabFromTheFirstSidebarItemWithAnEntryOpenEntersTheJ
     QWidget *overview = m_window->rootView()->sidebar()->item(AppSection::overview);
     overview->setFocus(Qt::TabFocusReason);
     QTest::keyClick(overview, Qt::Key_Backtab);
-    settle();
+    settleLayouts();
     // The last control of the last entry in view, the page where it was.
     QWidget *now = QApplication::focusWidget();
     ASSERT_NE(now, nullptr);
@@ -227,7 +221,7 @@ TEST_F(KeyboardWalkTest, BacktabFromTheFirstSidebarItemWithAnEntryOpenEntersTheJ
     EXPECT_EQ(view->page()->verticalScrollBar()->value(), scrolled);
     // One more step back stays in the same entry.
     QTest::keyClick(now, Qt::Key_Backtab);
-    settle();
+    settleLayouts();
     QWidget *before = QApplication::focusWidget();
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->objectName(), QStringLiteral("journalToggleButton")) << describe(before).toStdString();
@@ -281,7 +275,7 @@ TEST_F(KeyboardWalkTest, TheSetupAssistantsScrollAreaTakesNoStop)
     model.setIsOnboardingPresented(true);
     RootView *root = m_window->rootView();
     ASSERT_TRUE(waitFor([&] { return root->showsOnboarding(); }));
-    settle();
+    settleLayouts();
     auto *area = root->content()->findChild<QAbstractScrollArea *>();
     ASSERT_NE(area, nullptr);
     QWidget *first = root->content()->nextInFocusChain();
@@ -302,7 +296,7 @@ TEST_F(KeyboardWalkTest, TheSetupAssistantsScrollAreaTakesNoStop)
         ASSERT_NE(face, nullptr);
         EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << describe(current).toStdString();
         QTest::keyClick(current, Qt::Key_Tab);
-        settle();
+        settleLayouts();
         current = QApplication::focusWidget();
         ASSERT_NE(current, nullptr);
     }
@@ -318,17 +312,17 @@ TEST_F(KeyboardWalkTest, AScreenWithAFocusedListGoesWithoutCallingTheHalfDestroy
     QWidget *overview = m_window->rootView()->sidebar()->item(AppSection::overview);
     overview->setFocus(Qt::TabFocusReason);
     QTest::keyClick(overview, Qt::Key_Right);
-    settle();
+    settleLayouts();
     for (int i = 0; i < 2; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        settle();
+        settleLayouts();
     }
     auto *all = m_window->findChild<QWidget *>(QStringLiteral("journalAllButton"));
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), all) << describe(QApplication::focusWidget()).toStdString();
     QTest::keyClick(all, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] {
-        settle();
+        settleLayouts();
         return qobject_cast<JournalView *>(m_window->rootView()->content()) != nullptr;
     }));
     openEntries();
@@ -340,10 +334,10 @@ TEST_F(KeyboardWalkTest, AScreenWithAFocusedListGoesWithoutCallingTheHalfDestroy
     ASSERT_NE(setup, nullptr);
     QTest::mouseClick(setup, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] {
-        settle();
+        settleLayouts();
         return m_window->rootView()->showsOnboarding();
     }));
-    settle();
+    settleLayouts();
 }
 
 namespace {

@@ -52,14 +52,7 @@ QString textOf(QWidget *parent, const char *name)
 }
 
 // Lets the screen's one refresh of this event-loop turn run, and the layouts it asks for.
-void settle()
-{
-    // A list that grows asks its column, which then asks the page: one event-loop pass per level.
-    for (int pass = 0; pass < 4; ++pass) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
+using TestSupport::settleLayouts;
 
 JournalEntry plainEntry(int n, int itemCount, std::optional<QDateTime> restoredAt = std::nullopt)
 {
@@ -126,7 +119,7 @@ protected:
         auto view = std::make_unique<JournalView>(model);
         view->resize(size);
         EXPECT_TRUE(TestSupport::showAndWait(view.get()));
-        settle();
+        settleLayouts();
         return view;
     }
 
@@ -166,7 +159,7 @@ TEST_F(JournalViewTest, UntilTheFirstReadLandsTheScreenSaysTheJournalIsLoading)
 
     // An empty journal, once read, says so.
     ASSERT_TRUE(waitFor([&] { return model.isJournalLoaded(); }));
-    settle();
+    settleLayouts();
     EXPECT_FALSE(loading->isVisibleTo(&view));
     EXPECT_TRUE(child<QWidget>(&view, "journalEmptyCard")->isVisibleTo(&view));
     EXPECT_EQ(textOf(&view, "emptyStateTitle"), QStringLiteral("Журнал пока пуст"));
@@ -271,7 +264,7 @@ TEST_F(JournalViewTest, RealJournalIsShownNewestFirstWithItsMetrics)
     const QDateTime third(QDate(2026, 2, 12), QTime(7, 0), QTimeZone::utc());
     m_now = third;
     trashResidues(model, { cacheResidue(QStringLiteral("com.example.three")) });
-    settle();
+    settleLayouts();
     ASSERT_EQ(view->entryList()->count(), 3);
     EXPECT_TRUE(textOf(card(*view, 0), "entryDetail").startsWith(CleanCore::DisplayFormat::dateTime(third)));
     EXPECT_EQ(metric(*view, "metricOperations").value, QStringLiteral("3"));
@@ -316,7 +309,7 @@ TEST_F(JournalViewTest, MetricCountsAndTheirNouns)
                 i < c.fullyRestoredEntries ? std::optional(m_now) : std::optional<QDateTime>()));
         }
         model.setJournalEntries(entries);
-        settle();
+        settleLayouts();
         EXPECT_EQ(metric(*view, "metricOperations").value, c.operations);
         EXPECT_EQ(metric(*view, "metricOperations").label, c.operationsLabel);
         EXPECT_EQ(metric(*view, "metricMovedItems").value, c.items);
@@ -329,7 +322,7 @@ TEST_F(JournalViewTest, MetricCountsAndTheirNouns)
 
     // Back to an empty journal: the placeholder returns.
     model.setJournalEntries({});
-    settle();
+    settleLayouts();
     EXPECT_TRUE(child<QWidget>(view.get(), "journalEmptyCard")->isVisible());
     EXPECT_FALSE(child<QWidget>(view.get(), "journalSummaryCard")->isVisible());
 }
@@ -348,9 +341,9 @@ TEST_F(JournalViewTest, EntriesOpenAndCloseOneByOneAndStartClosedOnEveryVisit)
     }
 
     QTest::mouseClick(card(*view, 0)->toggleButton(), Qt::LeftButton);
-    settle();
+    settleLayouts();
     QTest::mouseClick(card(*view, 2)->toggleButton(), Qt::LeftButton);
-    settle();
+    settleLayouts();
     EXPECT_EQ(view->expandedEntries(), (QSet<QUuid> { firstID, lastID }));
     ASSERT_TRUE(card(*view, 0)->isExpanded());
     EXPECT_EQ(card(*view, 0)->toggleButton()->title(), QStringLiteral("Скрыть"));
@@ -361,7 +354,7 @@ TEST_F(JournalViewTest, EntriesOpenAndCloseOneByOneAndStartClosedOnEveryVisit)
     EXPECT_EQ(view->entryList()->rowRect(1).top(), JournalEntryCard::heightFor(2, true) + 13);
 
     QTest::mouseClick(card(*view, 0)->toggleButton(), Qt::LeftButton);
-    settle();
+    settleLayouts();
     EXPECT_EQ(view->expandedEntries(), (QSet<QUuid> { lastID }));
     EXPECT_FALSE(card(*view, 0)->isExpanded());
     EXPECT_EQ(card(*view, 0)->toggleButton()->title(), QStringLiteral("Состав"));
@@ -384,7 +377,7 @@ TEST_F(JournalViewTest, UndoFromAnOpenCardShowsTheRestoredItems)
     auto view = showView(model);
 
     QTest::mouseClick(card(*view, 0)->toggleButton(), Qt::LeftButton);
-    settle();
+    settleLayouts();
     JournalEntryCard *entryCard = card(*view, 0);
     ASSERT_EQ(rowsOf(entryCard).size(), 2u);
     for (JournalItemRow *row : rowsOf(entryCard))
@@ -395,7 +388,7 @@ TEST_F(JournalViewTest, UndoFromAnOpenCardShowsTheRestoredItems)
     QTest::mouseClick(entryCard->undoButton(), Qt::LeftButton);
     EXPECT_TRUE(model.isTrashing());
     ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
-    settle();
+    settleLayouts();
 
     EXPECT_TRUE(QFileInfo::exists(one.path()));
     EXPECT_TRUE(QFileInfo::exists(two.path()));
@@ -431,11 +424,11 @@ TEST_F(JournalViewTest, PartlyRestoredEntryKeepsItsUndoForTheRest)
     writeFile(QStringLiteral("Library/Caches/com.example.taken"), QByteArray("new"));
     auto view = showView(model);
     QTest::mouseClick(card(*view, 0)->toggleButton(), Qt::LeftButton);
-    settle();
+    settleLayouts();
 
     QTest::mouseClick(card(*view, 0)->undoButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !model.isTrashing(); }));
-    settle();
+    settleLayouts();
     ASSERT_TRUE(model.alert());
     EXPECT_EQ(model.alert()->title, QStringLiteral("Возврат выполнен частично"));
 
@@ -473,7 +466,7 @@ TEST_F(JournalViewTest, EveryUndoIsDisabledWhileAConflictingOperationRuns)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         (model.*c.set)(true);
-        settle();
+        settleLayouts();
         for (int i = 0; i < 2; ++i) {
             StyledButton *undo = card(*view, i)->undoButton();
             EXPECT_TRUE(undo->isVisible()); // keeps its place
@@ -483,14 +476,14 @@ TEST_F(JournalViewTest, EveryUndoIsDisabledWhileAConflictingOperationRuns)
         QTest::mouseClick(card(*view, 0)->undoButton(), Qt::LeftButton);
         // The toggles keep working.
         QTest::mouseClick(card(*view, 1)->toggleButton(), Qt::LeftButton);
-        settle();
+        settleLayouts();
         EXPECT_TRUE(card(*view, 1)->isExpanded());
         QTest::mouseClick(card(*view, 1)->toggleButton(), Qt::LeftButton);
-        settle();
+        settleLayouts();
         EXPECT_FALSE(card(*view, 1)->isExpanded());
 
         (model.*c.set)(false);
-        settle();
+        settleLayouts();
         for (int i = 0; i < 2; ++i) {
             EXPECT_TRUE(card(*view, i)->undoButton()->isEnabled());
             EXPECT_EQ(card(*view, i)->undoButton()->opacity(), 1.0);
@@ -510,7 +503,7 @@ TEST_F(JournalViewTest, ChangesWithinOneTurnReachTheScreenOnTheNextTurn)
     model.setIsTrashing(true);
     // Not rebuilt on each signal...
     EXPECT_EQ(view->entryList()->count(), 0);
-    settle();
+    settleLayouts();
     // ...but once, with the latest values.
     EXPECT_EQ(view->entryList()->count(), 2);
     EXPECT_FALSE(card(*view, 1)->undoButton()->isEnabled());
@@ -559,7 +552,7 @@ TEST_F(JournalViewTest, AnOpenEntryOfTwentyThousandItemsKeepsOnlyTheRowsInView)
     model.setJournalEntries({ plainEntry(0, 20000), plainEntry(1, 1) });
     auto view = showView(model);
     QTest::mouseClick(card(*view, 0)->toggleButton(), Qt::LeftButton);
-    settle();
+    settleLayouts();
     JournalEntryCard *entryCard = card(*view, 0);
     ASSERT_TRUE(entryCard->isExpanded());
     EXPECT_LT(entryCard->itemList()->rowWidgetCount(), 40);
@@ -600,15 +593,15 @@ TEST_F(JournalViewTest, Screenshots)
         TestSupport::ScopedAppearance appearance(dark);
         auto view = showView(model, QSize(1100, 860));
         QTest::mouseClick(card(*view, 0)->toggleButton(), Qt::LeftButton);
-        settle();
+        settleLayouts();
         QTest::mouseClick(card(*view, 2)->toggleButton(), Qt::LeftButton);
-        settle();
+        settleLayouts();
         view->page()->verticalScrollBar()->setValue(0);
         EXPECT_TRUE(view->grab().save(
             outputPath(dark ? QStringLiteral("journal-dark.png") : QStringLiteral("journal-light.png"))));
         if (!dark) {
             model.setIsScanningInstalled(true);
-            settle();
+            settleLayouts();
             EXPECT_TRUE(view->grab().save(outputPath(QStringLiteral("journal-busy.png"))));
             model.setIsScanningInstalled(false);
         }
@@ -637,7 +630,7 @@ TEST_F(JournalViewTest, NamesFromDiskShowAsPlainTextInEntriesAndItems)
         ASSERT_NE(entry, nullptr);
         ASSERT_EQ(entry->entry().title(), name);
         QTest::mouseClick(entry->toggleButton(), Qt::LeftButton);
-        settle();
+        settleLayouts();
         entry = card(*view, i);
         ASSERT_NE(entry, nullptr);
         int titles = 0;
