@@ -46,7 +46,7 @@ struct FoundFile {
 
 constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
 
-using Digest = std::array<unsigned char, 32>;
+using Digest = Sha256Digest;
 
 // A candidate whose content was hashed; `candidate` is its position in the candidate order. The digest is
 // kept as bytes, so a hashed file costs no allocation of its own; byte order is the order of the hex text.
@@ -55,18 +55,6 @@ struct HashedFile {
     Digest digest;
     qsizetype candidate;
 };
-
-Digest digestFromHex(const QString &hex)
-{
-    Digest digest {};
-    const auto nibble = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u <= u'9' ? u - u'0' : u - u'a' + 10;
-    };
-    for (size_t i = 0; i < digest.size() && qsizetype(2 * i + 1) < hex.size(); ++i)
-        digest[i] = (unsigned char)((nibble(hex[qsizetype(2 * i)]) << 4) | nibble(hex[qsizetype(2 * i + 1)]));
-    return digest;
-}
 
 QString hexFromDigest(const Digest &digest)
 {
@@ -351,6 +339,7 @@ std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &c
 {
     std::vector<HashedFile> hashed;
     FileHasher hasher;
+    HashSourceOpener opener;
     const qsizetype count = qsizetype(candidates.size());
     for (qsizetype i = 0; i < count; ++i) {
         const FoundFile &file = m_found[size_t(candidates[size_t(i)])];
@@ -358,7 +347,10 @@ std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &c
         reportHashing(i, count, file);
         const QString path = pathOf(file);
         try {
-            const Digest digest = digestFromHex(hasher.sha256Hex(path, m_token));
+            // Opened as the pool's workers open it, so both read the same file.
+            HashSource source = opener.open(path);
+            source.adviseReadAheadIfWaiting();
+            const Digest digest = hasher.sha256(source, m_token);
             ++m_hashedFileCount;
             hashed.push_back(HashedFile { file.size, digest, i });
         } catch (const CancellationError &) {
@@ -393,21 +385,39 @@ std::vector<HashedFile> Search::hashOnPool(
             break;
         case DuplicateHashingPool::Outcome::Kind::hashed:
             ++m_hashedFileCount;
-            hashed.push_back(HashedFile { file.size, digestFromHex(outcome.digest), applied });
+            hashed.push_back(HashedFile { file.size, outcome.digest, applied });
             break;
         }
         ++applied;
+    };
+    // Files go to the pool a handful at a time, each after its report as on one thread, and whatever
+    // outcomes are known by then are applied: one lock per handful, not two per file.
+    constexpr size_t kSubmittedAtOnce = 32;
+    constexpr qint64 kSubmittedBytesAtOnce = 1024 * 1024;
+    std::vector<DuplicateHashingPool::File> pending;
+    pending.reserve(kSubmittedAtOnce);
+    qint64 pendingBytes = 0;
+    std::vector<DuplicateHashingPool::Outcome> outcomes;
+    const auto applyFinished = [&](bool wait) {
+        outcomes.clear();
+        pool.takeFinished(outcomes, wait);
+        for (DuplicateHashingPool::Outcome &outcome : outcomes)
+            apply(std::move(outcome));
     };
     for (qsizetype i = 0; i < count; ++i) {
         const FoundFile &file = m_found[size_t(candidates[size_t(i)])];
         m_token.checkCancellation();
         reportHashing(i, count, file);
-        pool.submit(pathOf(file));
-        while (pool.hasNextOutcome())
-            apply(pool.takeNext());
+        pending.push_back(DuplicateHashingPool::File { pathOf(file), file.size });
+        pendingBytes += file.size;
+        if (pending.size() >= kSubmittedAtOnce || pendingBytes >= kSubmittedBytesAtOnce || i + 1 == count) {
+            pool.submit(pending);
+            pendingBytes = 0;
+            applyFinished(false);
+        }
     }
     while (applied < count)
-        apply(pool.takeNext());
+        applyFinished(true);
     return hashed;
 }
 

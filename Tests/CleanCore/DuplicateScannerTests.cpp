@@ -856,7 +856,7 @@ TEST(DuplicateScanner, PoolAndParallelWalkGiveExactlyTheOneThreadResult)
         { "mixed", [](const QString &path) { return qHash(path) % 3 == 0; } },
         { "none cached", [](const QString &) { return true; } },
     };
-    for (const int threads : { 2, 4, 8 })
+    for (const int threads : { 2, 4, 8, 15 })
         for (const Placement &placement : placements) {
             SCOPED_TRACE(std::to_string(threads) + " threads, " + placement.name);
             recreate();
