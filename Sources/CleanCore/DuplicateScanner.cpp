@@ -338,6 +338,7 @@ void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &fi
 std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &candidates)
 {
     std::vector<HashedFile> hashed;
+    hashed.reserve(candidates.size());
     FileHasher hasher;
     HashSourceOpener opener;
     const qsizetype count = qsizetype(candidates.size());
@@ -372,6 +373,7 @@ std::vector<HashedFile> Search::hashOnPool(
     if (pool.workerCount() == 0)
         return hashOnThisThread(candidates);
     std::vector<HashedFile> hashed;
+    hashed.reserve(candidates.size());
     const qsizetype count = qsizetype(candidates.size());
     qsizetype applied = 0;
     // Outcomes are applied strictly in candidate order, exactly as hashOnThisThread applies them.
@@ -424,11 +426,15 @@ std::vector<HashedFile> Search::hashOnPool(
 std::vector<DuplicateGroup> Search::groups(
     const std::vector<qsizetype> &candidates, std::vector<HashedFile> hashed) const
 {
-    // The hash buckets: equal (size, digest) next to each other, candidate order kept inside each.
-    std::stable_sort(hashed.begin(), hashed.end(), [](const HashedFile &a, const HashedFile &b) {
+    // The hash buckets: equal (size, digest) next to each other, candidate order kept inside each. The
+    // files come in candidate order, so ordering by it last is a stable sort, without a stable sort's
+    // copy of the whole list.
+    std::sort(hashed.begin(), hashed.end(), [](const HashedFile &a, const HashedFile &b) {
         if (a.size != b.size)
             return a.size < b.size;
-        return a.digest < b.digest;
+        if (a.digest != b.digest)
+            return a.digest < b.digest;
+        return a.candidate < b.candidate;
     });
     std::vector<DuplicateGroup> result;
     for (size_t start = 0; start < hashed.size();) {
