@@ -164,17 +164,16 @@ void DuplicateHashingPool::submit(std::vector<File> &files)
         ++m_busy;
         m_busyBytes += file.size;
     }
-    const size_t added = files.size();
-    // Each wake-up is a system call: wake only sleeping workers, and no more than there are files.
-    const size_t idle = size_t(m_idleWorkers);
+    // Each wake-up is a system call and a woken worker takes a batch: wake only sleeping workers, one
+    // per half batch of files, so that a few hundred small files do not wake every core for two each.
+    const size_t wanted = (files.size() + kBatchFiles / 2 - 1) / (kBatchFiles / 2);
+    const size_t wake = std::min(size_t(m_idleWorkers), wanted);
     lock.unlock();
     files.clear();
-    if (idle == 0 || added == 0)
-        return;
-    if (added >= idle) {
+    if (wake == size_t(m_workers.size())) {
         m_workAvailable.notify_all();
     } else {
-        for (size_t i = 0; i < added; ++i)
+        for (size_t i = 0; i < wake; ++i)
             m_workAvailable.notify_one();
     }
 }

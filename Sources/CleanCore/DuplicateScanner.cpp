@@ -392,9 +392,10 @@ std::vector<HashedFile> Search::hashOnPool(
         }
         ++applied;
     };
-    // Files go to the pool a handful at a time, each after its report as on one thread, and whatever
-    // outcomes are known by then are applied: one lock per handful, not two per file.
-    constexpr size_t kSubmittedAtOnce = 32;
+    // Files go to the pool a few hundred at a time (or a mebibyte's worth), each after its report as on
+    // one thread, and whatever outcomes are known by then are applied: one lock per handful, not two
+    // per file, and enough at once for every worker to take a batch.
+    constexpr size_t kSubmittedAtOnce = 256;
     constexpr qint64 kSubmittedBytesAtOnce = 1024 * 1024;
     std::vector<DuplicateHashingPool::File> pending;
     pending.reserve(kSubmittedAtOnce);
