@@ -15,7 +15,6 @@
 #include "SizeArithmetic.h"
 #include "TextRules.h"
 
-#include <QCollatorSortKey>
 #include <QHash>
 
 #include <algorithm>
@@ -119,8 +118,8 @@ public:
             m_progress(DuplicateScanProgress(phase, std::move(title), std::move(detail), fraction));
     }
     void reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const;
-    // The file-browser collation key of each candidate's path.
-    std::vector<std::optional<QCollatorSortKey>> sortKeys(const std::vector<qsizetype> &indices) const;
+    // Sorts found files stably by path in the file-browser order.
+    void sortByPath(std::vector<qsizetype> &indices) const;
 
     QStringList m_warnings;
     qint64 m_scannedFileCount = 0;
@@ -137,11 +136,17 @@ private:
     }
     QString pathOf(const FoundFile &file) const
     {
-        const QString &folder = m_folders[file.folder];
         QString path;
+        writePath(path, file);
+        return path;
+    }
+    // Replaces the text with the file's path, in the room it has already.
+    void writePath(QString &path, const FoundFile &file) const
+    {
+        const QString &folder = m_folders[file.folder];
+        path.truncate(0);
         path.reserve(folder.size() + 1 + file.nameLength);
         path.append(folder).append(QLatin1Char('/')).append(nameOf(file));
-        return path;
     }
     QStringView nameOf(const FoundFile &file) const
     {
@@ -278,51 +283,74 @@ std::vector<qsizetype> Search::candidates()
         if (m_sizeCounts.value(m_found[size_t(i)].size) >= 2)
             result.push_back(i);
     }
-    // What only the walk needed goes before the collation keys take their room.
+    // What only the walk needed goes before the sort takes its room.
     m_sizeCounts = {};
     m_reached = {};
-    // One collation key per path, compared as bytes, instead of collating texts inside the sort.
-    // Walk order first, so that paths the file-browser order calls equal keep a fixed order.
-    const std::vector<std::optional<QCollatorSortKey>> keys = sortKeys(result);
-    std::vector<qsizetype> order(result.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::stable_sort(order.begin(), order.end(),
-        [&](qsizetype a, qsizetype b) { return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0; });
-    std::vector<qsizetype> sorted;
-    sorted.reserve(result.size());
-    for (const qsizetype position : order)
-        sorted.push_back(result[size_t(position)]);
-    return sorted;
+    sortByPath(result);
+    return result;
 }
 
-std::vector<std::optional<QCollatorSortKey>> Search::sortKeys(const std::vector<qsizetype> &indices) const
+// Runs task(0) … task(count − 1), the first on this thread and each other on a thread of its own (on
+// this one too when no thread can be started), and returns when all are done.
+template <typename Task> void runOnThreads(size_t count, const Task &task)
 {
-    // A key costs microseconds and a search may have hundreds of thousands of candidates: the keys are
-    // made in slices, one thread per core (each with a collator of its own), the first on this thread.
-    std::vector<std::optional<QCollatorSortKey>> keys(indices.size());
-    const auto makeSlice = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            keys[i] = TextRules::localizedSortKey(pathOf(m_found[size_t(indices[i])]));
+    std::vector<std::thread> threads;
+    threads.reserve(count > 0 ? count - 1 : 0);
+    for (size_t i = 1; i < count; ++i) {
+        try {
+            threads.emplace_back(task, i);
+        } catch (const std::system_error &) {
+            task(i);
+        }
+    }
+    if (count > 0)
+        task(0);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+void Search::sortByPath(std::vector<qsizetype> &indices) const
+{
+    // Paths are compared as the sort needs them, in two texts per thread that keep their room: a
+    // collation key per file would cost more than its path, for hundreds of thousands of files. Slices
+    // are sorted on threads of their own, then merged pairwise, each round's merges side by side.
+    // Stable sorts and merges (the left run first among equals) keep equal paths in walk order.
+    const auto less = [this](qsizetype a, qsizetype b) {
+        thread_local QString left;
+        thread_local QString right;
+        writePath(left, m_found[size_t(a)]);
+        writePath(right, m_found[size_t(b)]);
+        return TextRules::localizedStandardCompare(left, right) < 0;
     };
     constexpr size_t kMinSlice = 4096;
     const size_t slices = std::clamp<size_t>(indices.size() / kMinSlice, 1, size_t(m_walkThreads));
     const size_t sliceSize = (indices.size() + slices - 1) / slices;
-    std::vector<std::thread> threads;
-    threads.reserve(slices - 1);
-    for (size_t slice = 1; slice < slices; ++slice) {
-        const size_t from = slice * sliceSize;
-        const size_t to = std::min(indices.size(), from + sliceSize);
-        try {
-            threads.emplace_back(makeSlice, from, to);
-        } catch (const std::system_error &) {
-            makeSlice(from, to);
-        }
+    std::vector<size_t> bounds; // run r is [bounds[r], bounds[r + 1])
+    for (size_t slice = 0; slice <= slices; ++slice)
+        bounds.push_back(std::min(indices.size(), slice * sliceSize));
+    const auto at = [](std::vector<qsizetype> &list, size_t position) {
+        return list.begin() + std::ptrdiff_t(position);
+    };
+    runOnThreads(slices, [&](size_t slice) {
+        std::stable_sort(at(indices, bounds[slice]), at(indices, bounds[slice + 1]), less);
+    });
+    std::vector<qsizetype> merged(indices.size());
+    while (bounds.size() > 2) {
+        const size_t runs = bounds.size() - 1;
+        runOnThreads((runs + 1) / 2, [&](size_t pair) {
+            const size_t from = bounds[2 * pair];
+            const size_t middle = bounds[std::min(2 * pair + 1, runs)];
+            const size_t to = bounds[std::min(2 * pair + 2, runs)];
+            std::merge(at(indices, from), at(indices, middle), at(indices, middle), at(indices, to),
+                at(merged, from), less);
+        });
+        std::vector<size_t> next;
+        for (size_t run = 0; run < runs; run += 2)
+            next.push_back(bounds[run]);
+        next.push_back(bounds[runs]);
+        bounds = std::move(next);
+        indices.swap(merged);
     }
-    makeSlice(0, std::min(indices.size(), sliceSize));
-    for (std::thread &thread : threads)
-        thread.join();
-    return keys;
 }
 
 void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const
