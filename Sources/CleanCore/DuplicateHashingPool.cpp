@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <system_error>
@@ -23,11 +24,14 @@ namespace CleanCore {
 
 namespace {
 
-// SHA-256 with SHA-NI runs at about the speed one core copies from the page cache, and the memory bus
-// is shared: past a handful of threads a pool only adds contention.
-constexpr int kMaxWorkers = 8;
-// Files that may wait per worker, so a worker never idles while the scanning thread reports progress.
-constexpr size_t kQueuedPerWorker = 4;
+// What may wait per worker (queued or being hashed), so a worker never idles while the scanning thread
+// reports progress, and the reports do not run far ahead of the work on large files.
+constexpr size_t kQueuedPerWorker = 64;
+constexpr qint64 kQueuedBytesPerWorker = 8 * 1024 * 1024;
+// What a worker takes at once: its share of what waits, at most this many files and, past the first
+// file, this many bytes. One lock and no wake-up per small file, while large files still spread.
+constexpr size_t kBatchFiles = 32;
+constexpr qint64 kBatchBytes = 1024 * 1024;
 
 // A system file (sysfs, /proc): regular files whose size fstat does not know, read to their end.
 std::optional<QByteArray> readSmallFile(const char *path)
@@ -100,7 +104,7 @@ Outcome hashed(FileHasher &hasher, HashSource &source, const StopToken &token)
 {
     try {
         Outcome outcome;
-        outcome.digest = hasher.sha256Hex(source, token);
+        outcome.digest = hasher.sha256(source, token);
         outcome.kind = Outcome::Kind::hashed;
         return outcome;
     } catch (...) {
@@ -113,10 +117,12 @@ Outcome hashed(FileHasher &hasher, HashSource &source, const StopToken &token)
 DuplicateHashingPool::DuplicateHashingPool(int workers, StopToken token, ReadWaitProbe probe)
     : m_token(std::move(token))
     , m_probe(std::move(probe))
-    , m_capacity(size_t(std::max(workers, 1)) * kQueuedPerWorker)
+    , m_workerTarget(size_t(std::max(workers, 1)))
+    , m_capacity(m_workerTarget * kQueuedPerWorker)
+    , m_capacityBytes(qint64(m_workerTarget) * kQueuedBytesPerWorker)
 {
-    m_workers.reserve(size_t(std::max(workers, 1)));
-    for (int i = 0; i < std::max(workers, 1); ++i) {
+    m_workers.reserve(m_workerTarget);
+    for (size_t i = 0; i < m_workerTarget; ++i) {
         // A system out of threads gets a smaller pool (possibly none: see workerCount()).
         try {
             m_workers.emplace_back([this] { work(); });
@@ -144,49 +150,61 @@ DuplicateHashingPool::~DuplicateHashingPool()
     }
 }
 
-void DuplicateHashingPool::submit(QString path)
+void DuplicateHashingPool::submit(std::vector<File> &files)
 {
     std::unique_lock lock(m_mutex);
     // A full queue is left to drain by half before the scanning thread goes on: it then wakes once per
     // many small files, not once per file, and the workers still have plenty queued while it sleeps.
-    if (m_busy >= m_capacity)
-        waitForProgress(lock, m_scannerWaitsForRoom, [this] { return m_busy <= m_capacity / 2; });
-    m_slots.push_back(Slot { std::move(path), false, {} });
-    ++m_busy;
-    // Small files go by the thousand: wake a worker only when one sleeps, each wake-up is a system call.
-    const bool wake = m_idleWorkers > 0;
+    if (!hasRoom()) {
+        waitForProgress(lock, m_scannerWaitsForRoom,
+            [this] { return m_busy <= m_capacity / 2 && m_busyBytes <= m_capacityBytes / 2; });
+    }
+    for (File &file : files) {
+        m_slots.push_back(Slot { std::move(file.path), file.size, false, {} });
+        ++m_busy;
+        m_busyBytes += file.size;
+    }
+    // Each wake-up is a system call and a woken worker takes a batch: wake only sleeping workers, one
+    // per half batch of files, so that a few hundred small files do not wake every core for two each.
+    const size_t wanted = (files.size() + kBatchFiles / 2 - 1) / (kBatchFiles / 2);
+    const size_t wake = std::min(size_t(m_idleWorkers), wanted);
     lock.unlock();
-    if (wake)
-        m_workAvailable.notify_one();
+    files.clear();
+    if (wake == size_t(m_workers.size())) {
+        m_workAvailable.notify_all();
+    } else {
+        for (size_t i = 0; i < wake; ++i)
+            m_workAvailable.notify_one();
+    }
 }
 
-bool DuplicateHashingPool::hasNextOutcome()
-{
-    std::lock_guard lock(m_mutex);
-    return !m_slots.empty() && m_slots.front().done;
-}
-
-DuplicateHashingPool::Outcome DuplicateHashingPool::takeNext()
+size_t DuplicateHashingPool::takeFinished(std::vector<Outcome> &into, bool wait)
 {
     std::unique_lock lock(m_mutex);
-    waitForProgress(lock, m_scannerWaitsForFront, [this] { return m_slots.empty() || m_slots.front().done; });
-    if (m_slots.empty())
-        return {};
-    Outcome outcome = std::move(m_slots.front().outcome);
-    m_slots.pop_front();
-    --m_nextToStart;
-    return outcome;
+    if (wait) {
+        waitForProgress(
+            lock, m_scannerWaitsForFront, [this] { return m_slots.empty() || m_slots.front().done; });
+    }
+    size_t taken = 0;
+    while (!m_slots.empty() && m_slots.front().done) {
+        into.push_back(std::move(m_slots.front().outcome));
+        m_slots.pop_front();
+        --m_nextToStart;
+        ++taken;
+    }
+    return taken;
 }
 
-void DuplicateHashingPool::finish(Slot &slot, Outcome outcome)
+void DuplicateHashingPool::finishLocked(Slot *const *finished, size_t count)
 {
-    std::lock_guard lock(m_mutex);
-    slot.outcome = std::move(outcome);
-    slot.done = true;
-    --m_busy;
+    for (size_t i = 0; i < count; ++i) {
+        finished[i]->done = true;
+        --m_busy;
+        m_busyBytes -= finished[i]->size;
+    }
     // Only the scanning thread waits for progress, and it is woken only when what it waits for holds.
-    if ((m_scannerWaitsForRoom && m_busy <= m_capacity / 2)
-        || (m_scannerWaitsForFront && &slot == &m_slots.front()))
+    if ((m_scannerWaitsForRoom && m_busy <= m_capacity / 2 && m_busyBytes <= m_capacityBytes / 2)
+        || (m_scannerWaitsForFront && !m_slots.empty() && m_slots.front().done))
         m_progressMade.notify_one();
 }
 
@@ -212,6 +230,11 @@ void DuplicateHashingPool::work()
     FileHasher hasher;
     // The workers keep the cores busy already: a read-ahead thread each would only compete with them.
     hasher.setOverlapMinimumSize(std::nullopt);
+    HashSourceOpener opener;
+    std::vector<Slot *> batch;
+    std::vector<Slot *> done;
+    batch.reserve(kBatchFiles);
+    done.reserve(kBatchFiles);
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_idleWorkers;
@@ -220,36 +243,46 @@ void DuplicateHashingPool::work()
         if (m_closing)
             return; // the scanner has gone: what is queued is never started
         // A deque keeps references to its elements valid across push_back, and a slot leaves the front
-        // only once done, so the reference holds while the lock is released.
-        Slot &slot = m_slots[m_nextToStart++];
-        const QString path = slot.path;
+        // only once done, so the pointers hold while the lock is released; a slot's outcome is written
+        // only by the worker that took it, and read only once it is marked done under the lock.
+        const size_t share
+            = std::clamp<size_t>((m_slots.size() - m_nextToStart) / m_workerTarget, 1, kBatchFiles);
+        qint64 batchBytes = 0;
+        batch.clear();
+        while (batch.size() < share && m_nextToStart < m_slots.size()
+            && (batch.empty() || batchBytes < kBatchBytes)) {
+            Slot &slot = m_slots[m_nextToStart++];
+            batchBytes += slot.size;
+            batch.push_back(&slot);
+        }
         lock.unlock();
 
-        std::unique_ptr<HashSource> source;
-        std::exception_ptr openError;
-        try {
-            source = std::make_unique<HashSource>(path);
-        } catch (...) {
-            openError = std::current_exception();
-        }
-        if (openError) {
-            finish(slot, failure(openError));
-        } else if (m_probe && m_probe(*source)) {
-            // The disk would be read: its one reader takes the file, the workers go on with others.
-            source->adviseReadAhead();
-            lock.lock();
-            Reader *reader = readerFor(source->device());
-            if (reader) {
-                reader->files.push_back(Handoff { &slot, std::move(source) });
-                reader->available.notify_one();
+        done.clear();
+        for (Slot *slot : batch) {
+            std::optional<HashSource> source;
+            try {
+                source.emplace(opener.open(slot->path));
+            } catch (...) {
+                slot->outcome = failure(std::current_exception());
+                done.push_back(slot);
                 continue;
             }
-            lock.unlock();
-            finish(slot, hashed(hasher, *source, m_token));
-        } else {
-            finish(slot, hashed(hasher, *source, m_token));
+            if (m_probe && m_probe(*source)) {
+                // The disk would be read: its one reader takes the file, the worker goes on with others.
+                source->adviseReadAhead();
+                std::lock_guard handOff(m_mutex);
+                if (Reader *reader = readerFor(source->device())) {
+                    reader->files.push_back(
+                        Handoff { slot, std::make_unique<HashSource>(std::move(*source)) });
+                    reader->available.notify_one();
+                    continue;
+                }
+            }
+            slot->outcome = hashed(hasher, *source, m_token);
+            done.push_back(slot);
         }
         lock.lock();
+        finishLocked(done.data(), done.size());
     }
 }
 
@@ -266,23 +299,31 @@ void DuplicateHashingPool::read(Reader &reader)
         lock.unlock();
         // Files reach the reader in candidate order, each advised as it was handed over, so the disk
         // reads ahead into the next one while this one is hashed.
-        Outcome outcome = hashed(hasher, *handoff.source, m_token);
+        handoff.slot->outcome = hashed(hasher, *handoff.source, m_token);
         handoff.source.reset();
-        finish(*handoff.slot, std::move(outcome));
         lock.lock();
+        finishLocked(&handoff.slot, 1);
     }
 }
 
 int DuplicateHashingPool::automaticWorkerCount()
 {
-    const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, kMaxWorkers);
+    // Cached or solid-state bytes are hashed as fast as the cores go; a rotational disk is read by its
+    // one reader whatever the number of workers.
+    return std::max(int(std::thread::hardware_concurrency()), 1);
 }
 
 ReadWaitProbe DuplicateHashingPool::systemProbe()
 {
     auto rotational = std::make_shared<std::pair<std::mutex, std::map<quint64, bool>>>();
     return [rotational](const HashSource &source) {
+        // The workers ask for every file, nearly always of the device asked last: each thread keeps
+        // that answer, so the shared table's lock is taken once per change of device.
+        thread_local const void *lastTable = nullptr;
+        thread_local quint64 lastDevice = 0;
+        thread_local bool lastRotational = false;
+        if (lastTable == rotational.get() && lastDevice == source.device())
+            return lastRotational && source.firstReadWouldWait();
         bool onRotationalDisk;
         {
             std::lock_guard lock(rotational->first);
@@ -294,6 +335,9 @@ ReadWaitProbe DuplicateHashingPool::systemProbe()
                 rotational->second.emplace(source.device(), onRotationalDisk);
             }
         }
+        lastTable = rotational.get();
+        lastDevice = source.device();
+        lastRotational = onRotationalDisk;
         return onRotationalDisk && source.firstReadWouldWait();
     };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CancellationToken.h"
+#include "Hashing.h"
 
 #include <QString>
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace CleanCore {
-
-class HashSource;
 
 // Whether reading this open file now would wait for a rotational disk. Such files are read by one
 // reader per device (parallel reads would make the disk seek); every other file (cached, solid-state,
@@ -32,7 +31,7 @@ public:
     struct Outcome {
         enum class Kind { hashed, unreadable, cancelled };
         Kind kind = Kind::cancelled;
-        QString digest; // hashed: 64 lowercase hexadecimal digits
+        Sha256Digest digest {}; // hashed
         QString errorDescription; // unreadable: the Russian text of the error
     };
 
@@ -45,16 +44,20 @@ public:
     // The threads actually started; 0 when none could be, and then nothing submitted is ever hashed.
     int workerCount() const { return int(m_workers.size()); }
 
-    // Queues the next file (index = number of files submitted before). When as many files as can usefully
-    // wait are queued or being hashed, first blocks until half of them are done, so the caller's progress
-    // reports keep pace with the work.
-    void submit(QString path);
-    // Whether the outcome of the oldest file not yet taken is known (false when none is pending).
-    bool hasNextOutcome();
-    // The outcome of the oldest file not yet taken; blocks until it is known.
-    Outcome takeNext();
+    struct File {
+        QString path;
+        qint64 size; // as the walk saw it: it decides how many files a worker takes at once
+    };
+    // Queues the files (each one's index = number of files submitted before it) and empties `files`.
+    // When as many files or bytes as can usefully wait are queued or being hashed, first blocks until
+    // half of them are done, so the caller's progress reports keep pace with the work.
+    void submit(std::vector<File> &files);
+    // Appends the outcomes of the oldest files not yet taken, in order, as far as they are known; with
+    // `wait`, first blocks until the oldest one is known. Returns how many were appended (0 without
+    // files pending).
+    size_t takeFinished(std::vector<Outcome> &into, bool wait);
 
-    // The number of workers for an automatic search: one per core, at most a handful.
+    // The number of workers for an automatic search: one per core.
     static int automaticWorkerCount();
     // The probe of an automatic search: the file lies on a disk that says it rotates (asked once per
     // device) and its first page is not in the page cache.
@@ -65,8 +68,9 @@ public:
 private:
     struct Slot {
         QString path;
+        qint64 size;
         bool done = false;
-        Outcome outcome;
+        Outcome outcome; // written by the worker that took the slot before `done` is set
     };
     // A file handed from a worker to the reader of its disk, open and advised.
     struct Handoff {
@@ -89,22 +93,28 @@ private:
     }
     void work();
     void read(Reader &reader);
-    void finish(Slot &slot, Outcome outcome);
+    // Marks the slots done (their outcomes are set) and wakes the scanning thread if it waits for them.
+    // Called with m_mutex held.
+    void finishLocked(Slot *const *finished, size_t count);
+    bool hasRoom() const { return m_busy < m_capacity && m_busyBytes < m_capacityBytes; }
     // Starts the reader of a device on first use; false when no thread could be started.
     Reader *readerFor(quint64 device);
 
     StopToken m_token;
     ReadWaitProbe m_probe;
+    size_t m_workerTarget; // the workers asked for: a batch is a fair share of them
     size_t m_capacity;
+    qint64 m_capacityBytes;
     std::mutex m_mutex;
     std::condition_variable m_workAvailable;
     std::condition_variable m_progressMade;
     std::deque<Slot> m_slots; // submitted and not yet taken, oldest first
     size_t m_nextToStart = 0; // index into m_slots of the first slot no worker has taken
     size_t m_busy = 0; // slots queued or being hashed
+    qint64 m_busyBytes = 0; // their sizes
     bool m_closing = false;
     bool m_scannerWaitsForRoom = false; // asleep in submit() until half the queue is free
-    bool m_scannerWaitsForFront = false; // asleep in takeNext() until the oldest file is done
+    bool m_scannerWaitsForFront = false; // asleep in takeFinished() until the oldest file is done
     int m_idleWorkers = 0; // workers waiting for a file
     std::map<quint64, std::unique_ptr<Reader>> m_readers; // by device
     std::vector<std::thread> m_workers;

@@ -15,7 +15,6 @@
 #include "SizeArithmetic.h"
 #include "TextRules.h"
 
-#include <QCollatorSortKey>
 #include <QHash>
 
 #include <algorithm>
@@ -46,7 +45,7 @@ struct FoundFile {
 
 constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
 
-using Digest = std::array<unsigned char, 32>;
+using Digest = Sha256Digest;
 
 // A candidate whose content was hashed; `candidate` is its position in the candidate order. The digest is
 // kept as bytes, so a hashed file costs no allocation of its own; byte order is the order of the hex text.
@@ -55,18 +54,6 @@ struct HashedFile {
     Digest digest;
     qsizetype candidate;
 };
-
-Digest digestFromHex(const QString &hex)
-{
-    Digest digest {};
-    const auto nibble = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u <= u'9' ? u - u'0' : u - u'a' + 10;
-    };
-    for (size_t i = 0; i < digest.size() && qsizetype(2 * i + 1) < hex.size(); ++i)
-        digest[i] = (unsigned char)((nibble(hex[qsizetype(2 * i)]) << 4) | nibble(hex[qsizetype(2 * i + 1)]));
-    return digest;
-}
 
 QString hexFromDigest(const Digest &digest)
 {
@@ -131,8 +118,8 @@ public:
             m_progress(DuplicateScanProgress(phase, std::move(title), std::move(detail), fraction));
     }
     void reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const;
-    // The file-browser collation key of each candidate's path.
-    std::vector<std::optional<QCollatorSortKey>> sortKeys(const std::vector<qsizetype> &indices) const;
+    // Sorts found files stably by path in the file-browser order.
+    void sortByPath(std::vector<qsizetype> &indices) const;
 
     QStringList m_warnings;
     qint64 m_scannedFileCount = 0;
@@ -149,11 +136,17 @@ private:
     }
     QString pathOf(const FoundFile &file) const
     {
-        const QString &folder = m_folders[file.folder];
         QString path;
+        writePath(path, file);
+        return path;
+    }
+    // Replaces the text with the file's path, in the room it has already.
+    void writePath(QString &path, const FoundFile &file) const
+    {
+        const QString &folder = m_folders[file.folder];
+        path.truncate(0);
         path.reserve(folder.size() + 1 + file.nameLength);
         path.append(folder).append(QLatin1Char('/')).append(nameOf(file));
-        return path;
     }
     QStringView nameOf(const FoundFile &file) const
     {
@@ -290,51 +283,74 @@ std::vector<qsizetype> Search::candidates()
         if (m_sizeCounts.value(m_found[size_t(i)].size) >= 2)
             result.push_back(i);
     }
-    // What only the walk needed goes before the collation keys take their room.
+    // What only the walk needed goes before the sort takes its room.
     m_sizeCounts = {};
     m_reached = {};
-    // One collation key per path, compared as bytes, instead of collating texts inside the sort.
-    // Walk order first, so that paths the file-browser order calls equal keep a fixed order.
-    const std::vector<std::optional<QCollatorSortKey>> keys = sortKeys(result);
-    std::vector<qsizetype> order(result.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::stable_sort(order.begin(), order.end(),
-        [&](qsizetype a, qsizetype b) { return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0; });
-    std::vector<qsizetype> sorted;
-    sorted.reserve(result.size());
-    for (const qsizetype position : order)
-        sorted.push_back(result[size_t(position)]);
-    return sorted;
+    sortByPath(result);
+    return result;
 }
 
-std::vector<std::optional<QCollatorSortKey>> Search::sortKeys(const std::vector<qsizetype> &indices) const
+// Runs task(0) … task(count − 1), the first on this thread and each other on a thread of its own (on
+// this one too when no thread can be started), and returns when all are done.
+template <typename Task> void runOnThreads(size_t count, const Task &task)
 {
-    // A key costs microseconds and a search may have hundreds of thousands of candidates: the keys are
-    // made in slices, one thread per core (each with a collator of its own), the first on this thread.
-    std::vector<std::optional<QCollatorSortKey>> keys(indices.size());
-    const auto makeSlice = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            keys[i] = TextRules::localizedSortKey(pathOf(m_found[size_t(indices[i])]));
+    std::vector<std::thread> threads;
+    threads.reserve(count > 0 ? count - 1 : 0);
+    for (size_t i = 1; i < count; ++i) {
+        try {
+            threads.emplace_back(task, i);
+        } catch (const std::system_error &) {
+            task(i);
+        }
+    }
+    if (count > 0)
+        task(0);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+void Search::sortByPath(std::vector<qsizetype> &indices) const
+{
+    // Paths are compared as the sort needs them, in two texts per thread that keep their room: a
+    // collation key per file would cost more than its path, for hundreds of thousands of files. Slices
+    // are sorted on threads of their own, then merged pairwise, each round's merges side by side.
+    // Stable sorts and merges (the left run first among equals) keep equal paths in walk order.
+    const auto less = [this](qsizetype a, qsizetype b) {
+        thread_local QString left;
+        thread_local QString right;
+        writePath(left, m_found[size_t(a)]);
+        writePath(right, m_found[size_t(b)]);
+        return TextRules::localizedStandardCompare(left, right) < 0;
     };
     constexpr size_t kMinSlice = 4096;
     const size_t slices = std::clamp<size_t>(indices.size() / kMinSlice, 1, size_t(m_walkThreads));
     const size_t sliceSize = (indices.size() + slices - 1) / slices;
-    std::vector<std::thread> threads;
-    threads.reserve(slices - 1);
-    for (size_t slice = 1; slice < slices; ++slice) {
-        const size_t from = slice * sliceSize;
-        const size_t to = std::min(indices.size(), from + sliceSize);
-        try {
-            threads.emplace_back(makeSlice, from, to);
-        } catch (const std::system_error &) {
-            makeSlice(from, to);
-        }
+    std::vector<size_t> bounds; // run r is [bounds[r], bounds[r + 1])
+    for (size_t slice = 0; slice <= slices; ++slice)
+        bounds.push_back(std::min(indices.size(), slice * sliceSize));
+    const auto at = [](std::vector<qsizetype> &list, size_t position) {
+        return list.begin() + std::ptrdiff_t(position);
+    };
+    runOnThreads(slices, [&](size_t slice) {
+        std::stable_sort(at(indices, bounds[slice]), at(indices, bounds[slice + 1]), less);
+    });
+    std::vector<qsizetype> merged(indices.size());
+    while (bounds.size() > 2) {
+        const size_t runs = bounds.size() - 1;
+        runOnThreads((runs + 1) / 2, [&](size_t pair) {
+            const size_t from = bounds[2 * pair];
+            const size_t middle = bounds[std::min(2 * pair + 1, runs)];
+            const size_t to = bounds[std::min(2 * pair + 2, runs)];
+            std::merge(at(indices, from), at(indices, middle), at(indices, middle), at(indices, to),
+                at(merged, from), less);
+        });
+        std::vector<size_t> next;
+        for (size_t run = 0; run < runs; run += 2)
+            next.push_back(bounds[run]);
+        next.push_back(bounds[runs]);
+        bounds = std::move(next);
+        indices.swap(merged);
     }
-    makeSlice(0, std::min(indices.size(), sliceSize));
-    for (std::thread &thread : threads)
-        thread.join();
-    return keys;
 }
 
 void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const
@@ -350,7 +366,9 @@ void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &fi
 std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &candidates)
 {
     std::vector<HashedFile> hashed;
+    hashed.reserve(candidates.size());
     FileHasher hasher;
+    HashSourceOpener opener;
     const qsizetype count = qsizetype(candidates.size());
     for (qsizetype i = 0; i < count; ++i) {
         const FoundFile &file = m_found[size_t(candidates[size_t(i)])];
@@ -358,7 +376,10 @@ std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &c
         reportHashing(i, count, file);
         const QString path = pathOf(file);
         try {
-            const Digest digest = digestFromHex(hasher.sha256Hex(path, m_token));
+            // Opened as the pool's workers open it, so both read the same file.
+            HashSource source = opener.open(path);
+            source.adviseReadAheadIfWaiting();
+            const Digest digest = hasher.sha256(source, m_token);
             ++m_hashedFileCount;
             hashed.push_back(HashedFile { file.size, digest, i });
         } catch (const CancellationError &) {
@@ -380,6 +401,7 @@ std::vector<HashedFile> Search::hashOnPool(
     if (pool.workerCount() == 0)
         return hashOnThisThread(candidates);
     std::vector<HashedFile> hashed;
+    hashed.reserve(candidates.size());
     const qsizetype count = qsizetype(candidates.size());
     qsizetype applied = 0;
     // Outcomes are applied strictly in candidate order, exactly as hashOnThisThread applies them.
@@ -393,32 +415,55 @@ std::vector<HashedFile> Search::hashOnPool(
             break;
         case DuplicateHashingPool::Outcome::Kind::hashed:
             ++m_hashedFileCount;
-            hashed.push_back(HashedFile { file.size, digestFromHex(outcome.digest), applied });
+            hashed.push_back(HashedFile { file.size, outcome.digest, applied });
             break;
         }
         ++applied;
+    };
+    // Files go to the pool a few hundred at a time (or a mebibyte's worth), each after its report as on
+    // one thread, and whatever outcomes are known by then are applied: one lock per handful, not two
+    // per file, and enough at once for every worker to take a batch.
+    constexpr size_t kSubmittedAtOnce = 256;
+    constexpr qint64 kSubmittedBytesAtOnce = 1024 * 1024;
+    std::vector<DuplicateHashingPool::File> pending;
+    pending.reserve(kSubmittedAtOnce);
+    qint64 pendingBytes = 0;
+    std::vector<DuplicateHashingPool::Outcome> outcomes;
+    const auto applyFinished = [&](bool wait) {
+        outcomes.clear();
+        pool.takeFinished(outcomes, wait);
+        for (DuplicateHashingPool::Outcome &outcome : outcomes)
+            apply(std::move(outcome));
     };
     for (qsizetype i = 0; i < count; ++i) {
         const FoundFile &file = m_found[size_t(candidates[size_t(i)])];
         m_token.checkCancellation();
         reportHashing(i, count, file);
-        pool.submit(pathOf(file));
-        while (pool.hasNextOutcome())
-            apply(pool.takeNext());
+        pending.push_back(DuplicateHashingPool::File { pathOf(file), file.size });
+        pendingBytes += file.size;
+        if (pending.size() >= kSubmittedAtOnce || pendingBytes >= kSubmittedBytesAtOnce || i + 1 == count) {
+            pool.submit(pending);
+            pendingBytes = 0;
+            applyFinished(false);
+        }
     }
     while (applied < count)
-        apply(pool.takeNext());
+        applyFinished(true);
     return hashed;
 }
 
 std::vector<DuplicateGroup> Search::groups(
     const std::vector<qsizetype> &candidates, std::vector<HashedFile> hashed) const
 {
-    // The hash buckets: equal (size, digest) next to each other, candidate order kept inside each.
-    std::stable_sort(hashed.begin(), hashed.end(), [](const HashedFile &a, const HashedFile &b) {
+    // The hash buckets: equal (size, digest) next to each other, candidate order kept inside each. The
+    // files come in candidate order, so ordering by it last is a stable sort, without a stable sort's
+    // copy of the whole list.
+    std::sort(hashed.begin(), hashed.end(), [](const HashedFile &a, const HashedFile &b) {
         if (a.size != b.size)
             return a.size < b.size;
-        return a.digest < b.digest;
+        if (a.digest != b.digest)
+            return a.digest < b.digest;
+        return a.candidate < b.candidate;
     });
     std::vector<DuplicateGroup> result;
     for (size_t start = 0; start < hashed.size();) {

@@ -29,7 +29,7 @@ public:
     const std::shared_ptr<FileManager> &fileManager() const { return m_fileManager; }
     const QString &homeDirectory() const { return m_homeDirectory; }
 
-    // How many threads hash the candidates. 0 (the default) chooses a small pool; 1 hashes on the calling
+    // How many threads hash the candidates. 0 (the default) is one per core; 1 hashes on the calling
     // thread. In a pool, files whose reading would wait for a rotational disk go to one reader per disk.
     // Every setting gives the same result and the same progress reports in the same order on the calling
     // thread.

@@ -74,14 +74,14 @@ int openEntryForReading(int folder, const QByteArray &name)
     return fd;
 }
 
-QString hexDigest(const unsigned char *digest, unsigned int length)
+QString hexDigest(const Sha256Digest &digest)
 {
     static const char kDigits[] = "0123456789abcdef";
-    QString text(static_cast<qsizetype>(length) * 2, Qt::Uninitialized);
+    QString text(static_cast<qsizetype>(digest.size()) * 2, Qt::Uninitialized);
     QChar *out = text.data();
-    for (unsigned int i = 0; i < length; ++i) {
-        *out++ = QLatin1Char(kDigits[digest[i] >> 4]);
-        *out++ = QLatin1Char(kDigits[digest[i] & 0x0f]);
+    for (const unsigned char byte : digest) {
+        *out++ = QLatin1Char(kDigits[byte >> 4]);
+        *out++ = QLatin1Char(kDigits[byte & 0x0f]);
     }
     return text;
 }
@@ -140,13 +140,18 @@ namespace {
 
 // Reads up to one chunk in reads of at most `step` bytes, each into destination(bytes so far) and handed
 // to take(data, size); returns the bytes read, 0 at the end of the file, -1 on a read error (errno set).
+// With atEnd, a read shorter than asked that reaches expectedRest bytes ends the file: a regular file
+// reads short only at its end, so the read that would return 0 is spared (most files of a search are
+// small, and each system call counts). A file that reads short before its size (sysfs) is read on.
 template <typename Destination, typename Take>
-ssize_t readOneChunk(int fd, size_t step, Destination destination, Take take)
+ssize_t readOneChunk(
+    int fd, size_t step, Destination destination, Take take, qint64 expectedRest = 0, bool *atEnd = nullptr)
 {
     size_t filled = 0;
     while (filled < size_t(FileHasher::chunkSize)) {
         unsigned char *to = destination(filled);
-        const ssize_t n = ::read(fd, to, std::min(step, size_t(FileHasher::chunkSize) - filled));
+        const size_t asked = std::min(step, size_t(FileHasher::chunkSize) - filled);
+        const ssize_t n = ::read(fd, to, asked);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -156,19 +161,24 @@ ssize_t readOneChunk(int fd, size_t step, Destination destination, Take take)
             break;
         take(to, static_cast<size_t>(n));
         filled += static_cast<size_t>(n);
+        if (atEnd && size_t(n) < asked && qint64(filled) >= expectedRest) {
+            *atEnd = true;
+            break;
+        }
     }
     return static_cast<ssize_t>(filled);
 }
 
 // Adds up to one chunk of the file to the digest, each read as it arrives in one small buffer.
-ssize_t hashChunk(int fd, unsigned char *buffer, EVP_MD_CTX *context)
+ssize_t hashChunk(int fd, unsigned char *buffer, EVP_MD_CTX *context, qint64 expectedRest, bool *atEnd)
 {
     return readOneChunk(
         fd, kReadSize, [buffer](size_t) { return buffer; },
         [context](const unsigned char *data, size_t size) {
             if (EVP_DigestUpdate(context, data, size) != 1)
                 throwDigestFailure();
-        });
+        },
+        expectedRest, atEnd);
 }
 
 // Fills a buffer with up to one chunk.
@@ -287,9 +297,7 @@ QString FileHasher::sha256Hex(const QString &path, FileIdentity *identity, const
     HashSource source(path, identity ? HashSource::Links::refuse : HashSource::Links::follow);
     if (identity)
         *identity = source.identity();
-    // Only a file the kernel would have to fetch is advised; on a warm cache advice is a wasted call.
-    if (source.size() > kAdviceThreshold && source.firstReadWouldWait())
-        source.adviseReadAhead();
+    source.adviseReadAheadIfWaiting();
     return sha256Hex(source, token);
 }
 
@@ -308,14 +316,20 @@ void FileHasher::chunkAdded(qint64 hashed, const StopToken &token)
 int FileHasher::hashInOrder(HashSource &source, const StopToken &token, qint64 hashed)
 {
     State &state = *m_state;
+    // Only a file with a size can end early: /proc gives 0 for files that hold plenty.
+    const bool sized = source.size() > 0;
     for (;;) {
-        const ssize_t n = hashChunk(source.descriptor(), state.buffer, state.context);
+        bool atEnd = false;
+        const ssize_t n = hashChunk(source.descriptor(), state.buffer, state.context, source.size() - hashed,
+            sized ? &atEnd : nullptr);
         if (n < 0)
             return errno;
         if (n == 0)
             return 0;
         hashed += n;
         chunkAdded(hashed, token);
+        if (atEnd)
+            return 0;
     }
 }
 
@@ -358,6 +372,11 @@ int FileHasher::hashOverlapped(HashSource &source, const StopToken &token)
 
 QString FileHasher::sha256Hex(HashSource &source, const StopToken &token)
 {
+    return hexDigest(sha256(source, token));
+}
+
+Sha256Digest FileHasher::sha256(HashSource &source, const StopToken &token)
+{
     State &state = *m_state;
     if (EVP_DigestInit_ex2(state.context, state.digest, nullptr) != 1)
         throwDigestFailure();
@@ -372,9 +391,11 @@ QString FileHasher::sha256Hex(HashSource &source, const StopToken &token)
 
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(state.context, digest, &length) != 1)
+    if (EVP_DigestFinal_ex(state.context, digest, &length) != 1 || length != Sha256Digest().size())
         throwDigestFailure();
-    return hexDigest(digest, length);
+    Sha256Digest result;
+    std::copy(digest, digest + length, result.begin());
+    return result;
 }
 
 HashSource::HashSource(const QString &path, Links links)
@@ -434,6 +455,13 @@ bool HashSource::firstReadWouldWait() const
     return n < 0 && errno == EAGAIN;
 }
 
+void HashSource::adviseReadAheadIfWaiting() const
+{
+    // Only a file the kernel would have to fetch is advised; on a warm cache advice is a wasted call.
+    if (m_size > kAdviceThreshold && firstReadWouldWait())
+        adviseReadAhead();
+}
+
 void HashSource::adviseReadAhead() const
 {
     if (!m_fd.valid())
@@ -441,6 +469,30 @@ void HashSource::adviseReadAhead() const
     // SEQUENTIAL widens the kernel's read-ahead for the rest; WILLNEED starts on the head now.
     ::posix_fadvise(m_fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     ::posix_fadvise(m_fd.get(), 0, std::min<off_t>(m_size, kReadAheadBytes), POSIX_FADV_WILLNEED);
+}
+
+HashSource HashSourceOpener::open(const QString &path)
+{
+    const QByteArray native = PathBytes::encoded(path);
+    const qsizetype slash = native.lastIndexOf('/');
+    if (slash < 0 || slash + 1 >= native.size())
+        throw FileError(ENOENT, path);
+    const QByteArrayView folder
+        = slash == 0 ? QByteArrayView("/") : QByteArrayView(native.constData(), slash);
+    if (!m_folder.valid() || folder != QByteArrayView(m_folderPath)) {
+        m_folder.reset();
+        m_folderPath = folder.toByteArray();
+        int fd = -1;
+        do {
+            fd = ::open(m_folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            throw FileError(errno, path);
+        m_folder.reset(fd);
+    }
+    // The name is the end of the path's bytes, so it ends with their terminating zero.
+    return HashSource(m_folder.get(),
+        QByteArray::fromRawData(native.constData() + slash + 1, native.size() - slash - 1), path);
 }
 
 namespace FileHashing {

@@ -4,8 +4,10 @@
 #include "Platform/FileIdentity.h"
 #include "UniqueFd.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +15,8 @@
 namespace CleanCore {
 
 class HashSource;
+
+using Sha256Digest = std::array<unsigned char, 32>;
 
 // SHA-256 of whole files, read sequentially in 1 MiB chunks. One hasher keeps its read buffer and
 // digest context for any number of files, so a scan allocates them once. Not thread-safe: use one
@@ -50,6 +54,8 @@ public:
 
     // The same for a file opened already; the file is read from where it stands (its start).
     QString sha256Hex(HashSource &source, const StopToken &token = {});
+    // The same digest as bytes: a search of many files keeps no text per file.
+    Sha256Digest sha256(HashSource &source, const StopToken &token = {});
 
 private:
     // Both add the file's chunks to the digest and return 0, or the errno of a failed read.
@@ -88,6 +94,8 @@ public:
     bool firstReadWouldWait() const;
     // Asks the kernel to read the file ahead (its head at once, the rest as it is read in order).
     void adviseReadAhead() const;
+    // The same, only for a file large enough for advice to matter whose first read would wait.
+    void adviseReadAheadIfWaiting() const;
     void close();
 
 private:
@@ -97,6 +105,20 @@ private:
     QString m_path;
     qint64 m_size = 0;
     FileIdentity m_identity;
+};
+
+// Opens files one after the other, each as an entry of its folder's descriptor, which is kept while the
+// next file lies in the same folder: a search hands its files folder by folder, and the lookup of one
+// name costs less than that of a whole path. A link at a file's own place is never followed (ELOOP);
+// links in its folder's path are, as in HashSource(path). Not thread-safe: one opener per thread.
+class HashSourceOpener {
+public:
+    // Throws FileError as HashSource does, naming `path`.
+    HashSource open(const QString &path);
+
+private:
+    UniqueFd m_folder; // O_PATH
+    QByteArray m_folderPath;
 };
 
 namespace FileHashing {

@@ -8,6 +8,7 @@
 #include "Platform/LinuxFileManager.h"
 #include "ScopedEnvironmentVariable.h"
 #include "TableCases.h"
+#include "TextRules.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -856,7 +857,7 @@ TEST(DuplicateScanner, PoolAndParallelWalkGiveExactlyTheOneThreadResult)
         { "mixed", [](const QString &path) { return qHash(path) % 3 == 0; } },
         { "none cached", [](const QString &) { return true; } },
     };
-    for (const int threads : { 2, 4, 8 })
+    for (const int threads : { 2, 4, 8, 15 })
         for (const Placement &placement : placements) {
             SCOPED_TRACE(std::to_string(threads) + " threads, " + placement.name);
             recreate();
@@ -885,6 +886,33 @@ TEST(DuplicateScanner, PoolAndParallelWalkGiveExactlyTheOneThreadResult)
             EXPECT_EQ(pooled.result->warnings(), single.result->warnings());
             EXPECT_EQ(pooled.reports, single.reports);
         }
+}
+
+TEST(DuplicateScanner, ThousandsOfCandidatesComeInFileBrowserOrder)
+{
+    // Enough equal files for the order to be sorted in several slices and merged in two rounds, one run
+    // left over in the first; names where byte order, case and numbers would each order differently.
+    Tree tree;
+    QStringList paths;
+    for (int folder = 0; folder < 13; ++folder) {
+        const QString name = folder % 2 ? QString("Папка %1").arg(folder) : QString("папка %1").arg(folder);
+        ASSERT_TRUE(QDir().mkpath(tree.path(name)));
+        for (int i = 0; i < 1000; ++i) {
+            const QString file = tree.path(name + QString(i % 3 ? "/файл %1.txt" : "/Файл %1.TXT").arg(i));
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write("x"), 1);
+            paths << file;
+        }
+    }
+    std::sort(paths.begin(), paths.end(),
+        [](const QString &a, const QString &b) { return TextRules::localizedStandardCompare(a, b) < 0; });
+    for (const int threads : { 1, 4, 15 }) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const ScanRun run = scan(fake(), { tree.path() }, 1, false, threads, {}, {}, threads);
+        ASSERT_TRUE(run.result);
+        ASSERT_EQ(groupPaths(*run.result), std::vector<QStringList> { paths });
+    }
 }
 
 // --- one file reached twice -------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -213,6 +214,65 @@ TEST_F(HashingTest, AHashWithItsIdentityIsReadWithNoLinkOnTheWay)
         // Without an identity asked for, links are followed as before.
         EXPECT_NO_THROW(FileHashing::sha256Hex(linked));
     }
+}
+
+TEST_F(HashingTest, AnOpenerTakesEachFileInItsOwnFolderAndNoLinkAtItsPlace)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("b"))));
+    // The same names in both folders, met folder by folder and back: each open finds its own folder's file.
+    const QString a1 = write(QStringLiteral("a/1"), "a one");
+    const QString a2 = write(QStringLiteral("a/2"), "a two");
+    const QString b1 = write(QStringLiteral("b/1"), "b one");
+    const QString b2 = write(QStringLiteral("b/2"), "b two");
+    ASSERT_TRUE(QFile::link(a1, path(QStringLiteral("b/link"))));
+    const QString missing = path(QStringLiteral("c/1"));
+    const QString missingInKnownFolder = path(QStringLiteral("a/3"));
+
+    struct Step {
+        QString path;
+        QByteArray content; // empty: the open fails with `error`
+        int error = 0;
+    };
+    const Step steps[] = {
+        { a1, "a one" },
+        { a2, "a two" },
+        { b1, "b one" },
+        { path(QStringLiteral("b/link")), {}, ELOOP },
+        { b2, "b two" },
+        { missing, {}, ENOENT },
+        { a2, "a two" },
+        { missingInKnownFolder, {}, ENOENT },
+        { a1, "a one" },
+    };
+    HashSourceOpener opener;
+    FileHasher hasher;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.path.toStdString());
+        try {
+            HashSource source = opener.open(step.path);
+            EXPECT_EQ(step.error, 0) << "the open must fail";
+            EXPECT_EQ(source.path(), step.path);
+            EXPECT_EQ(source.identity(), FileIdentity::of(step.path));
+            EXPECT_EQ(hasher.sha256Hex(source), oneShotSha256(step.content));
+        } catch (const FileError &error) {
+            EXPECT_EQ(error.errorCode(), step.error);
+            EXPECT_EQ(error.path(), step.path);
+        }
+    }
+}
+
+TEST_F(HashingTest, AFileThatReadsShortBeforeItsSizeIsReadToItsEnd)
+{
+    // sysfs gives its files one page as size and returns what they hold in one short read.
+    const QString file = QStringLiteral("/sys/devices/system/cpu/online");
+    QFile reference(file);
+    if (!reference.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no sysfs here";
+    const QByteArray content = reference.readAll();
+    if (content.isEmpty() || content.size() >= QFileInfo(file).size())
+        GTEST_SKIP() << "the sysfs file does not read short";
+    EXPECT_EQ(FileHashing::sha256Hex(file), oneShotSha256(content));
 }
 
 TEST_F(HashingTest, ReadErrorIsRaisedAfterTheFileIsClosed)
