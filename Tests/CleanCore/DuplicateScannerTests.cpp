@@ -6,6 +6,7 @@
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/LinuxFileManager.h"
+#include "Platform/PathBytes.h"
 #include "ScopedEnvironmentVariable.h"
 #include "TableCases.h"
 #include "TextRules.h"
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -1043,5 +1045,45 @@ TEST(DuplicateScanner, EachCopyKeepsTheIdentityTheSearchSaw)
         EXPECT_EQ(file.identity()->inode, expected->inode);
         EXPECT_EQ(file.identity()->device, expected->device);
         EXPECT_EQ(file.identity()->type, quint32(S_IFREG));
+    }
+}
+
+TEST(DuplicateScanner, NamesOfEveryKindComeBackCharacterForCharacter)
+{
+    // Found files keep their names packed; each form must come back exactly, in the groups and in the
+    // hashing reports: ASCII, Latin-1, Cyrillic, a character beyond 16 bits, bytes that are not UTF-8
+    // (lone surrogates in the text), and names long enough for a longer length field.
+    Tree tree;
+    QStringList names { "plain.bin", QString::fromUtf8("café.bin"), QString::fromUtf8("файл.bin"),
+        QString::fromUtf8("\xF0\x9F\x98\x80.bin"), QString(200, QLatin1Char('a')) + ".bin",
+        QString(120, QChar(0x0436)), PathBytes::decoded(QByteArray("\xff\xfe-\xc3.bin")) };
+    QStringList paths;
+    for (const QString &name : std::as_const(names)) {
+        const QString path = tree.path("d/" + name);
+        QDir().mkpath(tree.path("d"));
+        const int fd = ::open(PathBytes::encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << path.toStdString();
+        ASSERT_EQ(::write(fd, "same", 4), 4);
+        ::close(fd);
+        paths << path;
+    }
+    tree.file("e/unique.bin", 10, 1);
+    std::sort(paths.begin(), paths.end(),
+        [](const QString &a, const QString &b) { return TextRules::localizedStandardCompare(a, b) < 0; });
+    for (const int threads : { 1, 3 }) {
+        SCOPED_TRACE(threads);
+        const ScanRun run = scan(fake(), { tree.path() }, 1, false, threads);
+        ASSERT_TRUE(run.result);
+        ASSERT_EQ(groupPaths(*run.result), std::vector<QStringList> { paths });
+        QStringList details;
+        for (const Report &report : run.reports) {
+            if (report.phase == DuplicateScanPhase::hashing)
+                details << report.detail;
+        }
+        QStringList expected;
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            expected
+                << QString("Файл %1 из %2: %3").arg(i + 1).arg(paths.size()).arg(paths[i].section('/', -1));
+        EXPECT_EQ(details, expected);
     }
 }
