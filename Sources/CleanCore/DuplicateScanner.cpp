@@ -22,6 +22,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -40,7 +41,7 @@ struct FoundFile {
     qint64 modifiedMsecs; // kNoDate when the date could not be read
     quint64 inode;
     qsizetype nameStart; // in Search::m_names
-    quint32 folder; // in Search::m_folders
+    quint32 folder; // in Search::m_folderStarts
     quint32 kind; // in Search::m_kinds: the device and type of its identity
 };
 
@@ -52,7 +53,7 @@ using Digest = Sha256Digest;
 // kept as bytes, so a hashed file costs no allocation of its own; byte order is the order of the hex text.
 struct HashedFile {
     Digest digest;
-    qsizetype candidate;
+    quint32 candidate;
 };
 
 QString hexFromDigest(const Digest &digest)
@@ -120,7 +121,12 @@ public:
     // Sorts found files stably by path in the file-browser order.
     void sortByPath(std::vector<qsizetype> &indices) const;
     // Appends the file's name to the text.
-    void appendName(QString &text, const FoundFile &file) const;
+    void appendName(QString &text, const FoundFile &file) const
+    {
+        appendStored(text, m_names, file.nameStart);
+    }
+    // Appends the text stored at `start` by storeName.
+    static void appendStored(QString &text, const QByteArray &stored, qsizetype start);
     // Adds the name to the names; returns where it starts.
     static qsizetype storeName(QByteArray &names, QStringView name);
     static qsizetype storedNameSize(const QByteArray &names, qsizetype start);
@@ -147,9 +153,9 @@ private:
     // Replaces the text with the file's path, in the room it has already.
     void writePath(QString &path, const FoundFile &file) const
     {
-        const QString &folder = m_folders[file.folder];
         path.truncate(0);
-        path.append(folder).append(QLatin1Char('/'));
+        appendStored(path, m_folderNames, m_folderStarts[file.folder]);
+        path.append(QLatin1Char('/'));
         appendName(path, file);
     }
     QString nameOf(const FoundFile &file) const
@@ -157,6 +163,10 @@ private:
         QString name;
         appendName(name, file);
         return name;
+    }
+    const FoundFile &candidate(qsizetype position) const
+    {
+        return m_found[size_t(m_order[size_t(position)])];
     }
     FileIdentity identityOf(const FoundFile &file) const
     {
@@ -171,6 +181,8 @@ private:
         return DuplicateFile(pathOf(file), file.size, std::move(modified), identityOf(file));
     }
     quint32 kindOf(const FileIdentity &identity);
+    // The folder's place in m_folderStarts, stored anew unless it is one of the open folders.
+    quint32 folderOf(QStringView folder);
     bool isHomeTrash(const ResourceValues &values) const
     {
         return m_homeTrash && m_homeTrash->first == values.device && m_homeTrash->second == values.inode;
@@ -187,9 +199,14 @@ private:
     QStringList m_unreadableSamples;
     // Found files in walk order; in blocks, so that growing never holds two copies of them.
     std::deque<FoundFile> m_found;
-    // After the walk: the candidates in candidate order (the hashing and the groups use only these).
-    std::vector<FoundFile> m_candidates;
-    QStringList m_folders; // the folders of found files, each path without its trailing "/"
+    // After the walk only candidates are kept; this is their candidate order (positions in m_found).
+    std::vector<qsizetype> m_order;
+    // The folders of found files, each path without its trailing "/", stored as the names are.
+    QByteArray m_folderNames;
+    std::vector<qsizetype> m_folderStarts;
+    // The folder of the last found file and those of its ancestors that hold found files, with their
+    // places in m_folderStarts: the walk goes depth first, so it comes back only to one of these.
+    std::vector<std::pair<QString, quint32>> m_openFolders;
     // The names of found files, one after the other, each after its length: Latin-1 bytes when every
     // character allows, UTF-16 otherwise.
     QByteArray m_names;
@@ -282,15 +299,30 @@ void Search::consider(const QString &path, const ResourceValues &values)
         return;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QStringView folder = QStringView(path).left(slash);
-    if (m_folders.isEmpty() || m_folders.constLast() != folder)
-        m_folders << folder.toString();
+    const quint32 folderIndex = folderOf(folder);
     const QStringView name = QStringView(path).mid(slash + 1);
     const qint64 modified = values.contentModificationDate.isValid()
         ? values.contentModificationDate.toMSecsSinceEpoch()
         : kNoDate;
     const FileIdentity identity = values.identity();
-    m_found.push_back(FoundFile { values.fileSize, modified, identity.inode, storeName(m_names, name),
-        quint32(m_folders.size() - 1), kindOf(identity) });
+    m_found.push_back(FoundFile {
+        values.fileSize, modified, identity.inode, storeName(m_names, name), folderIndex, kindOf(identity) });
+}
+
+quint32 Search::folderOf(QStringView folder)
+{
+    const auto holds = [&](const QString &open) {
+        return folder.startsWith(open)
+            && (folder.size() == open.size() || folder[open.size()] == QLatin1Char('/'));
+    };
+    while (!m_openFolders.empty() && !holds(m_openFolders.back().first))
+        m_openFolders.pop_back();
+    if (!m_openFolders.empty() && m_openFolders.back().first.size() == folder.size())
+        return m_openFolders.back().second;
+    const quint32 index = quint32(m_folderStarts.size());
+    m_folderStarts.push_back(storeName(m_folderNames, folder));
+    m_openFolders.emplace_back(folder.toString(), index);
+    return index;
 }
 
 quint32 Search::kindOf(const FileIdentity &identity)
@@ -346,11 +378,11 @@ qsizetype Search::storedNameSize(const QByteArray &names, qsizetype start)
     return at - start + length * (utf16 ? 2 : 1);
 }
 
-void Search::appendName(QString &text, const FoundFile &file) const
+void Search::appendStored(QString &text, const QByteArray &stored, qsizetype start)
 {
-    qsizetype at = file.nameStart;
-    const auto [length, utf16] = nameHeader(m_names, at);
-    const char *bytes = m_names.constData() + at;
+    qsizetype at = start;
+    const auto [length, utf16] = nameHeader(stored, at);
+    const char *bytes = stored.constData() + at;
     if (!utf16) {
         text.append(QLatin1StringView(bytes, length));
         return;
@@ -382,31 +414,37 @@ qsizetype Search::keepCandidates()
         }
         start = end;
     }
-    std::vector<qsizetype> order;
-    for (size_t i = 0; i < isCandidate.size(); ++i) {
-        if (isCandidate[i])
-            order.push_back(qsizetype(i));
-    }
     bySize = {};
-    isCandidate = {};
-    sortByPath(order);
-    // Only the candidates' records and names stay, in candidate order.
-    QByteArray names;
-    qsizetype namesSize = 0;
-    for (const qsizetype i : order)
-        namesSize += storedNameSize(m_names, m_found[size_t(i)].nameStart);
-    names.reserve(namesSize);
-    m_candidates.reserve(order.size());
-    for (const qsizetype i : order) {
-        FoundFile file = m_found[size_t(i)];
-        const qsizetype start = names.size();
-        names.append(m_names.constData() + file.nameStart, storedNameSize(m_names, file.nameStart));
-        file.nameStart = start;
-        m_candidates.push_back(file);
+    // Only the candidates' records and names stay, moved up in place in walk order: no second copy.
+    size_t kept = 0;
+    qsizetype namesEnd = 0;
+    char *names = m_names.data();
+    for (size_t i = 0; i < m_found.size(); ++i) {
+        if (!isCandidate[i])
+            continue;
+        FoundFile file = m_found[i];
+        const qsizetype nameSize = storedNameSize(m_names, file.nameStart);
+        std::memmove(names + namesEnd, names + file.nameStart, size_t(nameSize));
+        file.nameStart = namesEnd;
+        namesEnd += nameSize;
+        m_found[kept++] = file;
     }
-    m_found = {};
-    m_names = std::move(names);
-    return qsizetype(m_candidates.size());
+    isCandidate = {};
+    // A hashed file names its candidate in 32 bits; four billion candidates would not fit in memory anyway.
+    if (kept > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
+    m_found.resize(kept);
+    m_found.shrink_to_fit();
+    m_names.resize(namesEnd);
+    m_names.squeeze();
+    m_order.resize(kept);
+    for (size_t i = 0; i < kept; ++i)
+        m_order[i] = qsizetype(i);
+    sortByPath(m_order);
+    // The walk's threads freed their paths into arenas of their own; what is free goes back before the
+    // hashing takes its room.
+    ::malloc_trim(0);
+    return qsizetype(kept);
 }
 
 // Runs task(0) … task(count − 1), the first on this thread and each other on a thread of its own (on
@@ -485,12 +523,12 @@ void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &fi
 std::vector<HashedFile> Search::hashOnThisThread()
 {
     std::vector<HashedFile> hashed;
-    hashed.reserve(m_candidates.size());
+    hashed.reserve(m_order.size());
     FileHasher hasher;
     HashSourceOpener opener;
-    const qsizetype count = qsizetype(m_candidates.size());
+    const qsizetype count = qsizetype(m_order.size());
     for (qsizetype i = 0; i < count; ++i) {
-        const FoundFile &file = m_candidates[size_t(i)];
+        const FoundFile &file = candidate(i);
         m_token.checkCancellation();
         reportHashing(i, count, file);
         const QString path = pathOf(file);
@@ -500,7 +538,7 @@ std::vector<HashedFile> Search::hashOnThisThread()
             source.adviseReadAheadIfWaiting();
             const Digest digest = hasher.sha256(source, m_token);
             ++m_hashedFileCount;
-            hashed.push_back(HashedFile { digest, i });
+            hashed.push_back(HashedFile { digest, quint32(i) });
         } catch (const CancellationError &) {
             throw;
         } catch (const FileError &error) {
@@ -519,12 +557,12 @@ std::vector<HashedFile> Search::hashOnPool(int workers, const ReadWaitProbe &pro
     if (pool.workerCount() == 0)
         return hashOnThisThread();
     std::vector<HashedFile> hashed;
-    hashed.reserve(m_candidates.size());
-    const qsizetype count = qsizetype(m_candidates.size());
+    hashed.reserve(m_order.size());
+    const qsizetype count = qsizetype(m_order.size());
     qsizetype applied = 0;
     // Outcomes are applied strictly in candidate order, exactly as hashOnThisThread applies them.
     const auto apply = [&](DuplicateHashingPool::Outcome outcome) {
-        const FoundFile &file = m_candidates[size_t(applied)];
+        const FoundFile &file = candidate(applied);
         switch (outcome.kind) {
         case DuplicateHashingPool::Outcome::Kind::cancelled:
             throw CancellationError();
@@ -533,7 +571,7 @@ std::vector<HashedFile> Search::hashOnPool(int workers, const ReadWaitProbe &pro
             break;
         case DuplicateHashingPool::Outcome::Kind::hashed:
             ++m_hashedFileCount;
-            hashed.push_back(HashedFile { outcome.digest, applied });
+            hashed.push_back(HashedFile { outcome.digest, quint32(applied) });
             break;
         }
         ++applied;
@@ -554,7 +592,7 @@ std::vector<HashedFile> Search::hashOnPool(int workers, const ReadWaitProbe &pro
             apply(std::move(outcome));
     };
     for (qsizetype i = 0; i < count; ++i) {
-        const FoundFile &file = m_candidates[size_t(i)];
+        const FoundFile &file = candidate(i);
         m_token.checkCancellation();
         reportHashing(i, count, file);
         pending.push_back(DuplicateHashingPool::File { pathOf(file), file.size });
@@ -572,7 +610,7 @@ std::vector<HashedFile> Search::hashOnPool(int workers, const ReadWaitProbe &pro
 
 std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
 {
-    const auto sizeOf = [this](const HashedFile &file) { return m_candidates[size_t(file.candidate)].size; };
+    const auto sizeOf = [this](const HashedFile &file) { return candidate(file.candidate).size; };
     // The hash buckets: equal (size, digest) next to each other, candidate order kept inside each. The
     // files come in candidate order, so ordering by it last is a stable sort, without a stable sort's
     // copy of the whole list.
@@ -583,11 +621,22 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
             return a.digest < b.digest;
         return a.candidate < b.candidate;
     });
+    // Most candidates are alone in their bucket: only the others stay while the groups take their room.
+    const auto sameBucket = [&](const HashedFile &a, const HashedFile &b) {
+        return sizeOf(a) == sizeOf(b) && a.digest == b.digest;
+    };
+    size_t kept = 0;
+    for (size_t i = 0; i < hashed.size(); ++i) {
+        if ((i > 0 && sameBucket(hashed[i - 1], hashed[i]))
+            || (i + 1 < hashed.size() && sameBucket(hashed[i], hashed[i + 1])))
+            hashed[kept++] = hashed[i];
+    }
+    hashed.resize(kept);
+    hashed.shrink_to_fit();
     std::vector<DuplicateGroup> result;
     for (size_t start = 0; start < hashed.size();) {
         size_t end = start + 1;
-        while (end < hashed.size() && sizeOf(hashed[end]) == sizeOf(hashed[start])
-            && hashed[end].digest == hashed[start].digest)
+        while (end < hashed.size() && sameBucket(hashed[start], hashed[end]))
             ++end;
         if (end - start >= 2) {
             // Candidates are in file-browser order already, so each bucket is too: a stable sort by
@@ -595,7 +644,7 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
             std::vector<DuplicateFile> files;
             files.reserve(end - start);
             for (size_t k = start; k < end; ++k)
-                files.push_back(duplicateFile(m_candidates[size_t(hashed[k].candidate)]));
+                files.push_back(duplicateFile(candidate(hashed[k].candidate)));
             result.emplace_back(hexFromDigest(hashed[start].digest), sizeOf(hashed[start]), std::move(files));
         }
         start = end;
