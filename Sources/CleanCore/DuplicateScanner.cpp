@@ -35,14 +35,14 @@ constexpr qsizetype kMaxUnreadableSamples = 8;
 
 // A file that passed the size and link filters. Searches can find hundreds of thousands, so a file keeps
 // no string of its own: its folder is shared, its name lies in one array of bytes, and the device and
-// type of its identity, shared by nearly all files, are kept once in a table.
+// type of its identity, shared by nearly all files, are kept with its folder (a file bind-mounted from
+// another device gets a folder entry of its own).
 struct FoundFile {
     qint64 size;
     qint64 modifiedMsecs; // kNoDate when the date could not be read
     quint64 inode;
-    qsizetype nameStart; // in Search::m_names
-    quint32 folder; // in Search::m_folderStarts
-    quint32 kind; // in Search::m_kinds: the device and type of its identity
+    quint32 nameStart; // in Search::m_names
+    quint32 folder; // in Search::m_folders
 };
 
 constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
@@ -119,7 +119,7 @@ public:
     }
     void reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const;
     // Sorts found files stably by path in the file-browser order.
-    void sortByPath(std::vector<qsizetype> &indices) const;
+    void sortByPath(std::vector<quint32> &indices) const;
     // Appends the file's name to the text.
     void appendName(QString &text, const FoundFile &file) const
     {
@@ -154,7 +154,7 @@ private:
     void writePath(QString &path, const FoundFile &file) const
     {
         path.truncate(0);
-        appendStored(path, m_folderNames, m_folderStarts[file.folder]);
+        appendStored(path, m_folderNames, m_folders[file.folder].first);
         path.append(QLatin1Char('/'));
         appendName(path, file);
     }
@@ -170,7 +170,7 @@ private:
     }
     FileIdentity identityOf(const FoundFile &file) const
     {
-        const auto &[device, type] = m_kinds[file.kind];
+        const auto &[device, type] = m_kinds[m_folders[file.folder].second];
         return FileIdentity { device, file.inode, type };
     }
     DuplicateFile duplicateFile(const FoundFile &file) const
@@ -181,8 +181,8 @@ private:
         return DuplicateFile(pathOf(file), file.size, std::move(modified), identityOf(file));
     }
     quint32 kindOf(const FileIdentity &identity);
-    // The folder's place in m_folderStarts, stored anew unless it is one of the open folders.
-    quint32 folderOf(QStringView folder);
+    // The place in m_folders of the folder with files of that kind, stored anew unless it is open.
+    quint32 folderOf(QStringView folder, quint32 kind);
     bool isHomeTrash(const ResourceValues &values) const
     {
         return m_homeTrash && m_homeTrash->first == values.device && m_homeTrash->second == values.inode;
@@ -200,12 +200,12 @@ private:
     // Found files in walk order; in blocks, so that growing never holds two copies of them.
     std::deque<FoundFile> m_found;
     // After the walk only candidates are kept; this is their candidate order (positions in m_found).
-    std::vector<qsizetype> m_order;
+    std::vector<quint32> m_order;
     // The folders of found files, each path without its trailing "/", stored as the names are.
     QByteArray m_folderNames;
-    std::vector<qsizetype> m_folderStarts;
+    std::vector<std::pair<qsizetype, quint32>> m_folders; // where in m_folderNames, and the kind of its files
     // The folder of the last found file and those of its ancestors that hold found files, with their
-    // places in m_folderStarts: the walk goes depth first, so it comes back only to one of these.
+    // places in m_folders: the walk goes depth first, so it comes back only to one of these.
     std::vector<std::pair<QString, quint32>> m_openFolders;
     // The names of found files, one after the other, each after its length: Latin-1 bytes when every
     // character allows, UTF-16 otherwise.
@@ -299,17 +299,20 @@ void Search::consider(const QString &path, const ResourceValues &values)
         return;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QStringView folder = QStringView(path).left(slash);
-    const quint32 folderIndex = folderOf(folder);
+    const FileIdentity identity = values.identity();
+    const quint32 folderIndex = folderOf(folder, kindOf(identity));
     const QStringView name = QStringView(path).mid(slash + 1);
     const qint64 modified = values.contentModificationDate.isValid()
         ? values.contentModificationDate.toMSecsSinceEpoch()
         : kNoDate;
-    const FileIdentity identity = values.identity();
+    // Names are placed in 32 bits; four gibibytes of names would not fit in memory with their files.
+    if (m_names.size() > qsizetype(std::numeric_limits<quint32>::max()))
+        throw std::bad_alloc();
     m_found.push_back(FoundFile {
-        values.fileSize, modified, identity.inode, storeName(m_names, name), folderIndex, kindOf(identity) });
+        values.fileSize, modified, identity.inode, quint32(storeName(m_names, name)), folderIndex });
 }
 
-quint32 Search::folderOf(QStringView folder)
+quint32 Search::folderOf(QStringView folder, quint32 kind)
 {
     const auto holds = [&](const QString &open) {
         return folder.startsWith(open)
@@ -317,11 +320,15 @@ quint32 Search::folderOf(QStringView folder)
     };
     while (!m_openFolders.empty() && !holds(m_openFolders.back().first))
         m_openFolders.pop_back();
-    if (!m_openFolders.empty() && m_openFolders.back().first.size() == folder.size())
+    const bool isOpen = !m_openFolders.empty() && m_openFolders.back().first.size() == folder.size();
+    if (isOpen && m_folders[m_openFolders.back().second].second == kind)
         return m_openFolders.back().second;
-    const quint32 index = quint32(m_folderStarts.size());
-    m_folderStarts.push_back(storeName(m_folderNames, folder));
-    m_openFolders.emplace_back(folder.toString(), index);
+    const quint32 index = quint32(m_folders.size());
+    m_folders.emplace_back(storeName(m_folderNames, folder), kind);
+    if (isOpen)
+        m_openFolders.back().second = index;
+    else
+        m_openFolders.emplace_back(folder.toString(), index);
     return index;
 }
 
@@ -425,21 +432,24 @@ qsizetype Search::keepCandidates()
         FoundFile file = m_found[i];
         const qsizetype nameSize = storedNameSize(m_names, file.nameStart);
         std::memmove(names + namesEnd, names + file.nameStart, size_t(nameSize));
-        file.nameStart = namesEnd;
+        file.nameStart = quint32(namesEnd);
         namesEnd += nameSize;
         m_found[kept++] = file;
     }
     isCandidate = {};
-    // A hashed file names its candidate in 32 bits; four billion candidates would not fit in memory anyway.
+    // The candidate order and the hashed files name a candidate in 32 bits; four billion candidates would
+    // not fit in memory anyway.
     if (kept > std::numeric_limits<quint32>::max())
         throw std::bad_alloc();
     m_found.resize(kept);
     m_found.shrink_to_fit();
     m_names.resize(namesEnd);
     m_names.squeeze();
+    m_folderNames.squeeze();
+    m_openFolders = {};
     m_order.resize(kept);
     for (size_t i = 0; i < kept; ++i)
-        m_order[i] = qsizetype(i);
+        m_order[i] = quint32(i);
     sortByPath(m_order);
     // The walk's threads freed their paths into arenas of their own; what is free goes back before the
     // hashing takes its room.
@@ -466,13 +476,13 @@ template <typename Task> void runOnThreads(size_t count, const Task &task)
         thread.join();
 }
 
-void Search::sortByPath(std::vector<qsizetype> &indices) const
+void Search::sortByPath(std::vector<quint32> &indices) const
 {
     // Paths are compared as the sort needs them, in two texts per thread that keep their room: a
     // collation key per file would cost more than its path, for hundreds of thousands of files. Slices
     // are sorted on threads of their own, then merged pairwise, each round's merges side by side.
     // Stable sorts and merges (the left run first among equals) keep equal paths in walk order.
-    const auto less = [this](qsizetype a, qsizetype b) {
+    const auto less = [this](quint32 a, quint32 b) {
         thread_local QString left;
         thread_local QString right;
         writePath(left, m_found[size_t(a)]);
@@ -485,13 +495,12 @@ void Search::sortByPath(std::vector<qsizetype> &indices) const
     std::vector<size_t> bounds; // run r is [bounds[r], bounds[r + 1])
     for (size_t slice = 0; slice <= slices; ++slice)
         bounds.push_back(std::min(indices.size(), slice * sliceSize));
-    const auto at = [](std::vector<qsizetype> &list, size_t position) {
-        return list.begin() + std::ptrdiff_t(position);
-    };
+    const auto at
+        = [](std::vector<quint32> &list, size_t position) { return list.begin() + std::ptrdiff_t(position); };
     runOnThreads(slices, [&](size_t slice) {
         std::stable_sort(at(indices, bounds[slice]), at(indices, bounds[slice + 1]), less);
     });
-    std::vector<qsizetype> merged(indices.size());
+    std::vector<quint32> merged(indices.size());
     while (bounds.size() > 2) {
         const size_t runs = bounds.size() - 1;
         runOnThreads((runs + 1) / 2, [&](size_t pair) {

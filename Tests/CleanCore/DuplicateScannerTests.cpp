@@ -3,6 +3,7 @@
 #include "DisplayFormat.h"
 #include "FakeFileManager.h"
 #include "Hashing.h"
+#include "MountedTmpfs.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/LinuxFileManager.h"
@@ -29,6 +30,7 @@
 
 using namespace CleanCore;
 using CleanCore::Testing::FakeFileManager;
+using CleanCore::Testing::MountedTmpfs;
 
 namespace {
 
@@ -1048,6 +1050,35 @@ TEST(DuplicateScanner, EachCopyKeepsTheIdentityTheSearchSaw)
     }
 }
 
+TEST(DuplicateScanner, FileBindMountedFromAnotherDeviceKeepsItsOwnIdentity)
+{
+    // Files of one folder mostly share their device; one bind-mounted from a second file system, between
+    // two of the first, has its own device, and the ones after it the folder's again.
+    MountedTmpfs volume;
+    if (!volume.isMounted())
+        GTEST_SKIP() << volume.skipReason().toStdString();
+    Tree tree;
+    tree.file("d/a.bin", 3000, 7);
+    tree.file("d/b.bin", 3000, 1);
+    tree.file("d/c.bin", 3000, 7);
+    tree.writeAt(volume.path() + "/other.bin", 3000, 7);
+    const BindMount bind(volume.path() + "/other.bin", tree.path("d/b.bin"));
+    if (!bind.isMounted())
+        GTEST_SKIP() << "cannot bind-mount a file here";
+    const ScanRun run = scan(fake(), { tree.path() }, 1, false);
+    ASSERT_TRUE(run.result);
+    const QStringList all { tree.path("d/a.bin"), tree.path("d/b.bin"), tree.path("d/c.bin") };
+    ASSERT_EQ(groupPaths(*run.result), std::vector<QStringList> { all });
+    for (const DuplicateFile &file : run.result->groups()[0].files()) {
+        const std::optional<FileIdentity> expected = FileIdentity::of(file.path());
+        ASSERT_TRUE(expected && file.identity());
+        EXPECT_EQ(file.identity()->device, expected->device) << file.path().toStdString();
+        EXPECT_EQ(file.identity()->inode, expected->inode) << file.path().toStdString();
+    }
+    EXPECT_NE(run.result->groups()[0].files()[1].identity()->device,
+        run.result->groups()[0].files()[0].identity()->device);
+}
+
 TEST(DuplicateScanner, NamesOfEveryKindComeBackCharacterForCharacter)
 {
     // Found files keep their names packed; each form must come back exactly, in the groups and in the
@@ -1058,6 +1089,15 @@ TEST(DuplicateScanner, NamesOfEveryKindComeBackCharacterForCharacter)
         QString::fromUtf8("\xF0\x9F\x98\x80.bin"), QString(200, QLatin1Char('a')) + ".bin",
         QString(120, QChar(0x0436)), PathBytes::decoded(QByteArray("\xff\xfe-\xc3.bin")) };
     QStringList paths;
+    // The temporary folder cannot remove a name that is not UTF-8 by itself.
+    struct Removal {
+        const QStringList &paths;
+        ~Removal()
+        {
+            for (const QString &path : paths)
+                ::unlink(PathBytes::encoded(path).constData());
+        }
+    } removal { paths };
     for (const QString &name : std::as_const(names)) {
         const QString path = tree.path("d/" + name);
         QDir().mkpath(tree.path("d"));
