@@ -15,13 +15,14 @@
 #include "SizeArithmetic.h"
 #include "TextRules.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <deque>
 #include <limits>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -32,15 +33,16 @@ namespace {
 
 constexpr qsizetype kMaxUnreadableSamples = 8;
 
-// A file that passed the size and link filters, kept in walk order. Searches can find hundreds of
-// thousands, so a file keeps no string of its own: its folder is shared and its name lies in one text.
+// A file that passed the size and link filters. Searches can find hundreds of thousands, so a file keeps
+// no string of its own: its folder is shared, its name lies in one array of bytes, and the device and
+// type of its identity, shared by nearly all files, are kept with its folder (a file bind-mounted from
+// another device gets a folder entry of its own).
 struct FoundFile {
     qint64 size;
     qint64 modifiedMsecs; // kNoDate when the date could not be read
-    qsizetype nameStart; // in Search::m_names
-    quint32 nameLength;
+    quint64 inode;
+    quint32 nameStart; // in Search::m_names
     quint32 folder; // in Search::m_folders
-    FileIdentity identity; // what the walk saw: the file a later move may take
 };
 
 constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
@@ -50,9 +52,8 @@ using Digest = Sha256Digest;
 // A candidate whose content was hashed; `candidate` is its position in the candidate order. The digest is
 // kept as bytes, so a hashed file costs no allocation of its own; byte order is the order of the hex text.
 struct HashedFile {
-    qint64 size;
     Digest digest;
-    qsizetype candidate;
+    quint32 candidate;
 };
 
 QString hexFromDigest(const Digest &digest)
@@ -100,13 +101,12 @@ public:
     }
 
     void walk(const QString &root, const QString &home);
-    // Ends the walk's bookkeeping: call once, after the last walk.
-    std::vector<qsizetype> candidates();
-    std::vector<HashedFile> hashOnThisThread(const std::vector<qsizetype> &candidates);
-    std::vector<HashedFile> hashOnPool(
-        const std::vector<qsizetype> &candidates, int workers, const ReadWaitProbe &probe);
-    std::vector<DuplicateGroup> groups(
-        const std::vector<qsizetype> &candidates, std::vector<HashedFile> hashed) const;
+    // Ends the walk's bookkeeping: call once, after the last walk. Keeps only the candidates, in the
+    // candidate order, and returns their count.
+    qsizetype keepCandidates();
+    std::vector<HashedFile> hashOnThisThread();
+    std::vector<HashedFile> hashOnPool(int workers, const ReadWaitProbe &probe);
+    std::vector<DuplicateGroup> groups(std::vector<HashedFile> hashed) const;
 
     // Counts an item that could not be read and keeps a sample text while there are fewer than eight.
     void noteUnreadable(const QString &path, const QString &errorDescription);
@@ -119,7 +119,17 @@ public:
     }
     void reportHashing(qsizetype index, qsizetype count, const FoundFile &file) const;
     // Sorts found files stably by path in the file-browser order.
-    void sortByPath(std::vector<qsizetype> &indices) const;
+    void sortByPath(std::vector<quint32> &indices) const;
+    // Appends the file's name to the text.
+    void appendName(QString &text, const FoundFile &file) const
+    {
+        appendStored(text, m_names, file.nameStart);
+    }
+    // Appends the text stored at `start` by storeName.
+    static void appendStored(QString &text, const QByteArray &stored, qsizetype start);
+    // Adds the name to the names; returns where it starts.
+    static qsizetype storeName(QByteArray &names, QStringView name);
+    static qsizetype storedNameSize(const QByteArray &names, qsizetype start);
 
     QStringList m_warnings;
     qint64 m_scannedFileCount = 0;
@@ -143,22 +153,36 @@ private:
     // Replaces the text with the file's path, in the room it has already.
     void writePath(QString &path, const FoundFile &file) const
     {
-        const QString &folder = m_folders[file.folder];
         path.truncate(0);
-        path.reserve(folder.size() + 1 + file.nameLength);
-        path.append(folder).append(QLatin1Char('/')).append(nameOf(file));
+        appendStored(path, m_folderNames, m_folders[file.folder].first);
+        path.append(QLatin1Char('/'));
+        appendName(path, file);
     }
-    QStringView nameOf(const FoundFile &file) const
+    QString nameOf(const FoundFile &file) const
     {
-        return QStringView(m_names).mid(file.nameStart, file.nameLength);
+        QString name;
+        appendName(name, file);
+        return name;
+    }
+    const FoundFile &candidate(qsizetype position) const
+    {
+        return m_found[size_t(m_order[size_t(position)])];
+    }
+    FileIdentity identityOf(const FoundFile &file) const
+    {
+        const auto &[device, type] = m_kinds[m_folders[file.folder].second];
+        return FileIdentity { device, file.inode, type };
     }
     DuplicateFile duplicateFile(const FoundFile &file) const
     {
         std::optional<QDateTime> modified;
         if (file.modifiedMsecs != kNoDate)
             modified = QDateTime::fromMSecsSinceEpoch(file.modifiedMsecs, Qt::UTC);
-        return DuplicateFile(pathOf(file), file.size, std::move(modified), file.identity);
+        return DuplicateFile(pathOf(file), file.size, std::move(modified), identityOf(file));
     }
+    quint32 kindOf(const FileIdentity &identity);
+    // The place in m_folders of the folder with files of that kind, stored anew unless it is open.
+    quint32 folderOf(QStringView folder, quint32 kind);
     bool isHomeTrash(const ResourceValues &values) const
     {
         return m_homeTrash && m_homeTrash->first == values.device && m_homeTrash->second == values.inode;
@@ -173,10 +197,21 @@ private:
 
     qint64 m_unreadableCount = 0;
     QStringList m_unreadableSamples;
-    std::vector<FoundFile> m_found;
-    QStringList m_folders; // the folders of found files, each path without its trailing "/"
-    QString m_names; // the names of found files, one after the other
-    QHash<qint64, qint64> m_sizeCounts; // the size buckets: how many found files have each size
+    // Found files in walk order; in blocks, so that growing never holds two copies of them.
+    std::deque<FoundFile> m_found;
+    // After the walk only candidates are kept; this is their candidate order (positions in m_found).
+    std::vector<quint32> m_order;
+    // The folders of found files, each path without its trailing "/", stored as the names are.
+    QByteArray m_folderNames;
+    std::vector<std::pair<qsizetype, quint32>> m_folders; // where in m_folderNames, and the kind of its files
+    // The folder of the last found file and those of its ancestors that hold found files, with their
+    // places in m_folders: the walk goes depth first, so it comes back only to one of these.
+    std::vector<std::pair<QString, quint32>> m_openFolders;
+    // The names of found files, one after the other, each after its length: Latin-1 bytes when every
+    // character allows, UTF-16 otherwise.
+    QByteArray m_names;
+    std::vector<std::pair<quint64, quint32>> m_kinds; // device and type
+    quint32 m_lastKind = 0;
     FileIdentitySet m_reached; // folders entered, files counted
     std::optional<std::pair<quint64, quint64>> m_homeTrash; // device and inode
 };
@@ -264,30 +299,162 @@ void Search::consider(const QString &path, const ResourceValues &values)
         return;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QStringView folder = QStringView(path).left(slash);
-    if (m_folders.isEmpty() || m_folders.constLast() != folder)
-        m_folders << folder.toString();
+    const FileIdentity identity = values.identity();
+    const quint32 folderIndex = folderOf(folder, kindOf(identity));
     const QStringView name = QStringView(path).mid(slash + 1);
     const qint64 modified = values.contentModificationDate.isValid()
         ? values.contentModificationDate.toMSecsSinceEpoch()
         : kNoDate;
-    m_found.push_back(FoundFile { values.fileSize, modified, m_names.size(), quint32(name.size()),
-        quint32(m_folders.size() - 1), values.identity() });
-    m_names.append(name);
-    ++m_sizeCounts[values.fileSize];
+    // Names are placed in 32 bits; four gibibytes of names would not fit in memory with their files.
+    if (m_names.size() > qsizetype(std::numeric_limits<quint32>::max()))
+        throw std::bad_alloc();
+    m_found.push_back(FoundFile {
+        values.fileSize, modified, identity.inode, quint32(storeName(m_names, name)), folderIndex });
 }
 
-std::vector<qsizetype> Search::candidates()
+quint32 Search::folderOf(QStringView folder, quint32 kind)
 {
-    std::vector<qsizetype> result;
-    for (qsizetype i = 0; i < qsizetype(m_found.size()); ++i) {
-        if (m_sizeCounts.value(m_found[size_t(i)].size) >= 2)
-            result.push_back(i);
+    const auto holds = [&](const QString &open) {
+        return folder.startsWith(open)
+            && (folder.size() == open.size() || folder[open.size()] == QLatin1Char('/'));
+    };
+    while (!m_openFolders.empty() && !holds(m_openFolders.back().first))
+        m_openFolders.pop_back();
+    const bool isOpen = !m_openFolders.empty() && m_openFolders.back().first.size() == folder.size();
+    if (isOpen && m_folders[m_openFolders.back().second].second == kind)
+        return m_openFolders.back().second;
+    const quint32 index = quint32(m_folders.size());
+    m_folders.emplace_back(storeName(m_folderNames, folder), kind);
+    if (isOpen)
+        m_openFolders.back().second = index;
+    else
+        m_openFolders.emplace_back(folder.toString(), index);
+    return index;
+}
+
+quint32 Search::kindOf(const FileIdentity &identity)
+{
+    // Nearly every file has the device and type of the one before.
+    const std::pair<quint64, quint32> kind { identity.device, identity.type };
+    if (m_lastKind < m_kinds.size() && m_kinds[m_lastKind] == kind)
+        return m_lastKind;
+    const auto found = std::find(m_kinds.cbegin(), m_kinds.cend(), kind);
+    m_lastKind = quint32(found - m_kinds.cbegin());
+    if (found == m_kinds.cend())
+        m_kinds.push_back(kind);
+    return m_lastKind;
+}
+
+qsizetype Search::storeName(QByteArray &names, QStringView name)
+{
+    const qsizetype start = names.size();
+    const bool latin1 = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x100; });
+    // The length in characters, twice, plus one for UTF-16; seven bits a byte, the last byte below 0x80.
+    quint64 header = quint64(name.size()) * 2 + (latin1 ? 0 : 1);
+    while (header >= 0x80) {
+        names.append(char(0x80 | (header & 0x7f)));
+        header >>= 7;
     }
-    // What only the walk needed goes before the sort takes its room.
-    m_sizeCounts = {};
+    names.append(char(header));
+    if (latin1) {
+        for (const QChar c : name)
+            names.append(char(uchar(c.unicode())));
+    } else {
+        names.append(reinterpret_cast<const char *>(name.utf16()), name.size() * 2);
+    }
+    return start;
+}
+
+// The header of a stored name: its length in characters and whether it is UTF-16; moves `at` past it.
+std::pair<qsizetype, bool> nameHeader(const QByteArray &names, qsizetype &at)
+{
+    quint64 header = 0;
+    for (int shift = 0;; shift += 7) {
+        const uchar byte = uchar(names[at++]);
+        header |= quint64(byte & 0x7f) << shift;
+        if (byte < 0x80)
+            break;
+    }
+    return { qsizetype(header / 2), (header & 1) != 0 };
+}
+
+qsizetype Search::storedNameSize(const QByteArray &names, qsizetype start)
+{
+    qsizetype at = start;
+    const auto [length, utf16] = nameHeader(names, at);
+    return at - start + length * (utf16 ? 2 : 1);
+}
+
+void Search::appendStored(QString &text, const QByteArray &stored, qsizetype start)
+{
+    qsizetype at = start;
+    const auto [length, utf16] = nameHeader(stored, at);
+    const char *bytes = stored.constData() + at;
+    if (!utf16) {
+        text.append(QLatin1StringView(bytes, length));
+        return;
+    }
+    const qsizetype before = text.size();
+    text.resize(before + length);
+    std::memcpy(text.data() + before, bytes, size_t(length) * 2);
+}
+
+qsizetype Search::keepCandidates()
+{
+    // What only the walk needed goes before the candidates take their room.
     m_reached = {};
-    sortByPath(result);
-    return result;
+    // The size buckets: files of a size that a second file has are candidates, in walk order.
+    std::vector<qsizetype> bySize(m_found.size());
+    for (size_t i = 0; i < bySize.size(); ++i)
+        bySize[i] = qsizetype(i);
+    std::sort(bySize.begin(), bySize.end(),
+        [this](qsizetype a, qsizetype b) { return m_found[size_t(a)].size < m_found[size_t(b)].size; });
+    std::vector<bool> isCandidate(m_found.size());
+    for (size_t start = 0; start < bySize.size();) {
+        size_t end = start + 1;
+        while (
+            end < bySize.size() && m_found[size_t(bySize[end])].size == m_found[size_t(bySize[start])].size)
+            ++end;
+        if (end - start >= 2) {
+            for (size_t k = start; k < end; ++k)
+                isCandidate[size_t(bySize[k])] = true;
+        }
+        start = end;
+    }
+    bySize = {};
+    // Only the candidates' records and names stay, moved up in place in walk order: no second copy.
+    size_t kept = 0;
+    qsizetype namesEnd = 0;
+    char *names = m_names.data();
+    for (size_t i = 0; i < m_found.size(); ++i) {
+        if (!isCandidate[i])
+            continue;
+        FoundFile file = m_found[i];
+        const qsizetype nameSize = storedNameSize(m_names, file.nameStart);
+        std::memmove(names + namesEnd, names + file.nameStart, size_t(nameSize));
+        file.nameStart = quint32(namesEnd);
+        namesEnd += nameSize;
+        m_found[kept++] = file;
+    }
+    isCandidate = {};
+    // The candidate order and the hashed files name a candidate in 32 bits; four billion candidates would
+    // not fit in memory anyway.
+    if (kept > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
+    m_found.resize(kept);
+    m_found.shrink_to_fit();
+    m_names.resize(namesEnd);
+    m_names.squeeze();
+    m_folderNames.squeeze();
+    m_openFolders = {};
+    m_order.resize(kept);
+    for (size_t i = 0; i < kept; ++i)
+        m_order[i] = quint32(i);
+    sortByPath(m_order);
+    // The walk's threads freed their paths into arenas of their own; what is free goes back before the
+    // hashing takes its room.
+    ::malloc_trim(0);
+    return qsizetype(kept);
 }
 
 // Runs task(0) … task(count − 1), the first on this thread and each other on a thread of its own (on
@@ -309,13 +476,13 @@ template <typename Task> void runOnThreads(size_t count, const Task &task)
         thread.join();
 }
 
-void Search::sortByPath(std::vector<qsizetype> &indices) const
+void Search::sortByPath(std::vector<quint32> &indices) const
 {
     // Paths are compared as the sort needs them, in two texts per thread that keep their room: a
     // collation key per file would cost more than its path, for hundreds of thousands of files. Slices
     // are sorted on threads of their own, then merged pairwise, each round's merges side by side.
     // Stable sorts and merges (the left run first among equals) keep equal paths in walk order.
-    const auto less = [this](qsizetype a, qsizetype b) {
+    const auto less = [this](quint32 a, quint32 b) {
         thread_local QString left;
         thread_local QString right;
         writePath(left, m_found[size_t(a)]);
@@ -328,13 +495,12 @@ void Search::sortByPath(std::vector<qsizetype> &indices) const
     std::vector<size_t> bounds; // run r is [bounds[r], bounds[r + 1])
     for (size_t slice = 0; slice <= slices; ++slice)
         bounds.push_back(std::min(indices.size(), slice * sliceSize));
-    const auto at = [](std::vector<qsizetype> &list, size_t position) {
-        return list.begin() + std::ptrdiff_t(position);
-    };
+    const auto at
+        = [](std::vector<quint32> &list, size_t position) { return list.begin() + std::ptrdiff_t(position); };
     runOnThreads(slices, [&](size_t slice) {
         std::stable_sort(at(indices, bounds[slice]), at(indices, bounds[slice + 1]), less);
     });
-    std::vector<qsizetype> merged(indices.size());
+    std::vector<quint32> merged(indices.size());
     while (bounds.size() > 2) {
         const size_t runs = bounds.size() - 1;
         runOnThreads((runs + 1) / 2, [&](size_t pair) {
@@ -359,19 +525,19 @@ void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &fi
         return;
     report(DuplicateScanPhase::hashing, QStringLiteral("Сравниваю содержимое"),
         QStringLiteral("Файл ") + QString::number(index + 1) + QStringLiteral(" из ") + QString::number(count)
-            + QStringLiteral(": ") + nameOf(file).toString(),
+            + QStringLiteral(": ") + nameOf(file),
         double(index) / double(count));
 }
 
-std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &candidates)
+std::vector<HashedFile> Search::hashOnThisThread()
 {
     std::vector<HashedFile> hashed;
-    hashed.reserve(candidates.size());
+    hashed.reserve(m_order.size());
     FileHasher hasher;
     HashSourceOpener opener;
-    const qsizetype count = qsizetype(candidates.size());
+    const qsizetype count = qsizetype(m_order.size());
     for (qsizetype i = 0; i < count; ++i) {
-        const FoundFile &file = m_found[size_t(candidates[size_t(i)])];
+        const FoundFile &file = candidate(i);
         m_token.checkCancellation();
         reportHashing(i, count, file);
         const QString path = pathOf(file);
@@ -381,7 +547,7 @@ std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &c
             source.adviseReadAheadIfWaiting();
             const Digest digest = hasher.sha256(source, m_token);
             ++m_hashedFileCount;
-            hashed.push_back(HashedFile { file.size, digest, i });
+            hashed.push_back(HashedFile { digest, quint32(i) });
         } catch (const CancellationError &) {
             throw;
         } catch (const FileError &error) {
@@ -394,19 +560,18 @@ std::vector<HashedFile> Search::hashOnThisThread(const std::vector<qsizetype> &c
     return hashed;
 }
 
-std::vector<HashedFile> Search::hashOnPool(
-    const std::vector<qsizetype> &candidates, int workers, const ReadWaitProbe &probe)
+std::vector<HashedFile> Search::hashOnPool(int workers, const ReadWaitProbe &probe)
 {
     DuplicateHashingPool pool(workers, m_token, probe);
     if (pool.workerCount() == 0)
-        return hashOnThisThread(candidates);
+        return hashOnThisThread();
     std::vector<HashedFile> hashed;
-    hashed.reserve(candidates.size());
-    const qsizetype count = qsizetype(candidates.size());
+    hashed.reserve(m_order.size());
+    const qsizetype count = qsizetype(m_order.size());
     qsizetype applied = 0;
     // Outcomes are applied strictly in candidate order, exactly as hashOnThisThread applies them.
     const auto apply = [&](DuplicateHashingPool::Outcome outcome) {
-        const FoundFile &file = m_found[size_t(candidates[size_t(applied)])];
+        const FoundFile &file = candidate(applied);
         switch (outcome.kind) {
         case DuplicateHashingPool::Outcome::Kind::cancelled:
             throw CancellationError();
@@ -415,7 +580,7 @@ std::vector<HashedFile> Search::hashOnPool(
             break;
         case DuplicateHashingPool::Outcome::Kind::hashed:
             ++m_hashedFileCount;
-            hashed.push_back(HashedFile { file.size, outcome.digest, applied });
+            hashed.push_back(HashedFile { outcome.digest, quint32(applied) });
             break;
         }
         ++applied;
@@ -436,7 +601,7 @@ std::vector<HashedFile> Search::hashOnPool(
             apply(std::move(outcome));
     };
     for (qsizetype i = 0; i < count; ++i) {
-        const FoundFile &file = m_found[size_t(candidates[size_t(i)])];
+        const FoundFile &file = candidate(i);
         m_token.checkCancellation();
         reportHashing(i, count, file);
         pending.push_back(DuplicateHashingPool::File { pathOf(file), file.size });
@@ -452,24 +617,35 @@ std::vector<HashedFile> Search::hashOnPool(
     return hashed;
 }
 
-std::vector<DuplicateGroup> Search::groups(
-    const std::vector<qsizetype> &candidates, std::vector<HashedFile> hashed) const
+std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
 {
+    const auto sizeOf = [this](const HashedFile &file) { return candidate(file.candidate).size; };
     // The hash buckets: equal (size, digest) next to each other, candidate order kept inside each. The
     // files come in candidate order, so ordering by it last is a stable sort, without a stable sort's
     // copy of the whole list.
-    std::sort(hashed.begin(), hashed.end(), [](const HashedFile &a, const HashedFile &b) {
-        if (a.size != b.size)
-            return a.size < b.size;
+    std::sort(hashed.begin(), hashed.end(), [&](const HashedFile &a, const HashedFile &b) {
+        if (sizeOf(a) != sizeOf(b))
+            return sizeOf(a) < sizeOf(b);
         if (a.digest != b.digest)
             return a.digest < b.digest;
         return a.candidate < b.candidate;
     });
+    // Most candidates are alone in their bucket: only the others stay while the groups take their room.
+    const auto sameBucket = [&](const HashedFile &a, const HashedFile &b) {
+        return sizeOf(a) == sizeOf(b) && a.digest == b.digest;
+    };
+    size_t kept = 0;
+    for (size_t i = 0; i < hashed.size(); ++i) {
+        if ((i > 0 && sameBucket(hashed[i - 1], hashed[i]))
+            || (i + 1 < hashed.size() && sameBucket(hashed[i], hashed[i + 1])))
+            hashed[kept++] = hashed[i];
+    }
+    hashed.resize(kept);
+    hashed.shrink_to_fit();
     std::vector<DuplicateGroup> result;
     for (size_t start = 0; start < hashed.size();) {
         size_t end = start + 1;
-        while (end < hashed.size() && hashed[end].size == hashed[start].size
-            && hashed[end].digest == hashed[start].digest)
+        while (end < hashed.size() && sameBucket(hashed[start], hashed[end]))
             ++end;
         if (end - start >= 2) {
             // Candidates are in file-browser order already, so each bucket is too: a stable sort by
@@ -477,8 +653,8 @@ std::vector<DuplicateGroup> Search::groups(
             std::vector<DuplicateFile> files;
             files.reserve(end - start);
             for (size_t k = start; k < end; ++k)
-                files.push_back(duplicateFile(m_found[size_t(candidates[size_t(hashed[k].candidate)])]));
-            result.emplace_back(hexFromDigest(hashed[start].digest), hashed[start].size, std::move(files));
+                files.push_back(duplicateFile(candidate(hashed[k].candidate)));
+            result.emplace_back(hexFromDigest(hashed[start].digest), sizeOf(hashed[start]), std::move(files));
         }
         start = end;
     }
@@ -567,20 +743,20 @@ DuplicateScanResult DuplicateScanner::scan(const QStringList &roots, qint64 minS
     for (const QString &root : searchRoots)
         search.walk(root, m_homeDirectory);
 
-    const std::vector<qsizetype> candidates = search.candidates();
+    const qsizetype candidateCount = search.keepCandidates();
     int threads = m_hashingThreads;
     if (threads == 0)
         threads = DuplicateHashingPool::automaticWorkerCount();
-    threads = int(std::min<qsizetype>(threads, qsizetype(candidates.size())));
+    threads = int(std::min<qsizetype>(threads, candidateCount));
     std::vector<HashedFile> hashed;
     if (threads > 1) {
         const ReadWaitProbe probe = m_readWaitProbe ? m_readWaitProbe : DuplicateHashingPool::systemProbe();
-        hashed = search.hashOnPool(candidates, threads, probe);
+        hashed = search.hashOnPool(threads, probe);
     } else {
-        hashed = search.hashOnThisThread(candidates);
+        hashed = search.hashOnThisThread();
     }
 
-    std::vector<DuplicateGroup> groups = search.groups(candidates, std::move(hashed));
+    std::vector<DuplicateGroup> groups = search.groups(std::move(hashed));
     QStringList warnings = search.takeWarnings();
     search.report(DuplicateScanPhase::finished, QStringLiteral("Готово"),
         QStringLiteral("Найдено групп: ") + QString::number(groups.size()), 1.0);

@@ -3,9 +3,11 @@
 #include "DisplayFormat.h"
 #include "FakeFileManager.h"
 #include "Hashing.h"
+#include "MountedTmpfs.h"
 #include "PathSafety.h"
 #include "Platform/ErrorText.h"
 #include "Platform/LinuxFileManager.h"
+#include "Platform/PathBytes.h"
 #include "ScopedEnvironmentVariable.h"
 #include "TableCases.h"
 #include "TextRules.h"
@@ -19,6 +21,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -27,6 +30,7 @@
 
 using namespace CleanCore;
 using CleanCore::Testing::FakeFileManager;
+using CleanCore::Testing::MountedTmpfs;
 
 namespace {
 
@@ -1043,5 +1047,83 @@ TEST(DuplicateScanner, EachCopyKeepsTheIdentityTheSearchSaw)
         EXPECT_EQ(file.identity()->inode, expected->inode);
         EXPECT_EQ(file.identity()->device, expected->device);
         EXPECT_EQ(file.identity()->type, quint32(S_IFREG));
+    }
+}
+
+TEST(DuplicateScanner, FileBindMountedFromAnotherDeviceKeepsItsOwnIdentity)
+{
+    // Files of one folder mostly share their device; one bind-mounted from a second file system, between
+    // two of the first, has its own device, and the ones after it the folder's again.
+    MountedTmpfs volume;
+    if (!volume.isMounted())
+        GTEST_SKIP() << volume.skipReason().toStdString();
+    Tree tree;
+    tree.file("d/a.bin", 3000, 7);
+    tree.file("d/b.bin", 3000, 1);
+    tree.file("d/c.bin", 3000, 7);
+    tree.writeAt(volume.path() + "/other.bin", 3000, 7);
+    const BindMount bind(volume.path() + "/other.bin", tree.path("d/b.bin"));
+    if (!bind.isMounted())
+        GTEST_SKIP() << "cannot bind-mount a file here";
+    const ScanRun run = scan(fake(), { tree.path() }, 1, false);
+    ASSERT_TRUE(run.result);
+    const QStringList all { tree.path("d/a.bin"), tree.path("d/b.bin"), tree.path("d/c.bin") };
+    ASSERT_EQ(groupPaths(*run.result), std::vector<QStringList> { all });
+    for (const DuplicateFile &file : run.result->groups()[0].files()) {
+        const std::optional<FileIdentity> expected = FileIdentity::of(file.path());
+        ASSERT_TRUE(expected && file.identity());
+        EXPECT_EQ(file.identity()->device, expected->device) << file.path().toStdString();
+        EXPECT_EQ(file.identity()->inode, expected->inode) << file.path().toStdString();
+    }
+    EXPECT_NE(run.result->groups()[0].files()[1].identity()->device,
+        run.result->groups()[0].files()[0].identity()->device);
+}
+
+TEST(DuplicateScanner, NamesOfEveryKindComeBackCharacterForCharacter)
+{
+    // Found files keep their names packed; each form must come back exactly, in the groups and in the
+    // hashing reports: ASCII, Latin-1, Cyrillic, a character beyond 16 bits, bytes that are not UTF-8
+    // (lone surrogates in the text), and names long enough for a longer length field.
+    Tree tree;
+    QStringList names { "plain.bin", QString::fromUtf8("café.bin"), QString::fromUtf8("файл.bin"),
+        QString::fromUtf8("\xF0\x9F\x98\x80.bin"), QString(200, QLatin1Char('a')) + ".bin",
+        QString(120, QChar(0x0436)), PathBytes::decoded(QByteArray("\xff\xfe-\xc3.bin")) };
+    QStringList paths;
+    // The temporary folder cannot remove a name that is not UTF-8 by itself.
+    struct Removal {
+        const QStringList &paths;
+        ~Removal()
+        {
+            for (const QString &path : paths)
+                ::unlink(PathBytes::encoded(path).constData());
+        }
+    } removal { paths };
+    for (const QString &name : std::as_const(names)) {
+        const QString path = tree.path("d/" + name);
+        QDir().mkpath(tree.path("d"));
+        const int fd = ::open(PathBytes::encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << path.toStdString();
+        ASSERT_EQ(::write(fd, "same", 4), 4);
+        ::close(fd);
+        paths << path;
+    }
+    tree.file("e/unique.bin", 10, 1);
+    std::sort(paths.begin(), paths.end(),
+        [](const QString &a, const QString &b) { return TextRules::localizedStandardCompare(a, b) < 0; });
+    for (const int threads : { 1, 3 }) {
+        SCOPED_TRACE(threads);
+        const ScanRun run = scan(fake(), { tree.path() }, 1, false, threads);
+        ASSERT_TRUE(run.result);
+        ASSERT_EQ(groupPaths(*run.result), std::vector<QStringList> { paths });
+        QStringList details;
+        for (const Report &report : run.reports) {
+            if (report.phase == DuplicateScanPhase::hashing)
+                details << report.detail;
+        }
+        QStringList expected;
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            expected
+                << QString("Файл %1 из %2: %3").arg(i + 1).arg(paths.size()).arg(paths[i].section('/', -1));
+        EXPECT_EQ(details, expected);
     }
 }

@@ -35,37 +35,36 @@ FileIdentity FileIdentity::fromStat(const struct stat &status)
     return FileIdentity { quint64(status.st_dev), quint64(status.st_ino), quint32(status.st_mode & S_IFMT) };
 }
 
-namespace {
-constexpr FileIdentity kFree {};
-}
-
-size_t FileIdentitySet::slotOf(const FileIdentity &identity) const
+size_t FileIdentitySet::slotOf(const Numbers &numbers) const
 {
     // The table's size is a power of two; the multiplication spreads dense inodes over all of it.
-    const quint64 mixed = quint64(FileIdentityHash()(identity)) * 0x9e3779b97f4a7c15ull;
+    const quint64 mixed
+        = quint64(FileIdentityHash()(FileIdentity { numbers.device, numbers.inode })) * 0x9e3779b97f4a7c15ull;
     size_t slot = size_t(mixed >> 20) & (m_slots.size() - 1);
-    while (m_slots[slot] != identity && m_slots[slot] != kFree)
+    while (m_slots[slot] != numbers && m_slots[slot] != Numbers {})
         slot = (slot + 1) & (m_slots.size() - 1);
     return slot;
 }
 
 bool FileIdentitySet::contains(const FileIdentity &identity) const
 {
-    if (identity == kFree)
+    const Numbers numbers = numbersOf(identity);
+    if (numbers == Numbers {})
         return m_hasZero;
-    return !m_slots.empty() && m_slots[slotOf(identity)] == identity;
+    return !m_slots.empty() && m_slots[slotOf(numbers)] == numbers;
 }
 
 bool FileIdentitySet::insert(const FileIdentity &identity)
 {
-    if (identity == kFree)
+    const Numbers numbers = numbersOf(identity);
+    if (numbers == Numbers {})
         return !std::exchange(m_hasZero, true);
     if ((m_size + 1) * 4 > m_slots.size() * 3)
         grow();
-    FileIdentity &slot = m_slots[slotOf(identity)];
-    if (slot == identity)
+    Numbers &slot = m_slots[slotOf(numbers)];
+    if (slot == numbers)
         return false;
-    slot = identity;
+    slot = numbers;
     ++m_size;
     return true;
 }
@@ -73,10 +72,10 @@ bool FileIdentitySet::insert(const FileIdentity &identity)
 void FileIdentitySet::grow()
 {
     const size_t capacity = std::max<size_t>(m_slots.size() * 2, 64);
-    const std::vector<FileIdentity> old = std::exchange(m_slots, std::vector<FileIdentity>(capacity));
-    for (const FileIdentity &identity : old) {
-        if (identity != kFree)
-            m_slots[slotOf(identity)] = identity;
+    const std::vector<Numbers> old = std::exchange(m_slots, std::vector<Numbers>(capacity));
+    for (const Numbers &numbers : old) {
+        if (numbers != Numbers {})
+            m_slots[slotOf(numbers)] = numbers;
     }
 }
 

@@ -49,7 +49,8 @@ struct FileIdentityHash {
 };
 
 // A set of identities in one flat table (open addressing): 16 bytes a member, the table at most three
-// quarters full, and no allocation per member, for walks that remember every file they meet.
+// quarters full, and no allocation per member, for walks that remember every file they meet. Members are
+// told apart by their numbers alone; the type is not kept.
 class FileIdentitySet {
 public:
     // Adds the identity; false when it was a member already.
@@ -58,10 +59,17 @@ public:
     size_t size() const { return m_size + (m_hasZero ? 1 : 0); }
 
 private:
-    size_t slotOf(const FileIdentity &identity) const;
     void grow();
 
-    std::vector<FileIdentity> m_slots; // (0, 0) marks a free slot; that identity itself is kept apart
+    struct Numbers {
+        quint64 device;
+        quint64 inode;
+        friend bool operator==(const Numbers &, const Numbers &) = default;
+    };
+    static Numbers numbersOf(const FileIdentity &identity) { return { identity.device, identity.inode }; }
+    size_t slotOf(const Numbers &numbers) const;
+
+    std::vector<Numbers> m_slots; // (0, 0) marks a free slot; that identity itself is kept apart
     size_t m_size = 0;
     bool m_hasZero = false;
 };
