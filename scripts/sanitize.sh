@@ -19,7 +19,7 @@ export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
 run="$root/scripts/run-tests.sh"
 LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 bash "$run" Tests/CleanCoreTests \
-  'HashingTest.*:FileHasherAccessTime.*:DuplicateScanner.*:DuplicateScanner/*:StopToken.*'
+  'HashingTest.*:FileHasherAccessTime.*:DuplicateHashingPool.*:DuplicateScanner.*:DuplicateScanner/*:StopToken.*'
 bash "$run" Tests/PellistranderTests 'AppModel*:Workers/*:Guards/*:DuplicateSearch/*:-AppModelAccess*'
 bash "$run" Tests/PellistranderTests 'AppModelAccess*:Access/*'
 

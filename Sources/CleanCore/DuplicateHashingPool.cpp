@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -32,6 +33,13 @@ constexpr qint64 kQueuedBytesPerWorker = 8 * 1024 * 1024;
 // file, this many bytes. One lock and no wake-up per small file, while large files still spread.
 constexpr size_t kBatchFiles = 32;
 constexpr qint64 kBatchBytes = 1024 * 1024;
+
+// What a file counts for in the queue's bytes. One file, however large, keeps one worker busy: counted
+// whole, a file larger than the queue would stop the hand-over until it is done and idle every other worker.
+qint64 queuedBytes(qint64 size)
+{
+    return std::min(size, kQueuedBytesPerWorker);
+}
 
 // A system file (sysfs, /proc): regular files whose size fstat does not know, read to their end.
 std::optional<QByteArray> readSmallFile(const char *path)
@@ -100,6 +108,19 @@ Outcome failure(const std::exception_ptr &error)
     return outcome;
 }
 
+// Gives the calling thread a descriptor table of its own, holding only the standard streams. The workers
+// open and close a file each few microseconds, and in one shared table every open and close takes the same
+// kernel lock: on many cores they queue for it more than they hash. A pool thread opens everything it reads
+// itself, so it needs no descriptor of another thread; without the call (an old kernel) it shares the table.
+// ThreadSanitizer keeps one record per descriptor number for the whole process and would take two
+// threads' own descriptors of one number for one descriptor: under it the table stays shared.
+void useOwnDescriptorTable()
+{
+#if !defined(__SANITIZE_THREAD__)
+    ::close_range(3, ~0U, CLOSE_RANGE_UNSHARE);
+#endif
+}
+
 Outcome hashed(FileHasher &hasher, HashSource &source, const StopToken &token)
 {
     try {
@@ -114,8 +135,10 @@ Outcome hashed(FileHasher &hasher, HashSource &source, const StopToken &token)
 
 } // namespace
 
-DuplicateHashingPool::DuplicateHashingPool(int workers, StopToken token, ReadWaitProbe probe)
+DuplicateHashingPool::DuplicateHashingPool(
+    int workers, StopToken token, HashSourceFactory open, ReadWaitProbe probe)
     : m_token(std::move(token))
+    , m_open(std::move(open))
     , m_probe(std::move(probe))
     , m_workerTarget(size_t(std::max(workers, 1)))
     , m_capacity(m_workerTarget * kQueuedPerWorker)
@@ -160,9 +183,9 @@ void DuplicateHashingPool::submit(std::vector<File> &files)
             [this] { return m_busy <= m_capacity / 2 && m_busyBytes <= m_capacityBytes / 2; });
     }
     for (File &file : files) {
-        m_slots.push_back(Slot { std::move(file.path), file.size, false, {} });
+        m_slots.push_back(Slot { file.item, file.size, false, {} });
         ++m_busy;
-        m_busyBytes += file.size;
+        m_busyBytes += queuedBytes(file.size);
     }
     // Each wake-up is a system call and a woken worker takes a batch: wake only sleeping workers, one
     // per half batch of files, so that a few hundred small files do not wake every core for two each.
@@ -200,7 +223,7 @@ void DuplicateHashingPool::finishLocked(Slot *const *finished, size_t count)
     for (size_t i = 0; i < count; ++i) {
         finished[i]->done = true;
         --m_busy;
-        m_busyBytes -= finished[i]->size;
+        m_busyBytes -= queuedBytes(finished[i]->size);
     }
     // Only the scanning thread waits for progress, and it is woken only when what it waits for holds.
     if ((m_scannerWaitsForRoom && m_busy <= m_capacity / 2 && m_busyBytes <= m_capacityBytes / 2)
@@ -227,6 +250,7 @@ DuplicateHashingPool::Reader *DuplicateHashingPool::readerFor(quint64 device)
 
 void DuplicateHashingPool::work()
 {
+    useOwnDescriptorTable();
     FileHasher hasher;
     // The workers keep the cores busy already: a read-ahead thread each would only compete with them.
     hasher.setOverlapMinimumSize(std::nullopt);
@@ -261,19 +285,19 @@ void DuplicateHashingPool::work()
         for (Slot *slot : batch) {
             std::optional<HashSource> source;
             try {
-                source.emplace(opener.open(slot->path));
+                source.emplace(m_open(opener, slot->item));
             } catch (...) {
                 slot->outcome = failure(std::current_exception());
                 done.push_back(slot);
                 continue;
             }
             if (m_probe && m_probe(*source)) {
-                // The disk would be read: its one reader takes the file, the worker goes on with others.
+                // The disk would be read: its one reader takes the file (and opens it again, in its own
+                // descriptor table), the worker goes on with others. The advice starts the disk now.
                 source->adviseReadAhead();
                 std::lock_guard handOff(m_mutex);
                 if (Reader *reader = readerFor(source->device())) {
-                    reader->files.push_back(
-                        Handoff { slot, std::make_unique<HashSource>(std::move(*source)) });
+                    reader->files.push_back(slot);
                     reader->available.notify_one();
                     continue;
                 }
@@ -288,21 +312,28 @@ void DuplicateHashingPool::work()
 
 void DuplicateHashingPool::read(Reader &reader)
 {
+    useOwnDescriptorTable();
     FileHasher hasher;
+    HashSourceOpener opener;
     std::unique_lock lock(m_mutex);
     for (;;) {
         reader.available.wait(lock, [&] { return m_closing || !reader.files.empty(); });
         if (m_closing)
             return;
-        Handoff handoff = std::move(reader.files.front());
+        Slot *slot = reader.files.front();
         reader.files.pop_front();
         lock.unlock();
         // Files reach the reader in candidate order, each advised as it was handed over, so the disk
         // reads ahead into the next one while this one is hashed.
-        handoff.slot->outcome = hashed(hasher, *handoff.source, m_token);
-        handoff.source.reset();
+        try {
+            HashSource source = m_open(opener, slot->item);
+            source.adviseReadAhead();
+            slot->outcome = hashed(hasher, source, m_token);
+        } catch (...) {
+            slot->outcome = failure(std::current_exception());
+        }
         lock.lock();
-        finishLocked(&handoff.slot, 1);
+        finishLocked(&slot, 1);
     }
 }
 

@@ -21,6 +21,11 @@ namespace CleanCore {
 // network) is hashed by the pool. Called on the pool's threads.
 using ReadWaitProbe = std::function<bool(const HashSource &source)>;
 
+// Opens the file of a submitted item with the calling thread's opener; throws FileError as HashSource does.
+// Called on the pool's threads, several at once: the scanning thread only hands over numbers, and the
+// paths are put together where the files are read.
+using HashSourceFactory = std::function<HashSource(HashSourceOpener &opener, quint32 item)>;
+
 // Hashes files on a few worker threads for the duplicate scanner while the scanner keeps the one-thread
 // order: files are submitted with consecutive indices and their outcomes are taken back in that same
 // order, so whatever the scanner does with them (counters, warnings, buckets) happens as on one thread.
@@ -36,7 +41,7 @@ public:
     };
 
     // Without a probe every file is hashed by the pool.
-    DuplicateHashingPool(int workers, StopToken token, ReadWaitProbe probe = {});
+    DuplicateHashingPool(int workers, StopToken token, HashSourceFactory open, ReadWaitProbe probe = {});
     ~DuplicateHashingPool();
     DuplicateHashingPool(const DuplicateHashingPool &) = delete;
     DuplicateHashingPool &operator=(const DuplicateHashingPool &) = delete;
@@ -45,7 +50,7 @@ public:
     int workerCount() const { return int(m_workers.size()); }
 
     struct File {
-        QString path;
+        quint32 item; // what the factory opens
         qint64 size; // as the walk saw it: it decides how many files a worker takes at once
     };
     // Queues the files (each one's index = number of files submitted before it) and empties `files`.
@@ -67,18 +72,13 @@ public:
 
 private:
     struct Slot {
-        QString path;
+        quint32 item;
         qint64 size;
         bool done = false;
         Outcome outcome; // written by the worker that took the slot before `done` is set
     };
-    // A file handed from a worker to the reader of its disk, open and advised.
-    struct Handoff {
-        Slot *slot;
-        std::unique_ptr<HashSource> source;
-    };
     struct Reader {
-        std::deque<Handoff> files;
+        std::deque<Slot *> files; // handed over by the workers, advised
         std::condition_variable available;
         std::thread thread;
     };
@@ -101,6 +101,7 @@ private:
     Reader *readerFor(quint64 device);
 
     StopToken m_token;
+    HashSourceFactory m_open;
     ReadWaitProbe m_probe;
     size_t m_workerTarget; // the workers asked for: a batch is a fair share of them
     size_t m_capacity;

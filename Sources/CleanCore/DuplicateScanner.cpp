@@ -130,6 +130,8 @@ public:
     // Adds the name to the names; returns where it starts.
     static qsizetype storeName(QByteArray &names, QStringView name);
     static qsizetype storedNameSize(const QByteArray &names, qsizetype start);
+    // The length in characters of the file's name.
+    qsizetype storedNameLength(const FoundFile &file) const;
 
     QStringList m_warnings;
     qint64 m_scannedFileCount = 0;
@@ -157,12 +159,6 @@ private:
         appendStored(path, m_folderNames, m_folders[file.folder].first);
         path.append(QLatin1Char('/'));
         appendName(path, file);
-    }
-    QString nameOf(const FoundFile &file) const
-    {
-        QString name;
-        appendName(name, file);
-        return name;
     }
     const FoundFile &candidate(qsizetype position) const
     {
@@ -378,6 +374,12 @@ std::pair<qsizetype, bool> nameHeader(const QByteArray &names, qsizetype &at)
     return { qsizetype(header / 2), (header & 1) != 0 };
 }
 
+qsizetype Search::storedNameLength(const FoundFile &file) const
+{
+    qsizetype at = file.nameStart;
+    return nameHeader(m_names, at).first;
+}
+
 qsizetype Search::storedNameSize(const QByteArray &names, qsizetype start)
 {
     qsizetype at = start;
@@ -503,12 +505,50 @@ void Search::sortByPath(std::vector<quint32> &indices) const
     std::vector<quint32> merged(indices.size());
     while (bounds.size() > 2) {
         const size_t runs = bounds.size() - 1;
-        runOnThreads((runs + 1) / 2, [&](size_t pair) {
+        // Each pair is merged in parts of its own output, side by side, so that the last rounds, with
+        // few pairs left, keep every thread busy: part p starts where the merge path crosses its
+        // offset, found by a binary search (what std::merge takes first among equals: the left run).
+        struct Part {
+            size_t left, leftEnd, right, rightEnd, out;
+        };
+        std::vector<Part> parts;
+        const size_t pairs = (runs + 1) / 2;
+        const size_t partsPerPair = std::max<size_t>(1, slices / pairs);
+        for (size_t pair = 0; pair < pairs; ++pair) {
             const size_t from = bounds[2 * pair];
             const size_t middle = bounds[std::min(2 * pair + 1, runs)];
             const size_t to = bounds[std::min(2 * pair + 2, runs)];
-            std::merge(at(indices, from), at(indices, middle), at(indices, middle), at(indices, to),
-                at(merged, from), less);
+            const size_t leftSize = middle - from;
+            const size_t rightSize = to - middle;
+            const auto split = [&](size_t offset) {
+                // How many of the first `offset` outputs come from the left run.
+                size_t low = offset > rightSize ? offset - rightSize : 0;
+                size_t high = std::min(offset, leftSize);
+                while (low < high) {
+                    const size_t fromLeft = low + (high - low) / 2;
+                    if (less(indices[middle + offset - fromLeft - 1], indices[from + fromLeft]))
+                        high = fromLeft;
+                    else
+                        low = fromLeft + 1;
+                }
+                return low;
+            };
+            size_t previousOffset = 0;
+            size_t previousLeft = 0;
+            for (size_t part = 1; part <= partsPerPair; ++part) {
+                const size_t offset = (to - from) * part / partsPerPair;
+                const size_t left = part == partsPerPair ? leftSize : split(offset);
+                parts.push_back(
+                    Part { from + previousLeft, from + left, middle + (previousOffset - previousLeft),
+                        middle + (offset - left), from + previousOffset });
+                previousOffset = offset;
+                previousLeft = left;
+            }
+        }
+        runOnThreads(parts.size(), [&](size_t index) {
+            const Part &part = parts[index];
+            std::merge(at(indices, part.left), at(indices, part.leftEnd), at(indices, part.right),
+                at(indices, part.rightEnd), at(merged, part.out), less);
         });
         std::vector<size_t> next;
         for (size_t run = 0; run < runs; run += 2)
@@ -523,9 +563,28 @@ void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &fi
 {
     if (!m_progress)
         return;
-    report(DuplicateScanPhase::hashing, QStringLiteral("Сравниваю содержимое"),
-        QStringLiteral("Файл ") + QString::number(index + 1) + QStringLiteral(" из ") + QString::number(count)
-            + QStringLiteral(": ") + nameOf(file),
+    // One report per file: the text is put together in one allocation.
+    const auto appendNumber = [](QString &text, qsizetype number) {
+        char digits[24];
+        char *end = digits + sizeof digits;
+        char *at = end;
+        do {
+            *--at = char('0' + number % 10);
+            number /= 10;
+        } while (number > 0);
+        text.append(QLatin1StringView(at, end - at));
+    };
+    static const QString kFile = QStringLiteral("Файл ");
+    static const QString kOf = QStringLiteral(" из ");
+    QString detail;
+    detail.reserve(kFile.size() + kOf.size() + 2 * 20 + 2 + storedNameLength(file));
+    detail.append(kFile);
+    appendNumber(detail, index + 1);
+    detail.append(kOf);
+    appendNumber(detail, count);
+    detail.append(QLatin1StringView(": "));
+    appendName(detail, file);
+    report(DuplicateScanPhase::hashing, QStringLiteral("Сравниваю содержимое"), std::move(detail),
         double(index) / double(count));
 }
 
@@ -562,7 +621,11 @@ std::vector<HashedFile> Search::hashOnThisThread()
 
 std::vector<HashedFile> Search::hashOnPool(int workers, const ReadWaitProbe &probe)
 {
-    DuplicateHashingPool pool(workers, m_token, probe);
+    // The workers put each path together themselves: the candidates stay as they are while they hash.
+    const auto open = [this](HashSourceOpener &opener, quint32 position) {
+        return opener.open(pathOf(candidate(position)));
+    };
+    DuplicateHashingPool pool(workers, m_token, open, probe);
     if (pool.workerCount() == 0)
         return hashOnThisThread();
     std::vector<HashedFile> hashed;
@@ -604,7 +667,7 @@ std::vector<HashedFile> Search::hashOnPool(int workers, const ReadWaitProbe &pro
         const FoundFile &file = candidate(i);
         m_token.checkCancellation();
         reportHashing(i, count, file);
-        pending.push_back(DuplicateHashingPool::File { pathOf(file), file.size });
+        pending.push_back(DuplicateHashingPool::File { quint32(i), file.size });
         pendingBytes += file.size;
         if (pending.size() >= kSubmittedAtOnce || pendingBytes >= kSubmittedBytesAtOnce || i + 1 == count) {
             pool.submit(pending);
@@ -622,14 +685,34 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
     const auto sizeOf = [this](const HashedFile &file) { return candidate(file.candidate).size; };
     // The hash buckets: equal (size, digest) next to each other, candidate order kept inside each. The
     // files come in candidate order, so ordering by it last is a stable sort, without a stable sort's
-    // copy of the whole list.
+    // copy of the whole list. They are ordered by digest first, which nearly always decides within its
+    // first eight bytes and needs no look-up of the size; files of one digest and different sizes (which
+    // no real pair of files has) are then ordered by size within their run.
+    const auto prefix = [](const Digest &digest) {
+        quint64 value = 0;
+        for (size_t k = 0; k < sizeof value; ++k)
+            value = value << 8 | digest[k];
+        return value;
+    };
     std::sort(hashed.begin(), hashed.end(), [&](const HashedFile &a, const HashedFile &b) {
-        if (sizeOf(a) != sizeOf(b))
-            return sizeOf(a) < sizeOf(b);
+        const quint64 prefixA = prefix(a.digest);
+        const quint64 prefixB = prefix(b.digest);
+        if (prefixA != prefixB)
+            return prefixA < prefixB;
         if (a.digest != b.digest)
             return a.digest < b.digest;
         return a.candidate < b.candidate;
     });
+    for (size_t start = 0; start < hashed.size();) {
+        size_t end = start + 1;
+        while (end < hashed.size() && hashed[end].digest == hashed[start].digest)
+            ++end;
+        if (end - start >= 2) {
+            std::stable_sort(hashed.begin() + std::ptrdiff_t(start), hashed.begin() + std::ptrdiff_t(end),
+                [&](const HashedFile &a, const HashedFile &b) { return sizeOf(a) < sizeOf(b); });
+        }
+        start = end;
+    }
     // Most candidates are alone in their bucket: only the others stay while the groups take their room.
     const auto sameBucket = [&](const HashedFile &a, const HashedFile &b) {
         return sizeOf(a) == sizeOf(b) && a.digest == b.digest;
