@@ -687,14 +687,15 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
     // files come in candidate order, so ordering by it last is a stable sort, without a stable sort's
     // copy of the whole list. They are ordered by digest first, which nearly always decides within its
     // first eight bytes and needs no look-up of the size; files of one digest and different sizes (which
-    // no real pair of files has) are then ordered by size within their run.
+    // no real pair of files has) are then ordered by size within their run. The digests are spread
+    // evenly, so parting them by their first four bits gives sixteen even parts to sort side by side.
     const auto prefix = [](const Digest &digest) {
         quint64 value = 0;
         for (size_t k = 0; k < sizeof value; ++k)
             value = value << 8 | digest[k];
         return value;
     };
-    std::sort(hashed.begin(), hashed.end(), [&](const HashedFile &a, const HashedFile &b) {
+    const auto byDigest = [&](const HashedFile &a, const HashedFile &b) {
         const quint64 prefixA = prefix(a.digest);
         const quint64 prefixB = prefix(b.digest);
         if (prefixA != prefixB)
@@ -702,6 +703,27 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
         if (a.digest != b.digest)
             return a.digest < b.digest;
         return a.candidate < b.candidate;
+    };
+    constexpr unsigned kPartBits = 4;
+    std::vector<size_t> partBounds { 0, hashed.size() };
+    for (unsigned bit = 0; bit < kPartBits; ++bit) {
+        std::vector<size_t> finer { 0 };
+        for (size_t part = 0; part + 1 < partBounds.size(); ++part) {
+            const auto middle = std::partition(hashed.begin() + std::ptrdiff_t(partBounds[part]),
+                hashed.begin() + std::ptrdiff_t(partBounds[part + 1]),
+                [bit](const HashedFile &file) { return ((file.digest[0] << bit) & 0x80) == 0; });
+            finer.push_back(size_t(middle - hashed.begin()));
+            finer.push_back(partBounds[part + 1]);
+        }
+        partBounds = std::move(finer);
+    }
+    const size_t parts = partBounds.size() - 1;
+    const size_t threads = std::clamp<size_t>(hashed.size() / 4096, 1, std::min<size_t>(parts, m_walkThreads));
+    runOnThreads(threads, [&](size_t thread) {
+        for (size_t part = thread; part < parts; part += threads) {
+            std::sort(hashed.begin() + std::ptrdiff_t(partBounds[part]),
+                hashed.begin() + std::ptrdiff_t(partBounds[part + 1]), byDigest);
+        }
     });
     for (size_t start = 0; start < hashed.size();) {
         size_t end = start + 1;
@@ -714,8 +736,9 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
         start = end;
     }
     // Most candidates are alone in their bucket: only the others stay while the groups take their room.
+    // The digest is compared first: the size is a look-up elsewhere.
     const auto sameBucket = [&](const HashedFile &a, const HashedFile &b) {
-        return sizeOf(a) == sizeOf(b) && a.digest == b.digest;
+        return a.digest == b.digest && sizeOf(a) == sizeOf(b);
     };
     size_t kept = 0;
     for (size_t i = 0; i < hashed.size(); ++i) {
@@ -725,21 +748,33 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
     }
     hashed.resize(kept);
     hashed.shrink_to_fit();
-    std::vector<DuplicateGroup> result;
+    std::vector<std::pair<size_t, size_t>> buckets; // [first, end) in hashed
     for (size_t start = 0; start < hashed.size();) {
         size_t end = start + 1;
         while (end < hashed.size() && sameBucket(hashed[start], hashed[end]))
             ++end;
-        if (end - start >= 2) {
-            // Candidates are in file-browser order already, so each bucket is too: a stable sort by
-            // path would leave it as it is.
-            std::vector<DuplicateFile> files;
-            files.reserve(end - start);
-            for (size_t k = start; k < end; ++k)
-                files.push_back(duplicateFile(candidate(hashed[k].candidate)));
-            result.emplace_back(hexFromDigest(hashed[start].digest), sizeOf(hashed[start]), std::move(files));
-        }
+        if (end - start >= 2)
+            buckets.emplace_back(start, end);
         start = end;
+    }
+    // Each group's files (a path, a date) are made on several threads: a large search finds thousands.
+    // Candidates are in file-browser order already, so each bucket is too: a stable sort by path would
+    // leave it as it is.
+    std::vector<std::vector<DuplicateFile>> files(buckets.size());
+    const size_t builders = std::clamp<size_t>(kept / 2048, 1, size_t(m_walkThreads));
+    runOnThreads(builders, [&](size_t thread) {
+        for (size_t bucket = thread; bucket < buckets.size(); bucket += builders) {
+            const auto [first, end] = buckets[bucket];
+            files[bucket].reserve(end - first);
+            for (size_t k = first; k < end; ++k)
+                files[bucket].push_back(duplicateFile(candidate(hashed[k].candidate)));
+        }
+    });
+    std::vector<DuplicateGroup> result;
+    result.reserve(buckets.size());
+    for (size_t bucket = 0; bucket < buckets.size(); ++bucket) {
+        const HashedFile &first = hashed[buckets[bucket].first];
+        result.emplace_back(hexFromDigest(first.digest), sizeOf(first), std::move(files[bucket]));
     }
     std::stable_sort(result.begin(), result.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {
         const qint64 savingsA = a.potentialSavingsBytes();
