@@ -748,33 +748,22 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
     }
     hashed.resize(kept);
     hashed.shrink_to_fit();
-    std::vector<std::pair<size_t, size_t>> buckets; // [first, end) in hashed
+    std::vector<DuplicateGroup> result;
     for (size_t start = 0; start < hashed.size();) {
         size_t end = start + 1;
         while (end < hashed.size() && sameBucket(hashed[start], hashed[end]))
             ++end;
-        if (end - start >= 2)
-            buckets.emplace_back(start, end);
-        start = end;
-    }
-    // Each group's files (a path, a date) are made on several threads: a large search finds thousands.
-    // Candidates are in file-browser order already, so each bucket is too: a stable sort by path would
-    // leave it as it is.
-    std::vector<std::vector<DuplicateFile>> files(buckets.size());
-    const size_t builders = std::clamp<size_t>(kept / 2048, 1, size_t(m_walkThreads));
-    runOnThreads(builders, [&](size_t thread) {
-        for (size_t bucket = thread; bucket < buckets.size(); bucket += builders) {
-            const auto [first, end] = buckets[bucket];
-            files[bucket].reserve(end - first);
-            for (size_t k = first; k < end; ++k)
-                files[bucket].push_back(duplicateFile(candidate(hashed[k].candidate)));
+        if (end - start >= 2) {
+            // Candidates are in file-browser order already, so each bucket is too: a stable sort by
+            // path would leave it as it is. (Made on this thread: on several, the paths would be spread
+            // over their memory arenas, for no time saved.)
+            std::vector<DuplicateFile> files;
+            files.reserve(end - start);
+            for (size_t k = start; k < end; ++k)
+                files.push_back(duplicateFile(candidate(hashed[k].candidate)));
+            result.emplace_back(hexFromDigest(hashed[start].digest), sizeOf(hashed[start]), std::move(files));
         }
-    });
-    std::vector<DuplicateGroup> result;
-    result.reserve(buckets.size());
-    for (size_t bucket = 0; bucket < buckets.size(); ++bucket) {
-        const HashedFile &first = hashed[buckets[bucket].first];
-        result.emplace_back(hexFromDigest(first.digest), sizeOf(first), std::move(files[bucket]));
+        start = end;
     }
     std::stable_sort(result.begin(), result.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {
         const qint64 savingsA = a.potentialSavingsBytes();

@@ -28,9 +28,9 @@ namespace {
 // cache. Below the kernel's own read-ahead window advice changes nothing, so small files are not probed.
 constexpr off_t kReadAheadBytes = 8 * FileHasher::chunkSize;
 constexpr qint64 kAdviceThreshold = 256 * 1024;
-// A chunk is read 128 KiB at a time, each read digested while it is still in the core's own cache: as
-// fast as whole-chunk reads, and each pool worker holds an eighth of the memory.
-constexpr size_t kReadSize = 128 * 1024;
+// A chunk is read 64 KiB at a time, each read digested while it is still in the core's own cache: as
+// fast as whole-chunk reads (and as 128 KiB reads), and each pool worker holds a sixteenth of the memory.
+constexpr size_t kReadSize = 64 * 1024;
 
 // O_NONBLOCK so that a FIFO put in a file's place cannot stall the open; it changes nothing for
 // regular files. O_NOATIME where allowed: the access time of an application's executable is its
