@@ -14,8 +14,10 @@
 #include <cerrno>
 #include <exception>
 #include <fcntl.h>
+#include <limits>
 #include <linux/close_range.h>
 #include <optional>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <system_error>
@@ -121,28 +123,18 @@ void useOwnDescriptorTable()
 #endif
 }
 
-Outcome hashed(FileHasher &hasher, HashSource &source, const StopToken &token)
-{
-    try {
-        Outcome outcome;
-        outcome.digest = hasher.sha256(source, token);
-        outcome.kind = Outcome::Kind::hashed;
-        return outcome;
-    } catch (...) {
-        return failure(std::current_exception());
-    }
-}
-
 } // namespace
 
-DuplicateHashingPool::DuplicateHashingPool(
-    int workers, StopToken token, HashSourceFactory open, ReadWaitProbe probe)
+DuplicateHashingPool::DuplicateHashingPool(int workers, StopToken token, HashSourceFactory open,
+    std::span<Sha256Digest> digests, ReadWaitProbe probe)
     : m_token(std::move(token))
     , m_open(std::move(open))
     , m_probe(std::move(probe))
     , m_workerTarget(size_t(std::max(workers, 1)))
     , m_capacity(m_workerTarget * kQueuedPerWorker)
     , m_capacityBytes(qint64(m_workerTarget) * kQueuedBytesPerWorker)
+    , m_digests(digests)
+    , m_state(std::min(digests.size(), size_t(std::numeric_limits<quint32>::max())), kPending)
 {
     m_workers.reserve(m_workerTarget);
     for (size_t i = 0; i < m_workerTarget; ++i) {
@@ -173,26 +165,28 @@ DuplicateHashingPool::~DuplicateHashingPool()
     }
 }
 
-void DuplicateHashingPool::submit(std::vector<File> &files)
+void DuplicateHashingPool::submit(std::vector<qint64> &sizes)
 {
     std::unique_lock lock(m_mutex);
+    if (sizes.size() > m_state.size() - m_submitted)
+        throw std::out_of_range("more files submitted than the pool has room for");
     // A full queue is left to drain by half before the scanning thread goes on: it then wakes once per
     // many small files, not once per file, and the workers still have plenty queued while it sleeps.
     if (!hasRoom()) {
         waitForProgress(lock, m_scannerWaitsForRoom,
             [this] { return m_busy <= m_capacity / 2 && m_busyBytes <= m_capacityBytes / 2; });
     }
-    for (File &file : files) {
-        m_slots.push_back(Slot { file.item, file.size, false, {} });
+    for (const qint64 size : sizes) {
+        m_queue.push_back(Queued { m_submitted++, size });
         ++m_busy;
-        m_busyBytes += queuedBytes(file.size);
+        m_busyBytes += queuedBytes(size);
     }
     // Each wake-up is a system call and a woken worker takes a batch: wake only sleeping workers, one
     // per half batch of files, so that a few hundred small files do not wake every core for two each.
-    const size_t wanted = (files.size() + kBatchFiles / 2 - 1) / (kBatchFiles / 2);
+    const size_t wanted = (sizes.size() + kBatchFiles / 2 - 1) / (kBatchFiles / 2);
     const size_t wake = std::min(size_t(m_idleWorkers), wanted);
     lock.unlock();
-    files.clear();
+    sizes.clear();
     if (wake == size_t(m_workers.size())) {
         m_workAvailable.notify_all();
     } else {
@@ -201,34 +195,53 @@ void DuplicateHashingPool::submit(std::vector<File> &files)
     }
 }
 
-size_t DuplicateHashingPool::takeFinished(std::vector<Outcome> &into, bool wait)
+size_t DuplicateHashingPool::takeFinished(std::vector<Outcome> &into, bool wait, size_t most)
 {
     std::unique_lock lock(m_mutex);
-    if (wait) {
-        waitForProgress(
-            lock, m_scannerWaitsForFront, [this] { return m_slots.empty() || m_slots.front().done; });
-    }
+    if (wait)
+        waitForProgress(lock, m_scannerWaitsForFront, [this] { return frontIsDone(); });
     size_t taken = 0;
-    while (!m_slots.empty() && m_slots.front().done) {
-        into.push_back(std::move(m_slots.front().outcome));
-        m_slots.pop_front();
-        --m_nextToStart;
-        ++taken;
+    for (; taken < most && m_taken < m_submitted && m_state[m_taken] != kPending; ++m_taken, ++taken) {
+        Outcome outcome;
+        outcome.kind = Outcome::Kind(m_state[m_taken] - 1);
+        if (outcome.kind == Outcome::Kind::unreadable) {
+            const auto error = m_errors.find(m_taken);
+            if (error != m_errors.end()) {
+                outcome.errorDescription = std::move(error->second);
+                m_errors.erase(error);
+            }
+        }
+        into.push_back(std::move(outcome));
     }
     return taken;
 }
 
-void DuplicateHashingPool::finishLocked(Slot *const *finished, size_t count)
+void DuplicateHashingPool::finishLocked(Finished *finished, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
-        finished[i]->done = true;
+        Finished &file = finished[i];
+        m_state[file.file.item] = quint8(quint8(file.outcome.kind) + 1);
+        if (file.outcome.kind == Outcome::Kind::unreadable)
+            m_errors[file.file.item] = std::move(file.outcome.errorDescription);
         --m_busy;
-        m_busyBytes -= queuedBytes(finished[i]->size);
+        m_busyBytes -= queuedBytes(file.file.size);
     }
     // Only the scanning thread waits for progress, and it is woken only when what it waits for holds.
     if ((m_scannerWaitsForRoom && m_busy <= m_capacity / 2 && m_busyBytes <= m_capacityBytes / 2)
-        || (m_scannerWaitsForFront && !m_slots.empty() && m_slots.front().done))
+        || (m_scannerWaitsForFront && frontIsDone()))
         m_progressMade.notify_one();
+}
+
+DuplicateHashingPool::Outcome DuplicateHashingPool::hash(FileHasher &hasher, HashSource &source, quint32 item)
+{
+    try {
+        // Each item is taken by one thread only; the scanner reads the digest once the outcome, marked
+        // under the lock, has been taken under it.
+        m_digests[item] = hasher.sha256(source, m_token);
+        return Outcome { Outcome::Kind::hashed, {} };
+    } catch (...) {
+        return failure(std::current_exception());
+    }
 }
 
 DuplicateHashingPool::Reader *DuplicateHashingPool::readerFor(quint64 device)
@@ -255,40 +268,34 @@ void DuplicateHashingPool::work()
     // The workers keep the cores busy already: a read-ahead thread each would only compete with them.
     hasher.setOverlapMinimumSize(std::nullopt);
     HashSourceOpener opener;
-    std::vector<Slot *> batch;
-    std::vector<Slot *> done;
+    std::vector<Queued> batch;
+    std::vector<Finished> done;
     batch.reserve(kBatchFiles);
     done.reserve(kBatchFiles);
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_idleWorkers;
-        m_workAvailable.wait(lock, [this] { return m_closing || m_nextToStart < m_slots.size(); });
+        m_workAvailable.wait(lock, [this] { return m_closing || !m_queue.empty(); });
         --m_idleWorkers;
         if (m_closing)
             return; // the scanner has gone: what is queued is never started
-        // A deque keeps references to its elements valid across push_back, and a slot leaves the front
-        // only once done, so the pointers hold while the lock is released; a slot's outcome is written
-        // only by the worker that took it, and read only once it is marked done under the lock.
-        const size_t share
-            = std::clamp<size_t>((m_slots.size() - m_nextToStart) / m_workerTarget, 1, kBatchFiles);
+        const size_t share = std::clamp<size_t>(m_queue.size() / m_workerTarget, 1, kBatchFiles);
         qint64 batchBytes = 0;
         batch.clear();
-        while (batch.size() < share && m_nextToStart < m_slots.size()
-            && (batch.empty() || batchBytes < kBatchBytes)) {
-            Slot &slot = m_slots[m_nextToStart++];
-            batchBytes += slot.size;
-            batch.push_back(&slot);
+        while (batch.size() < share && !m_queue.empty() && (batch.empty() || batchBytes < kBatchBytes)) {
+            batchBytes += m_queue.front().size;
+            batch.push_back(m_queue.front());
+            m_queue.pop_front();
         }
         lock.unlock();
 
         done.clear();
-        for (Slot *slot : batch) {
+        for (const Queued &file : batch) {
             std::optional<HashSource> source;
             try {
-                source.emplace(m_open(opener, slot->item));
+                source.emplace(m_open(opener, file.item));
             } catch (...) {
-                slot->outcome = failure(std::current_exception());
-                done.push_back(slot);
+                done.push_back(Finished { file, failure(std::current_exception()) });
                 continue;
             }
             if (m_probe && m_probe(*source)) {
@@ -297,13 +304,12 @@ void DuplicateHashingPool::work()
                 source->adviseReadAhead();
                 std::lock_guard handOff(m_mutex);
                 if (Reader *reader = readerFor(source->device())) {
-                    reader->files.push_back(slot);
+                    reader->files.push_back(file);
                     reader->available.notify_one();
                     continue;
                 }
             }
-            slot->outcome = hashed(hasher, *source, m_token);
-            done.push_back(slot);
+            done.push_back(Finished { file, hash(hasher, *source, file.item) });
         }
         lock.lock();
         finishLocked(done.data(), done.size());
@@ -320,20 +326,20 @@ void DuplicateHashingPool::read(Reader &reader)
         reader.available.wait(lock, [&] { return m_closing || !reader.files.empty(); });
         if (m_closing)
             return;
-        Slot *slot = reader.files.front();
+        Finished finished { reader.files.front(), {} };
         reader.files.pop_front();
         lock.unlock();
         // Files reach the reader in candidate order, each advised as it was handed over, so the disk
         // reads ahead into the next one while this one is hashed.
         try {
-            HashSource source = m_open(opener, slot->item);
+            HashSource source = m_open(opener, finished.file.item);
             source.adviseReadAhead();
-            slot->outcome = hashed(hasher, source, m_token);
+            finished.outcome = hash(hasher, source, finished.file.item);
         } catch (...) {
-            slot->outcome = failure(std::current_exception());
+            finished.outcome = failure(std::current_exception());
         }
         lock.lock();
-        finishLocked(&slot, 1);
+        finishLocked(&finished, 1);
     }
 }
 

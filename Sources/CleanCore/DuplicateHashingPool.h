@@ -6,11 +6,13 @@
 #include <QString>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -34,14 +36,17 @@ using HashSourceFactory = std::function<HashSource(HashSourceOpener &opener, qui
 class DuplicateHashingPool {
 public:
     struct Outcome {
-        enum class Kind { hashed, unreadable, cancelled };
+        enum class Kind : quint8 { hashed, unreadable, cancelled };
         Kind kind = Kind::cancelled;
-        Sha256Digest digest {}; // hashed
         QString errorDescription; // unreadable: the Russian text of the error
     };
 
-    // Without a probe every file is hashed by the pool.
-    DuplicateHashingPool(int workers, StopToken token, HashSourceFactory open, ReadWaitProbe probe = {});
+    // A file's index (the number of files submitted before it) is its item for the factory and its place
+    // in `digests`, which has room for every file that will be submitted: a hashed file's digest is there
+    // once its outcome has been taken. What waits for its turn costs a byte per file, so files far behind
+    // a large one are hashed meanwhile. Without a probe every file is hashed by the pool.
+    DuplicateHashingPool(int workers, StopToken token, HashSourceFactory open,
+        std::span<Sha256Digest> digests, ReadWaitProbe probe = {});
     ~DuplicateHashingPool();
     DuplicateHashingPool(const DuplicateHashingPool &) = delete;
     DuplicateHashingPool &operator=(const DuplicateHashingPool &) = delete;
@@ -49,18 +54,15 @@ public:
     // The threads actually started; 0 when none could be, and then nothing submitted is ever hashed.
     int workerCount() const { return int(m_workers.size()); }
 
-    struct File {
-        quint32 item; // what the factory opens
-        qint64 size; // as the walk saw it: it decides how many files a worker takes at once
-    };
-    // Queues the files (each one's index = number of files submitted before it) and empties `files`.
+    // The sizes of the next files, as the walk saw them: they decide how many files a worker takes at
+    // once. Queues the files and empties `sizes`; throws std::out_of_range past the room of `digests`.
     // When as many files or bytes as can usefully wait are queued or being hashed, first blocks until
     // half of them are done, so the caller's progress reports keep pace with the work.
-    void submit(std::vector<File> &files);
-    // Appends the outcomes of the oldest files not yet taken, in order, as far as they are known; with
-    // `wait`, first blocks until the oldest one is known. Returns how many were appended (0 without
-    // files pending).
-    size_t takeFinished(std::vector<Outcome> &into, bool wait);
+    void submit(std::vector<qint64> &sizes);
+    // Appends the outcomes of the oldest files not yet taken, in order, as far as they are known and at
+    // most `most`; with `wait`, first blocks until the oldest one is known. Returns how many were
+    // appended (0 without files pending).
+    size_t takeFinished(std::vector<Outcome> &into, bool wait, size_t most = SIZE_MAX);
 
     // The number of workers for an automatic search: one per core.
     static int automaticWorkerCount();
@@ -71,14 +73,16 @@ public:
     static bool isRotationalDevice(quint64 device);
 
 private:
-    struct Slot {
+    struct Queued {
         quint32 item;
         qint64 size;
-        bool done = false;
-        Outcome outcome; // written by the worker that took the slot before `done` is set
+    };
+    struct Finished {
+        Queued file;
+        Outcome outcome;
     };
     struct Reader {
-        std::deque<Slot *> files; // handed over by the workers, advised
+        std::deque<Queued> files; // handed over by the workers, advised
         std::condition_variable available;
         std::thread thread;
     };
@@ -93,9 +97,11 @@ private:
     }
     void work();
     void read(Reader &reader);
-    // Marks the slots done (their outcomes are set) and wakes the scanning thread if it waits for them.
-    // Called with m_mutex held.
-    void finishLocked(Slot *const *finished, size_t count);
+    // Hashes one file into its place in m_digests.
+    Outcome hash(FileHasher &hasher, HashSource &source, quint32 item);
+    // Records the outcomes and wakes the scanning thread if it waits for them. Called with m_mutex held.
+    void finishLocked(Finished *finished, size_t count);
+    bool frontIsDone() const { return m_taken == m_submitted || m_state[m_taken] != kPending; }
     bool hasRoom() const { return m_busy < m_capacity && m_busyBytes < m_capacityBytes; }
     // Starts the reader of a device on first use; false when no thread could be started.
     Reader *readerFor(quint64 device);
@@ -109,10 +115,16 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_workAvailable;
     std::condition_variable m_progressMade;
-    std::deque<Slot> m_slots; // submitted and not yet taken, oldest first
-    size_t m_nextToStart = 0; // index into m_slots of the first slot no worker has taken
-    size_t m_busy = 0; // slots queued or being hashed
-    qint64 m_busyBytes = 0; // their sizes
+    std::span<Sha256Digest> m_digests;
+    // By file: kPending, or the Outcome::Kind + 1 of a finished one.
+    static constexpr quint8 kPending = 0;
+    std::vector<quint8> m_state;
+    std::map<quint32, QString> m_errors; // by item: the texts of unreadable files not yet taken
+    std::deque<Queued> m_queue; // submitted, no worker has taken them yet
+    quint32 m_submitted = 0;
+    quint32 m_taken = 0; // the outcomes taken: the oldest file not taken
+    size_t m_busy = 0; // files queued or being hashed
+    qint64 m_busyBytes = 0; // what they count for
     bool m_closing = false;
     bool m_scannerWaitsForRoom = false; // asleep in submit() until half the queue is free
     bool m_scannerWaitsForFront = false; // asleep in takeFinished() until the oldest file is done

@@ -49,11 +49,12 @@ constexpr qint64 kNoDate = std::numeric_limits<qint64>::min();
 
 using Digest = Sha256Digest;
 
-// A candidate whose content was hashed; `candidate` is its position in the candidate order. The digest is
-// kept as bytes, so a hashed file costs no allocation of its own; byte order is the order of the hex text.
-struct HashedFile {
-    Digest digest;
-    quint32 candidate;
+// The digests of the candidates, by position in the candidate order, and which of them were read (a file
+// that could not be read has none). Digests are kept as bytes, so a hashed file costs no allocation of its
+// own; byte order is the order of the hex text.
+struct Digests {
+    std::vector<Digest> byCandidate;
+    std::vector<bool> hashed;
 };
 
 QString hexFromDigest(const Digest &digest)
@@ -66,6 +67,13 @@ QString hexFromDigest(const Digest &digest)
         *out++ = QLatin1Char(kDigits[byte & 0x0f]);
     }
     return text;
+}
+
+// Frees what the value holds: `value = {}` would pick a container's assignment from an empty
+// initializer list, which empties it and keeps its memory.
+template <typename T> void release(T &value)
+{
+    value = T();
 }
 
 qsizetype componentCount(const QString &path)
@@ -104,9 +112,9 @@ public:
     // Ends the walk's bookkeeping: call once, after the last walk. Keeps only the candidates, in the
     // candidate order, and returns their count.
     qsizetype keepCandidates();
-    std::vector<HashedFile> hashOnThisThread();
-    std::vector<HashedFile> hashOnPool(int workers, const ReadWaitProbe &probe);
-    std::vector<DuplicateGroup> groups(std::vector<HashedFile> hashed) const;
+    Digests hashOnThisThread();
+    Digests hashOnPool(int workers, const ReadWaitProbe &probe);
+    std::vector<DuplicateGroup> groups(Digests digests) const;
 
     // Counts an item that could not be read and keeps a sample text while there are fewer than eight.
     void noteUnreadable(const QString &path, const QString &errorDescription);
@@ -130,8 +138,8 @@ public:
     // Adds the name to the names; returns where it starts.
     static qsizetype storeName(QByteArray &names, QStringView name);
     static qsizetype storedNameSize(const QByteArray &names, qsizetype start);
-    // The length in characters of the file's name.
-    qsizetype storedNameLength(const FoundFile &file) const;
+    // The length in characters of the text stored at `start`.
+    static qsizetype storedLength(const QByteArray &stored, qsizetype start);
 
     QStringList m_warnings;
     qint64 m_scannedFileCount = 0;
@@ -146,9 +154,12 @@ private:
     {
         return !m_reached.insert(FileIdentity { values.device, values.inode });
     }
+    // The path in a text of just its size: thousands of them are kept in the groups.
     QString pathOf(const FoundFile &file) const
     {
         QString path;
+        path.reserve(storedLength(m_folderNames, m_folders[file.folder].first) + 1
+            + storedLength(m_names, file.nameStart));
         writePath(path, file);
         return path;
     }
@@ -374,10 +385,9 @@ std::pair<qsizetype, bool> nameHeader(const QByteArray &names, qsizetype &at)
     return { qsizetype(header / 2), (header & 1) != 0 };
 }
 
-qsizetype Search::storedNameLength(const FoundFile &file) const
+qsizetype Search::storedLength(const QByteArray &stored, qsizetype start)
 {
-    qsizetype at = file.nameStart;
-    return nameHeader(m_names, at).first;
+    return nameHeader(stored, start).first;
 }
 
 qsizetype Search::storedNameSize(const QByteArray &names, qsizetype start)
@@ -404,7 +414,7 @@ void Search::appendStored(QString &text, const QByteArray &stored, qsizetype sta
 qsizetype Search::keepCandidates()
 {
     // What only the walk needed goes before the candidates take their room.
-    m_reached = {};
+    release(m_reached);
     // The size buckets: files of a size that a second file has are candidates, in walk order.
     std::vector<qsizetype> bySize(m_found.size());
     for (size_t i = 0; i < bySize.size(); ++i)
@@ -423,7 +433,7 @@ qsizetype Search::keepCandidates()
         }
         start = end;
     }
-    bySize = {};
+    release(bySize);
     // Only the candidates' records and names stay, moved up in place in walk order: no second copy.
     size_t kept = 0;
     qsizetype namesEnd = 0;
@@ -438,7 +448,7 @@ qsizetype Search::keepCandidates()
         namesEnd += nameSize;
         m_found[kept++] = file;
     }
-    isCandidate = {};
+    release(isCandidate);
     // The candidate order and the hashed files name a candidate in 32 bits; four billion candidates would
     // not fit in memory anyway.
     if (kept > std::numeric_limits<quint32>::max())
@@ -448,7 +458,7 @@ qsizetype Search::keepCandidates()
     m_names.resize(namesEnd);
     m_names.squeeze();
     m_folderNames.squeeze();
-    m_openFolders = {};
+    release(m_openFolders);
     m_order.resize(kept);
     for (size_t i = 0; i < kept; ++i)
         m_order[i] = quint32(i);
@@ -577,7 +587,7 @@ void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &fi
     static const QString kFile = QStringLiteral("Файл ");
     static const QString kOf = QStringLiteral(" из ");
     QString detail;
-    detail.reserve(kFile.size() + kOf.size() + 2 * 20 + 2 + storedNameLength(file));
+    detail.reserve(kFile.size() + kOf.size() + 2 * 20 + 2 + storedLength(m_names, file.nameStart));
     detail.append(kFile);
     appendNumber(detail, index + 1);
     detail.append(kOf);
@@ -588,13 +598,12 @@ void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &fi
         double(index) / double(count));
 }
 
-std::vector<HashedFile> Search::hashOnThisThread()
+Digests Search::hashOnThisThread()
 {
-    std::vector<HashedFile> hashed;
-    hashed.reserve(m_order.size());
+    const qsizetype count = qsizetype(m_order.size());
+    Digests digests { std::vector<Digest>(size_t(count)), std::vector<bool>(size_t(count)) };
     FileHasher hasher;
     HashSourceOpener opener;
-    const qsizetype count = qsizetype(m_order.size());
     for (qsizetype i = 0; i < count; ++i) {
         const FoundFile &file = candidate(i);
         m_token.checkCancellation();
@@ -604,9 +613,9 @@ std::vector<HashedFile> Search::hashOnThisThread()
             // Opened as the pool's workers open it, so both read the same file.
             HashSource source = opener.open(path);
             source.adviseReadAheadIfWaiting();
-            const Digest digest = hasher.sha256(source, m_token);
+            digests.byCandidate[size_t(i)] = hasher.sha256(source, m_token);
             ++m_hashedFileCount;
-            hashed.push_back(HashedFile { digest, quint32(i) });
+            digests.hashed[size_t(i)] = true;
         } catch (const CancellationError &) {
             throw;
         } catch (const FileError &error) {
@@ -616,73 +625,90 @@ std::vector<HashedFile> Search::hashOnThisThread()
             noteUnreadable(path, ErrorText::description(EIO));
         }
     }
-    return hashed;
+    return digests;
 }
 
-std::vector<HashedFile> Search::hashOnPool(int workers, const ReadWaitProbe &probe)
+Digests Search::hashOnPool(int workers, const ReadWaitProbe &probe)
 {
-    // The workers put each path together themselves: the candidates stay as they are while they hash.
-    const auto open = [this](HashSourceOpener &opener, quint32 position) {
-        return opener.open(pathOf(candidate(position)));
-    };
-    DuplicateHashingPool pool(workers, m_token, open, probe);
-    if (pool.workerCount() == 0)
-        return hashOnThisThread();
-    std::vector<HashedFile> hashed;
-    hashed.reserve(m_order.size());
     const qsizetype count = qsizetype(m_order.size());
+    Digests digests { std::vector<Digest>(size_t(count)), std::vector<bool>(size_t(count)) };
     qsizetype applied = 0;
-    // Outcomes are applied strictly in candidate order, exactly as hashOnThisThread applies them.
-    const auto apply = [&](DuplicateHashingPool::Outcome outcome) {
-        const FoundFile &file = candidate(applied);
-        switch (outcome.kind) {
-        case DuplicateHashingPool::Outcome::Kind::cancelled:
-            throw CancellationError();
-        case DuplicateHashingPool::Outcome::Kind::unreadable:
-            noteUnreadable(pathOf(file), outcome.errorDescription);
-            break;
-        case DuplicateHashingPool::Outcome::Kind::hashed:
-            ++m_hashedFileCount;
-            hashed.push_back(HashedFile { outcome.digest, quint32(applied) });
-            break;
+    {
+        // The workers put each path together themselves: the candidates stay as they are while they hash.
+        const auto open = [this](HashSourceOpener &opener, quint32 position) {
+            return opener.open(pathOf(candidate(position)));
+        };
+        DuplicateHashingPool pool(workers, m_token, open, digests.byCandidate, probe);
+        if (pool.workerCount() == 0)
+            return hashOnThisThread();
+        // Outcomes are applied strictly in candidate order, exactly as hashOnThisThread applies them.
+        const auto apply = [&](DuplicateHashingPool::Outcome outcome) {
+            switch (outcome.kind) {
+            case DuplicateHashingPool::Outcome::Kind::cancelled:
+                throw CancellationError();
+            case DuplicateHashingPool::Outcome::Kind::unreadable:
+                noteUnreadable(pathOf(candidate(applied)), outcome.errorDescription);
+                break;
+            case DuplicateHashingPool::Outcome::Kind::hashed:
+                ++m_hashedFileCount;
+                digests.hashed[size_t(applied)] = true;
+                break;
+            }
+            ++applied;
+        };
+        // Files go to the pool a few hundred at a time (or a mebibyte's worth), each after its report as
+        // on one thread, and whatever outcomes are known by then are applied: one lock per handful, not
+        // two per file, and enough at once for every worker to take a batch.
+        constexpr size_t kSubmittedAtOnce = 256;
+        constexpr qint64 kSubmittedBytesAtOnce = 1024 * 1024;
+        std::vector<qint64> pending;
+        pending.reserve(kSubmittedAtOnce);
+        qint64 pendingBytes = 0;
+        std::vector<DuplicateHashingPool::Outcome> outcomes;
+        // Taken a few thousand at a time: after a large file, tens of thousands may be known at once.
+        constexpr size_t kTakenAtOnce = 4096;
+        const auto applyFinished = [&](bool wait) {
+            do {
+                outcomes.clear();
+                pool.takeFinished(outcomes, wait, kTakenAtOnce);
+                for (DuplicateHashingPool::Outcome &outcome : outcomes)
+                    apply(std::move(outcome));
+                wait = false;
+            } while (outcomes.size() == kTakenAtOnce);
+        };
+        for (qsizetype i = 0; i < count; ++i) {
+            const FoundFile &file = candidate(i);
+            m_token.checkCancellation();
+            reportHashing(i, count, file);
+            pending.push_back(file.size);
+            pendingBytes += file.size;
+            if (pending.size() >= kSubmittedAtOnce || pendingBytes >= kSubmittedBytesAtOnce
+                || i + 1 == count) {
+                pool.submit(pending);
+                pendingBytes = 0;
+                applyFinished(false);
+            }
         }
-        ++applied;
-    };
-    // Files go to the pool a few hundred at a time (or a mebibyte's worth), each after its report as on
-    // one thread, and whatever outcomes are known by then are applied: one lock per handful, not two
-    // per file, and enough at once for every worker to take a batch.
-    constexpr size_t kSubmittedAtOnce = 256;
-    constexpr qint64 kSubmittedBytesAtOnce = 1024 * 1024;
-    std::vector<DuplicateHashingPool::File> pending;
-    pending.reserve(kSubmittedAtOnce);
-    qint64 pendingBytes = 0;
-    std::vector<DuplicateHashingPool::Outcome> outcomes;
-    const auto applyFinished = [&](bool wait) {
-        outcomes.clear();
-        pool.takeFinished(outcomes, wait);
-        for (DuplicateHashingPool::Outcome &outcome : outcomes)
-            apply(std::move(outcome));
-    };
-    for (qsizetype i = 0; i < count; ++i) {
-        const FoundFile &file = candidate(i);
-        m_token.checkCancellation();
-        reportHashing(i, count, file);
-        pending.push_back(DuplicateHashingPool::File { quint32(i), file.size });
-        pendingBytes += file.size;
-        if (pending.size() >= kSubmittedAtOnce || pendingBytes >= kSubmittedBytesAtOnce || i + 1 == count) {
-            pool.submit(pending);
-            pendingBytes = 0;
-            applyFinished(false);
-        }
+        while (applied < count)
+            applyFinished(true);
     }
-    while (applied < count)
-        applyFinished(true);
-    return hashed;
+    // The workers' memory goes back before the groups take theirs.
+    ::malloc_trim(0);
+    return digests;
 }
 
-std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
+std::vector<DuplicateGroup> Search::groups(Digests digests) const
 {
-    const auto sizeOf = [this](const HashedFile &file) { return candidate(file.candidate).size; };
+    // The hashed candidates by position; the rest of the table is looked up through them.
+    std::vector<quint32> hashed;
+    hashed.reserve(size_t(std::count(digests.hashed.cbegin(), digests.hashed.cend(), true)));
+    for (size_t i = 0; i < digests.hashed.size(); ++i) {
+        if (digests.hashed[i])
+            hashed.push_back(quint32(i));
+    }
+    release(digests.hashed);
+    const std::vector<Digest> &table = digests.byCandidate; // emptied before the groups are made
+    const auto sizeOf = [this](quint32 position) { return candidate(position).size; };
     // The hash buckets: equal (size, digest) next to each other, candidate order kept inside each. The
     // files come in candidate order, so ordering by it last is a stable sort, without a stable sort's
     // copy of the whole list. They are ordered by digest first, which nearly always decides within its
@@ -695,14 +721,14 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
             value = value << 8 | digest[k];
         return value;
     };
-    const auto byDigest = [&](const HashedFile &a, const HashedFile &b) {
-        const quint64 prefixA = prefix(a.digest);
-        const quint64 prefixB = prefix(b.digest);
+    const auto byDigest = [&](quint32 a, quint32 b) {
+        const quint64 prefixA = prefix(table[a]);
+        const quint64 prefixB = prefix(table[b]);
         if (prefixA != prefixB)
             return prefixA < prefixB;
-        if (a.digest != b.digest)
-            return a.digest < b.digest;
-        return a.candidate < b.candidate;
+        if (table[a] != table[b])
+            return table[a] < table[b];
+        return a < b;
     };
     constexpr unsigned kPartBits = 4;
     std::vector<size_t> partBounds { 0, hashed.size() };
@@ -711,14 +737,15 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
         for (size_t part = 0; part + 1 < partBounds.size(); ++part) {
             const auto middle = std::partition(hashed.begin() + std::ptrdiff_t(partBounds[part]),
                 hashed.begin() + std::ptrdiff_t(partBounds[part + 1]),
-                [bit](const HashedFile &file) { return ((file.digest[0] << bit) & 0x80) == 0; });
+                [&](quint32 position) { return ((table[position][0] << bit) & 0x80) == 0; });
             finer.push_back(size_t(middle - hashed.begin()));
             finer.push_back(partBounds[part + 1]);
         }
         partBounds = std::move(finer);
     }
     const size_t parts = partBounds.size() - 1;
-    const size_t threads = std::clamp<size_t>(hashed.size() / 4096, 1, std::min<size_t>(parts, m_walkThreads));
+    const size_t threads
+        = std::clamp<size_t>(hashed.size() / 4096, 1, std::min<size_t>(parts, m_walkThreads));
     runOnThreads(threads, [&](size_t thread) {
         for (size_t part = thread; part < parts; part += threads) {
             std::sort(hashed.begin() + std::ptrdiff_t(partBounds[part]),
@@ -727,19 +754,18 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
     });
     for (size_t start = 0; start < hashed.size();) {
         size_t end = start + 1;
-        while (end < hashed.size() && hashed[end].digest == hashed[start].digest)
+        while (end < hashed.size() && table[hashed[end]] == table[hashed[start]])
             ++end;
         if (end - start >= 2) {
             std::stable_sort(hashed.begin() + std::ptrdiff_t(start), hashed.begin() + std::ptrdiff_t(end),
-                [&](const HashedFile &a, const HashedFile &b) { return sizeOf(a) < sizeOf(b); });
+                [&](quint32 a, quint32 b) { return sizeOf(a) < sizeOf(b); });
         }
         start = end;
     }
     // Most candidates are alone in their bucket: only the others stay while the groups take their room.
     // The digest is compared first: the size is a look-up elsewhere.
-    const auto sameBucket = [&](const HashedFile &a, const HashedFile &b) {
-        return a.digest == b.digest && sizeOf(a) == sizeOf(b);
-    };
+    const auto sameBucket
+        = [&](quint32 a, quint32 b) { return table[a] == table[b] && sizeOf(a) == sizeOf(b); };
     size_t kept = 0;
     for (size_t i = 0; i < hashed.size(); ++i) {
         if ((i > 0 && sameBucket(hashed[i - 1], hashed[i]))
@@ -748,22 +774,32 @@ std::vector<DuplicateGroup> Search::groups(std::vector<HashedFile> hashed) const
     }
     hashed.resize(kept);
     hashed.shrink_to_fit();
-    std::vector<DuplicateGroup> result;
+    // The buckets with their digests as text; then the table goes before the files take their room.
+    struct Bucket {
+        size_t first, end;
+        QString hash;
+    };
+    std::vector<Bucket> buckets;
     for (size_t start = 0; start < hashed.size();) {
         size_t end = start + 1;
         while (end < hashed.size() && sameBucket(hashed[start], hashed[end]))
             ++end;
-        if (end - start >= 2) {
-            // Candidates are in file-browser order already, so each bucket is too: a stable sort by
-            // path would leave it as it is. (Made on this thread: on several, the paths would be spread
-            // over their memory arenas, for no time saved.)
-            std::vector<DuplicateFile> files;
-            files.reserve(end - start);
-            for (size_t k = start; k < end; ++k)
-                files.push_back(duplicateFile(candidate(hashed[k].candidate)));
-            result.emplace_back(hexFromDigest(hashed[start].digest), sizeOf(hashed[start]), std::move(files));
-        }
+        if (end - start >= 2)
+            buckets.push_back(Bucket { start, end, hexFromDigest(table[hashed[start]]) });
         start = end;
+    }
+    release(digests.byCandidate);
+    std::vector<DuplicateGroup> result;
+    result.reserve(buckets.size());
+    for (Bucket &bucket : buckets) {
+        // Candidates are in file-browser order already, so each bucket is too: a stable sort by path
+        // would leave it as it is. (Made on this thread: on several, the paths would be spread over
+        // their memory arenas, for no time saved.)
+        std::vector<DuplicateFile> files;
+        files.reserve(bucket.end - bucket.first);
+        for (size_t k = bucket.first; k < bucket.end; ++k)
+            files.push_back(duplicateFile(candidate(hashed[k])));
+        result.emplace_back(std::move(bucket.hash), sizeOf(hashed[bucket.first]), std::move(files));
     }
     std::stable_sort(result.begin(), result.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {
         const qint64 savingsA = a.potentialSavingsBytes();
@@ -855,7 +891,7 @@ DuplicateScanResult DuplicateScanner::scan(const QStringList &roots, qint64 minS
     if (threads == 0)
         threads = DuplicateHashingPool::automaticWorkerCount();
     threads = int(std::min<qsizetype>(threads, candidateCount));
-    std::vector<HashedFile> hashed;
+    Digests hashed;
     if (threads > 1) {
         const ReadWaitProbe probe = m_readWaitProbe ? m_readWaitProbe : DuplicateHashingPool::systemProbe();
         hashed = search.hashOnPool(threads, probe);

@@ -72,17 +72,19 @@ TEST(DuplicateHashingPool, AFileLargerThanTheQueueLeavesTheOtherWorkersHashing)
     });
 
     {
-        DuplicateHashingPool pool(2, StopToken(), open);
+        std::vector<Sha256Digest> digests(2);
+        DuplicateHashingPool pool(2, StopToken(), open, digests);
         ASSERT_EQ(pool.workerCount(), 2);
-        std::vector<DuplicateHashingPool::File> files { { 0, qint64(1) << 40 } };
-        pool.submit(files);
-        files = { { 1, 7 } };
-        pool.submit(files);
+        std::vector<qint64> sizes { qint64(1) << 40 };
+        pool.submit(sizes);
+        sizes = { 7 };
+        pool.submit(sizes);
         const auto outcomes = takeAll(pool, 2);
         ASSERT_EQ(outcomes.size(), 2u);
         EXPECT_EQ(outcomes[0].kind, DuplicateHashingPool::Outcome::Kind::hashed);
         EXPECT_EQ(outcomes[1].kind, DuplicateHashingPool::Outcome::Kind::hashed);
-        EXPECT_EQ(outcomes[0].digest, outcomes[1].digest);
+        EXPECT_EQ(digests[0], digests[1]);
+        EXPECT_NE(digests[0], Sha256Digest {});
     }
     releaser.join();
     EXPECT_TRUE(secondOpenedWhileFirstHeld);
@@ -108,10 +110,11 @@ TEST(DuplicateHashingPool, ADescriptorClosedWhileTheWorkersRunIsClosedForGood)
         seenByWorker = ::fcntl(locked, F_GETFD) != -1;
         return opener.open(path);
     };
-    DuplicateHashingPool pool(2, StopToken(), open);
+    std::vector<Sha256Digest> digests(1);
+    DuplicateHashingPool pool(2, StopToken(), open, digests);
     ASSERT_GT(pool.workerCount(), 0);
-    std::vector<DuplicateHashingPool::File> files { { 0, 7 } };
-    pool.submit(files);
+    std::vector<qint64> sizes { 7 };
+    pool.submit(sizes);
     const auto outcomes = takeAll(pool, 1);
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].kind, DuplicateHashingPool::Outcome::Kind::hashed);
