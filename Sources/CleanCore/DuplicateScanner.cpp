@@ -774,10 +774,10 @@ std::vector<DuplicateGroup> Search::groups(Digests digests) const
     }
     hashed.resize(kept);
     hashed.shrink_to_fit();
-    // The buckets with their digests as text; then the table goes before the files take their room.
+    // The buckets with their digests; then the table goes before the files take their room.
     struct Bucket {
         size_t first, end;
-        QString hash;
+        Digest digest;
     };
     std::vector<Bucket> buckets;
     for (size_t start = 0; start < hashed.size();) {
@@ -785,13 +785,14 @@ std::vector<DuplicateGroup> Search::groups(Digests digests) const
         while (end < hashed.size() && sameBucket(hashed[start], hashed[end]))
             ++end;
         if (end - start >= 2)
-            buckets.push_back(Bucket { start, end, hexFromDigest(table[hashed[start]]) });
+            buckets.push_back(Bucket { start, end, table[hashed[start]] });
         start = end;
     }
     release(digests.byCandidate);
+    ::malloc_trim(0);
     std::vector<DuplicateGroup> result;
     result.reserve(buckets.size());
-    for (Bucket &bucket : buckets) {
+    for (const Bucket &bucket : buckets) {
         // Candidates are in file-browser order already, so each bucket is too: a stable sort by path
         // would leave it as it is. (Made on this thread: on several, the paths would be spread over
         // their memory arenas, for no time saved.)
@@ -799,7 +800,7 @@ std::vector<DuplicateGroup> Search::groups(Digests digests) const
         files.reserve(bucket.end - bucket.first);
         for (size_t k = bucket.first; k < bucket.end; ++k)
             files.push_back(duplicateFile(candidate(hashed[k])));
-        result.emplace_back(std::move(bucket.hash), sizeOf(hashed[bucket.first]), std::move(files));
+        result.emplace_back(hexFromDigest(bucket.digest), sizeOf(hashed[bucket.first]), std::move(files));
     }
     std::stable_sort(result.begin(), result.end(), [](const DuplicateGroup &a, const DuplicateGroup &b) {
         const qint64 savingsA = a.potentialSavingsBytes();
