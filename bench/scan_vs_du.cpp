@@ -7,7 +7,7 @@
 // Library data of installed and removed programs); without it a synthetic home of 200,000 files is built
 // in a temporary folder. Both sides run warm (one turn first that is not counted), interleaved in
 // rotating order; the medians and the median of the per-round ratios ours / du are printed (aim: at
-// most 1.1). TAVIO_BENCH_ROUNDS sets the rounds (default 9).
+// most 0.6). TAVIO_BENCH_ROUNDS sets the rounds (default 9).
 
 #include "BenchSupport.h"
 
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
         std::printf("  du -s -B1 Applications Library %6s s  (%lld bytes, folders included)\n",
             BenchSupport::number(BenchSupport::median(seconds[1])).constData(),
             static_cast<long long>(duBytes));
-        std::printf("  ratio ours / du              %8s  (median of per-round ratios; aim: at most 1.10)\n",
+        std::printf("  ratio ours / du              %8s  (median of per-round ratios; aim: at most 0.60)\n",
             BenchSupport::number(BenchSupport::medianRatio(seconds[0], seconds[1]), 2).constData());
     }
     return ours.apps > 0 ? 0 : 1;

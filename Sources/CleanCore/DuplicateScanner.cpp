@@ -171,10 +171,7 @@ private:
         path.append(QLatin1Char('/'));
         appendName(path, file);
     }
-    const FoundFile &candidate(qsizetype position) const
-    {
-        return m_found[size_t(m_order[size_t(position)])];
-    }
+    const FoundFile &candidate(qsizetype position) const { return m_found[size_t(position)]; }
     FileIdentity identityOf(const FoundFile &file) const
     {
         const auto &[device, type] = m_kinds[m_folders[file.folder].second];
@@ -204,10 +201,9 @@ private:
 
     qint64 m_unreadableCount = 0;
     QStringList m_unreadableSamples;
-    // Found files in walk order; in blocks, so that growing never holds two copies of them.
+    // Found files in walk order, after the walk only the candidates in candidate order; in blocks, so that
+    // growing never holds two copies of them.
     std::deque<FoundFile> m_found;
-    // After the walk only candidates are kept; this is their candidate order (positions in m_found).
-    std::vector<quint32> m_order;
     // The folders of found files, each path without its trailing "/", stored as the names are.
     QByteArray m_folderNames;
     std::vector<std::pair<qsizetype, quint32>> m_folders; // where in m_folderNames, and the kind of its files
@@ -459,10 +455,28 @@ qsizetype Search::keepCandidates()
     m_names.squeeze();
     m_folderNames.squeeze();
     release(m_openFolders);
-    m_order.resize(kept);
+    // The records are put in candidate order in place, one cycle of the order after the other, so that
+    // the order itself need not stay: a candidate's position is where its record lies.
+    std::vector<quint32> order(kept);
     for (size_t i = 0; i < kept; ++i)
-        m_order[i] = quint32(i);
-    sortByPath(m_order);
+        order[i] = quint32(i);
+    sortByPath(order);
+    for (size_t start = 0; start < kept; ++start) {
+        if (order[start] == start)
+            continue;
+        const FoundFile first = m_found[start];
+        size_t at = start;
+        for (;;) {
+            const size_t from = order[at];
+            order[at] = quint32(at);
+            if (from == start) {
+                m_found[at] = first;
+                break;
+            }
+            m_found[at] = m_found[from];
+            at = from;
+        }
+    }
     // The walk's threads freed their paths into arenas of their own; what is free goes back before the
     // hashing takes its room.
     ::malloc_trim(0);
@@ -600,7 +614,7 @@ void Search::reportHashing(qsizetype index, qsizetype count, const FoundFile &fi
 
 Digests Search::hashOnThisThread()
 {
-    const qsizetype count = qsizetype(m_order.size());
+    const qsizetype count = qsizetype(m_found.size());
     Digests digests { std::vector<Digest>(size_t(count)), std::vector<bool>(size_t(count)) };
     FileHasher hasher;
     HashSourceOpener opener;
@@ -630,7 +644,7 @@ Digests Search::hashOnThisThread()
 
 Digests Search::hashOnPool(int workers, const ReadWaitProbe &probe)
 {
-    const qsizetype count = qsizetype(m_order.size());
+    const qsizetype count = qsizetype(m_found.size());
     Digests digests { std::vector<Digest>(size_t(count)), std::vector<bool>(size_t(count)) };
     qsizetype applied = 0;
     {

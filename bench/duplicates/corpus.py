@@ -3,6 +3,7 @@
 
     corpus.py generate DIR     build the tree under DIR (same seed, same tree, byte for byte)
     corpus.py facts DIR MIN    print the candidate count and bytes under the benchmark's rules, as JSON
+    corpus.py candidates DIR MIN   print the candidates' paths, each ended by a NUL byte
     corpus.py home DIR         grow a fake home around a corpus: DIR/Applications with application
                                bundles and DIR/Library with their data and leftovers (for scan_vs_du)
 
@@ -345,6 +346,15 @@ def facts(root, min_size):
             "candidateBytes": sum(n * s for s, n in by_size.items() if n >= 2)}
 
 
+def candidates(root, min_size):
+    """The candidates' paths, each followed by a NUL byte."""
+    files = list(eligible_files(root, min_size))
+    by_size = {}
+    for _, size in files:
+        by_size[size] = by_size.get(size, 0) + 1
+    return b"".join(os.fsencode(path) + b"\0" for path, size in files if by_size[size] >= 2)
+
+
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "generate":
         root = sys.argv[2]
@@ -353,6 +363,8 @@ def main():
         print(json.dumps({"version": VERSION, "files": corpus.files, "bytes": corpus.bytes}))
     elif len(sys.argv) >= 4 and sys.argv[1] == "facts":
         print(json.dumps(facts(sys.argv[2], int(sys.argv[3]))))
+    elif len(sys.argv) >= 4 and sys.argv[1] == "candidates":
+        sys.stdout.buffer.write(candidates(sys.argv[2], int(sys.argv[3])))
     elif len(sys.argv) >= 3 and sys.argv[1] == "home":
         print(json.dumps(Home(sys.argv[2]).generate()))
     elif len(sys.argv) >= 2 and sys.argv[1] == "version":

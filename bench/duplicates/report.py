@@ -4,7 +4,7 @@ contender, the median of the per-round ratios ours / pipeline, whether every con
 groups, the hashing throughput of ours against OpenSSL, our walk against a bare `find`, and our peak
 memory per searched file over that of an empty search.
 
-    report.py RESULTS_DIR CORPUS REPEAT POOL MIN_SIZE...
+    report.py RESULTS_DIR CORPUS REPEAT POOL THREADS MIN_SIZE...
 """
 import json
 import os
@@ -59,8 +59,8 @@ def stages(out, name, min_size, repeat):
 
 
 def main():
-    out, corpus, repeat, pool = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-    min_sizes = [int(m) for m in sys.argv[5:]]
+    out, corpus, repeat, pool, threads = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+    min_sizes = [int(m) for m in sys.argv[6:]]
     names = [("tavio", "ours, default mode"), ("tavio-1-thread", "ours, one thread"),
              ("tavio-%s-threads" % pool, "ours, %s hashing threads" % pool),
              ("pipeline", "find + sha256sum (xargs -P %s)" % pool)]
@@ -100,6 +100,13 @@ def main():
                 vs = (" = %.2f cores' worth of OpenSSL's one-core %.2f GB/s" % (bps / openssl_bps, openssl_bps / 1e9)
                       if openssl_bps else "")
                 print("  %-22s walk %.3f s, hashing %.3f s: %.2f GB/s%s" % (name, walk, hashing, bps / 1e9, vs))
+        read_wall = statistics.median(parse_time(os.path.join(out, "read.%d.%d.time" % (min_size, i)))[0]
+                                      for i in range(1, repeat + 1))
+        if read_wall > 0:
+            bps = facts["candidateBytes"] / read_wall
+            vs = " = %.2f cores' worth" % (bps / openssl_bps) if openssl_bps else ""
+            print("  reading the candidates without hashing (cat on %s processes): %.3f s, %.2f GB/s%s"
+                  % (threads, read_wall, bps / 1e9, vs))
         walk_ratios = []
         for i in range(1, repeat + 1):
             text = open(os.path.join(out, "tavio.%d.%d.err" % (min_size, i)), encoding="utf-8").read()
@@ -118,9 +125,13 @@ def main():
         empty_kb = statistics.median(parse_time(os.path.join(out, "tavio-empty.%d.%d.time" % (min_size, i)))[1]
                                      for i in range(1, repeat + 1))
         full_kb = statistics.median(r[1] for r in runs["tavio"])
+        pairs_kb = statistics.median(parse_time(os.path.join(out, "tavio-pairs.%d.%d.time" % (min_size, i)))[1]
+                                     for i in range(1, repeat + 1))
         if scanned:
             print("  peak memory over an empty search: %.1f MiB for %d searched files = %.0f B per file"
                   % ((full_kb - empty_kb) / 1024, scanned, (full_kb - empty_kb) * 1024 / scanned))
+            print("  peak memory over a search of 32 small files (every hashing worker, the hashing code): "
+                  "%.1f MiB = %.0f B per file" % ((full_kb - pairs_kb) / 1024, (full_kb - pairs_kb) * 1024 / scanned))
 
 
 if __name__ == "__main__":

@@ -15,8 +15,11 @@
 # needs a tree without hidden or hard-linked files for the pipeline to find the same groups).
 # After the duplicate search, the application and leftover scans are timed against du (bench/scan_vs_du)
 # on a fake home grown once in $TAVIO_BENCH_DIR/home (at the default scale).
-# Besides the pipeline, each round times a bare `find` of the same folders (the walk's reference) and our
-# search of an empty folder (the fixed cost of a run, for the memory per searched file).
+# Besides the pipeline, each round times a bare `find` of the same folders (the walk's reference), `cat` of
+# the candidates on one process per core (reading the bytes without hashing them: the ceiling of a hashing
+# stage that reads through the page cache), our search of an empty folder (the fixed cost of a run, for the
+# memory per searched file) and our search of 32 small files (the fixed cost with every hashing worker and
+# the hashing code in memory).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -59,12 +62,21 @@ fi
 fi
 empty="$work/empty"
 mkdir -p "$empty"
+pairs="$work/pairs"
+if [ ! -f "$pairs/15b" ]; then
+  mkdir -p "$pairs"
+  for i in $(seq 0 15); do
+    head -c 4096 /dev/urandom > "$pairs/${i}a"
+    head -c 4096 /dev/urandom > "$pairs/${i}b"
+  done
+fi
 
 out="$work/results"
 rm -rf "$out"
 mkdir -p "$out"
 for min in "${min_sizes[@]}"; do
   python3 "$here/corpus.py" facts "$corpus" "$min" > "$out/facts.$min.json"
+  python3 "$here/corpus.py" candidates "$corpus" "$min" > "$out/candidates.$min"
 done
 
 # --- warm cache: every file's content and every folder's entries once --------------------------------------
@@ -77,7 +89,7 @@ openssl speed -evp sha256 -bytes 1048576 -seconds 3 > "$out/openssl.txt" 2>/dev/
 # --- runs ------------------------------------------------------------------------------------------------
 threads="$(nproc)"
 pool=$((threads < 8 ? threads : 8))
-contenders=(tavio tavio-1-thread "tavio-$pool-threads" pipeline find tavio-empty)
+contenders=(tavio tavio-1-thread "tavio-$pool-threads" pipeline find read tavio-empty tavio-pairs)
 
 # One run: stdout to NAME.MIN.N.out, /usr/bin/time -v report to .time, stderr to .err.
 run_one() {
@@ -90,9 +102,13 @@ run_one() {
     tavio-*-threads) command=(env TAVIO_BENCH_THREADS="$pool" "$bench" duplicates --min-size "$min" --groups "$corpus") ;;
     pipeline) command=(bash "$here/pipeline.sh" "$corpus" "$min" "$pool") ;;
     find) command=(find "$corpus" -name '.*' -prune -o -type f -printf '%s %p\n') ;;
+    read) command=(xargs -0 -r -P "$threads" -n 256 -a "$out/candidates.$min" cat) ;;
     tavio-empty) command=(env -u TAVIO_BENCH_THREADS "$bench" duplicates --min-size "$min" --groups "$empty") ;;
+    tavio-pairs) command=(env -u TAVIO_BENCH_THREADS "$bench" duplicates --min-size 1 --groups "$pairs") ;;
   esac
-  (cd "$out" && /usr/bin/time -v -o "$base.time" "${command[@]}" > "$base.out" 2> "$base.err") || {
+  local to="$base.out"
+  [ "$name" != read ] || to=/dev/null
+  (cd "$out" && /usr/bin/time -v -o "$base.time" "${command[@]}" > "$to" 2> "$base.err") || {
     echo "$name failed, see $base.err" >&2
     return 1
   }
@@ -109,7 +125,7 @@ for min in "${min_sizes[@]}"; do
   echo "  min size $min done"
 done
 
-python3 "$here/report.py" "$out" "$corpus" "$repeat" "$pool" "${min_sizes[@]}"
+python3 "$here/report.py" "$out" "$corpus" "$repeat" "$pool" "$threads" "${min_sizes[@]}"
 
 # --- the application and leftover scans against du, on a fake home grown once ------------------------------
 # (a scaled-down run uses the benchmark's own small synthetic home instead, built anew each time).
