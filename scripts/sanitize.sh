@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tests under ThreadSanitizer and runs the engine's threaded tests (hashing with its read-ahead
-# thread, the hashing pool, the duplicate scanner that drives it) and the model's tests, whose workers
+# thread, the hashing pool, the duplicate scanner that drives it, the application and leftover scans that
+# measure several items at once) and the model's tests, whose workers
 # hand their results back across threads; then builds every test under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs them all. TAVIO_TSAN_BUILD_DIR and TAVIO_ASAN_BUILD_DIR set the folders.
 set -euo pipefail
@@ -19,7 +20,7 @@ export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
 run="$root/scripts/run-tests.sh"
 LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 bash "$run" Tests/CleanCoreTests \
-  'HashingTest.*:FileHasherAccessTime.*:DuplicateHashingPool.*:DuplicateScanner.*:DuplicateScanner/*:StopToken.*'
+  'HashingTest.*:FileHasherAccessTime.*:DuplicateHashingPool.*:DuplicateScanner.*:DuplicateScanner/*:StopToken.*:AppScanner*:ResidueScanner*'
 bash "$run" Tests/PellistranderTests 'AppModel*:Workers/*:Guards/*:DuplicateSearch/*:-AppModelAccess*'
 bash "$run" Tests/PellistranderTests 'AppModelAccess*:Access/*'
 

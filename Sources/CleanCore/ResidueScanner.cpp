@@ -150,11 +150,26 @@ ResiduesResult ResidueScanner::scan(const std::vector<InstalledApp> &apps, const
             continue;
         }
         for (const FileEntry &child : listing.value()) {
-            // Each item is measured with a walk of its tree: the place to stop.
             stopToken.checkCancellation();
             if (std::optional<ResidueItem> item
                 = classify(child, kind, lookup, knownIdentifiers, *applicationRegister))
                 items.push_back(std::move(*item));
+        }
+    }
+    // Each item is measured with a walk of its tree, several ahead at a time (most are small), and taken
+    // in order: the place to stop. Started only when there is something to measure.
+    if (!items.empty()) {
+        QStringList paths;
+        paths.reserve(qsizetype(items.size()));
+        for (const ResidueItem &item : items)
+            paths << item.path();
+        PathSafety::AllocatedSizes sizes(std::move(paths), *m_fileManager);
+        for (size_t index = 0; index < items.size(); ++index) {
+            stopToken.checkCancellation();
+            const ResidueItem &item = items[index];
+            items[index] = ResidueItem(item.name(), item.kind(), item.path(), sizes.take(qsizetype(index)),
+                item.modificationDate(), item.confidence(), item.identifier(), item.ownerBundleID(),
+                item.ownerName(), item.identity());
         }
     }
 
@@ -269,7 +284,8 @@ std::optional<ResidueItem> ResidueScanner::classify(const FileEntry &child, Resi
     }
 
     const QString path = PathSafety::standardized(child.path);
-    return ResidueItem(name, kind, path, PathSafety::allocatedSize(path, *m_fileManager),
+    // Measured by scan(), several items at a time.
+    return ResidueItem(name, kind, path, 0,
         ScanSupport::presentDate(child.values->contentModificationDate), confidence, identifier,
         owner ? std::optional(owner->bundleIdentifier()) : std::nullopt,
         owner ? std::optional(owner->name()) : std::nullopt, child.values->identity());

@@ -71,6 +71,7 @@ public:
         const QString &name, const QString &path, ResidueKind kind);
 
 private:
+    // The item with its size left 0: scan() measures them all, several at a time.
     std::optional<ResidueItem> classify(const FileEntry &child, ResidueKind kind,
         const ApplicationLookup &lookup, const QSet<QString> &knownIdentifiers,
         const ApplicationRegister &applicationRegister) const;
