@@ -14,13 +14,14 @@ cd "$build"
 # Qt is not built with the sanitizer: reports whose stacks lie inside Qt itself are suppressed;
 # the hand-backs across threads go through the model's own locked queue, so our own code is checked.
 # The sanitizer's runtime loses track of locks in a process that has forked (the access tests start
-# xdg-mime) and then reports races on data that a lock does guard: those tests get a process of their own.
+# xdg-mime) and then reports races on data that a lock does guard: those tests get a process of their own,
+# and the application scan's test that starts a real process is left to the other runs.
 # Each run fails when a pattern of its filter matches no test, and reports a test hung for two minutes.
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp"
 run="$root/scripts/run-tests.sh"
 LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 bash "$run" Tests/CleanCoreTests \
-  'HashingTest.*:FileHasherAccessTime.*:DuplicateHashingPool.*:DuplicateScanner.*:DuplicateScanner/*:StopToken.*:AppScanner*:ResidueScanner*'
+  'HashingTest.*:FileHasherAccessTime.*:DuplicateHashingPool.*:DuplicateScanner.*:DuplicateScanner/*:StopToken.*:AppScanner*:ResidueScanner*:-AppScannerTest.SeesARealProcessRunningFromABundle'
 bash "$run" Tests/PellistranderTests 'AppModel*:Workers/*:Guards/*:DuplicateSearch/*:-AppModelAccess*'
 bash "$run" Tests/PellistranderTests 'AppModelAccess*:Access/*'
 
