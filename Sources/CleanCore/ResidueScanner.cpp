@@ -285,9 +285,8 @@ std::optional<ResidueItem> ResidueScanner::classify(const FileEntry &child, Resi
 
     const QString path = PathSafety::standardized(child.path);
     // Measured by scan(), several items at a time.
-    return ResidueItem(name, kind, path, 0,
-        ScanSupport::presentDate(child.values->contentModificationDate), confidence, identifier,
-        owner ? std::optional(owner->bundleIdentifier()) : std::nullopt,
+    return ResidueItem(name, kind, path, 0, ScanSupport::presentDate(child.values->contentModificationDate),
+        confidence, identifier, owner ? std::optional(owner->bundleIdentifier()) : std::nullopt,
         owner ? std::optional(owner->name()) : std::nullopt, child.values->identity());
 }
 
